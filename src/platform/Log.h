@@ -1,0 +1,37 @@
+// Developer log lines. They go to standard error; tests may capture them. Nothing in the game
+// depends on them and the player never sees them.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace facet {
+
+enum class LogLevel { Info, Warning, Error };
+
+namespace log {
+
+using Sink = std::function<void(LogLevel, std::string_view)>;
+
+// Replaces where lines go; an empty sink restores standard error. Returns the previous sink.
+Sink SetSink(Sink sink);
+void Write(LogLevel level, std::string_view line);
+
+template <typename... Args>
+void Info(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Warn(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+}
+template <typename... Args>
+void Error(fmt::format_string<Args...> f, Args&&... args) {
+  Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
+
+}  // namespace log
+}  // namespace facet

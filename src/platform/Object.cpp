@@ -1,0 +1,186 @@
+#include "platform/Object.h"
+
+#include <algorithm>
+
+#include "platform/World.h"
+
+namespace facet {
+
+// ---- Component ---------------------------------------------------------------------------
+
+World& Component::world() const { return object_->world(); }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
+SequenceId Component::Run(Sequence sequence) {
+  FACET_ASSERT(object_->activeInHierarchy() && "a sequence needs an active object to run on");
+  if (!object_->activeInHierarchy()) return {};
+  return world().sequences().Start(this, object_->id(), std::move(sequence));
+}
+
+void Component::StopSequence(SequenceId id) { world().sequences().Stop(id); }
+void Component::StopAllSequences() { world().sequences().StopOwnedBy(this); }
+float Component::DeltaTime() const { return world().time().delta; }
+
+// ---- GameObject --------------------------------------------------------------------------
+
+GameObject::GameObject(World& world, ObjectId id, std::string name)
+    : world_(&world), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+  FACET_ASSERT(layer >= 0 && layer < 32 && "layers are 0 to 31");
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_) {
+    if (!o->activeSelf_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy();
+  activeSelf_ = active;
+  bool now = activeInHierarchy();
+  if (was && !now) world_->DeactivateTree(*this);
+  if (!was && now) world_->ActivateTree(*this);
+}
+
+bool GameObject::IsChildOf(const GameObject& ancestor) const {
+  for (const GameObject* o = parent_; o; o = o->parent_) {
+    if (o == &ancestor) return true;
+  }
+  return false;
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const {
+  for (GameObject* c : children_) {
+    if (c->name_ == name) return c;
+  }
+  return nullptr;
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  FACET_ASSERT((!parent || (parent != this && !parent->IsChildOf(*this))) && "a parent cycle");
+  if (parent && (parent == this || parent->IsChildOf(*this))) return;
+
+  Vec3 pos = position();
+  Quat rot = rotation();
+  Vec3 scale = lossyScale();
+  bool was = activeInHierarchy();
+
+  GameObject* old = parent_;
+  parent_ = parent;
+  world_->ParentChanged(*this, old);
+  MarkDirty();
+
+  if (keepWorld) {
+    SetPosition(pos);
+    SetRotation(rot);
+    if (parent_) {
+      Vec3 ps = parent_->lossyScale();
+      auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+      SetLocalScale({div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)});
+    } else {
+      SetLocalScale(scale);
+    }
+  }
+
+  bool now = activeInHierarchy();
+  if (was && !now) world_->DeactivateTree(*this);
+  if (!was && now) world_->ActivateTree(*this);
+}
+
+void GameObject::SetLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  MarkDirty();
+}
+
+void GameObject::SetLocalRotation(Quat q) {
+  localRotation_ = Normalize(q);
+  MarkDirty();
+}
+
+void GameObject::SetLocalScale(Vec3 s) {
+  localScale_ = s;
+  MarkDirty();
+}
+
+// A dirty object's descendants are dirty too: computing a child's world transform computes its
+// parent's first. So marking can stop at an object that is dirty already.
+void GameObject::MarkDirty() {
+  if (dirty_) return;
+  dirty_ = true;
+  for (GameObject* c : children_) c->MarkDirty();
+}
+
+void GameObject::UpdateWorld() const {
+  if (!dirty_) return;
+  if (parent_) {
+    parent_->UpdateWorld();
+    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = Scale(parent_->worldScale_, localScale_);
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+Vec3 GameObject::position() const {
+  UpdateWorld();
+  return worldPosition_;
+}
+
+Quat GameObject::rotation() const {
+  UpdateWorld();
+  return worldRotation_;
+}
+
+Vec3 GameObject::lossyScale() const {
+  UpdateWorld();
+  return worldScale_;
+}
+
+Vec3 GameObject::TransformPoint(Vec3 local) const {
+  UpdateWorld();
+  return worldPosition_ + worldRotation_ * Scale(worldScale_, local);
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+  UpdateWorld();
+  Vec3 p = Inverse(worldRotation_) * (world - worldPosition_);
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(p.x, worldScale_.x), div(p.y, worldScale_.y), div(p.z, worldScale_.z)};
+}
+
+void GameObject::SetPosition(Vec3 p) {
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void GameObject::SetRotation(Quat q) {
+  SetLocalRotation(parent_ ? Inverse(parent_->rotation()) * q : q);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  c.OnAttached();
+  world_->RegisterComponent(c);
+}
+
+}  // namespace facet

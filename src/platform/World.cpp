@@ -1,0 +1,367 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Tween.h"
+#include "platform/services/Services.h"
+
+namespace facet {
+
+World::World(Services* services)
+    : services_(services),
+      input_(std::make_unique<Input>()),
+      physics_(std::make_unique<Physics>(*this)),
+      tweens_(std::make_unique<TweenSystem>()) {
+  if (!services_) {
+    ownedServices_ = std::make_unique<Services>(Services::InMemory());
+    services_ = ownedServices_.get();
+  }
+}
+
+World::~World() {
+  // Everything goes, survivors included; handles to them die with them.
+  while (!roots_.empty()) DestroyTree(*roots_.back());
+}
+
+// ---- Scenes ------------------------------------------------------------------------------
+
+void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+void World::LoadScene(const std::string& name) {
+  pendingScene_ = name;
+  loadPending_ = true;
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  pendingScene_ = name;
+  loadPending_ = true;
+  LoadPendingScene();
+}
+
+void World::LoadPendingScene() {
+  if (!loadPending_) return;
+  loadPending_ = false;
+  auto it = scenes_.find(pendingScene_);
+  if (it == scenes_.end()) {
+    log::Error("no scene named \"{}\"; the current scene stays", pendingScene_);
+    return;
+  }
+  std::vector<GameObject*> doomed;
+  for (GameObject* r : roots_) {
+    if (!r->survivesLoads()) doomed.push_back(r);
+  }
+  for (auto rit = doomed.rbegin(); rit != doomed.rend(); ++rit) DestroyTree(**rit);
+  destroyQueue_.clear();
+  sceneName_ = pendingScene_;
+  ++building_;
+  it->second(*this);
+  --building_;
+  if (building_ == 0) {
+    auto queue = std::move(createQueue_);
+    createQueue_.clear();
+    for (auto [c, id] : queue) {
+      if (ObjectRegistry::Alive(id) && !c->created_ && c->object_->activeInHierarchy()) CreateComponent(*c);
+    }
+  }
+}
+
+// ---- Objects -----------------------------------------------------------------------------
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  auto* object = new GameObject(*this, ObjectRegistry::Acquire(), std::move(name));
+  ++objectCount_;
+  byIndex_[object->id().index] = object;
+  roots_.push_back(object);
+  if (parent) object->SetParent(parent, false);
+  return *object;
+}
+
+GameObject& World::Spawn(const Template& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
+  ++building_;
+  GameObject& root = CreateObject(tmpl.name);
+  if (tmpl.build) tmpl.build(root);
+  if (parent) root.SetParent(parent, false);
+  root.SetPosition(position);
+  root.SetRotation(rotation);
+  EndBuild();
+  return root;
+}
+
+GameObject& World::Spawn(const Template& tmpl, GameObject* parent) {
+  ++building_;
+  GameObject& root = CreateObject(tmpl.name);
+  if (tmpl.build) tmpl.build(root);
+  if (parent) root.SetParent(parent, false);
+  EndBuild();
+  return root;
+}
+
+void World::EndBuild() {
+  if (--building_ > 0) return;
+  // Creation steps of everything built, in creation order. A creation step may spawn again:
+  // that spawn runs its own creation steps before returning.
+  auto queue = std::move(createQueue_);
+  createQueue_.clear();
+  for (auto [c, id] : queue) {
+    if (ObjectRegistry::Alive(id) && !c->created_ && c->object_->activeInHierarchy()) CreateComponent(*c);
+  }
+}
+
+void World::Destroy(GameObject& object) {
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  destroyQueue_.push_back(object.id());
+}
+
+void World::DestroyNow(GameObject& object) { DestroyTree(object); }
+
+void World::DestroyTree(GameObject& object) {
+  while (!object.children_.empty()) DestroyTree(*object.children_.back());
+  ObjectId id = object.id();
+  sequences_.StopObject(id);
+  for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
+    Component& c = **it;
+    sequences_.StopOwnedBy(&c);
+    if (c.created_) c.OnDestroy();
+  }
+  // Handles die before the memory goes, so nothing reaches a half-destroyed object.
+  ObjectRegistry::Release(id);
+  object.components_.clear();
+  if (object.parent_) {
+    auto& siblings = object.parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
+  } else {
+    auto it = std::find(roots_.begin(), roots_.end(), &object);
+    if (it != roots_.end()) roots_.erase(it);
+  }
+  --objectCount_;
+  byIndex_.erase(id.index);
+  needsCompaction_ = true;
+  delete &object;
+}
+
+GameObject* World::Resolve(ObjectId id) const {
+  if (!ObjectRegistry::Alive(id)) return nullptr;
+  auto it = byIndex_.find(id.index);
+  return it == byIndex_.end() ? nullptr : it->second;
+}
+
+void World::ParentChanged(GameObject& object, GameObject* oldParent) {
+  auto& from = oldParent ? oldParent->children_ : roots_;
+  from.erase(std::find(from.begin(), from.end(), &object));
+  (object.parent_ ? object.parent_->children_ : roots_).push_back(&object);
+}
+
+void World::FlushDestroys() {
+  // A destroy asked for by OnDestroy lands in the queue again and goes in the same flush.
+  for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+    ObjectId id = destroyQueue_[i];
+    if (!ObjectRegistry::Alive(id)) continue;
+    if (GameObject* found = Resolve(id)) DestroyTree(*found);
+  }
+  destroyQueue_.clear();
+}
+
+// ---- Components --------------------------------------------------------------------------
+
+void World::RegisterComponent(Component& c) {
+  ObjectId id = c.object_->id();
+  components_.push_back({&c, id});
+  unstarted_.push_back({&c, id});
+  if (building_ > 0) {
+    createQueue_.push_back({&c, id});
+  } else if (c.object_->activeInHierarchy()) {
+    CreateComponent(c);
+  }
+}
+
+void World::CreateComponent(Component& c) {
+  c.created_ = true;
+  ObjectId id = c.object_->id();
+  c.OnCreate();
+  // The creation step may have deactivated or destroyed its own object.
+  if (ObjectRegistry::Alive(id) && c.enabled_ && c.object_->activeInHierarchy()) SetLive(c, true);
+}
+
+void World::SetLive(Component& c, bool live) {
+  if (c.live_ == live) return;
+  c.live_ = live;
+  if (live) {
+    c.OnEnable();
+  } else {
+    c.OnDisable();
+  }
+}
+
+// Collects the components of `object` and of its descendants that are active in the hierarchy.
+static void CollectActive(GameObject& object, std::vector<std::pair<Component*, ObjectId>>& out) {
+  if (!object.activeSelf()) return;
+  for (const auto& c : object.components()) out.push_back({c.get(), object.id()});
+  for (GameObject* child : object.children()) CollectActive(*child, out);
+}
+
+void World::ActivateTree(GameObject& object) {
+  std::vector<std::pair<Component*, ObjectId>> list;
+  CollectActive(object, list);
+  for (auto [c, id] : list) {
+    if (!ObjectRegistry::Alive(id) || !c->object_->activeInHierarchy()) continue;
+    if (!c->created_) {
+      if (building_ > 0) {
+        createQueue_.push_back({c, id});
+      } else {
+        CreateComponent(*c);
+      }
+    } else if (c->enabled_) {
+      SetLive(*c, true);
+    }
+  }
+}
+
+void World::DeactivateTree(GameObject& object) {
+  // `object` is inactive now; its subtree below inactive children was inactive already.
+  std::vector<std::pair<Component*, ObjectId>> list;
+  std::vector<ObjectId> objects;
+  std::function<void(GameObject&, bool)> walk = [&](GameObject& o, bool top) {
+    if (!top && !o.activeSelf()) return;
+    objects.push_back(o.id());
+    for (const auto& c : o.components()) list.push_back({c.get(), o.id()});
+    for (GameObject* child : o.children()) walk(*child, false);
+  };
+  walk(object, true);
+  for (ObjectId id : objects) sequences_.StopObject(id);
+  for (auto [c, id] : list) {
+    if (ObjectRegistry::Alive(id)) SetLive(*c, false);
+  }
+}
+
+void World::StartPending() {
+  // Start steps may spawn: new copies wait for the next frame's start step.
+  std::size_t count = unstarted_.size();
+  std::vector<std::pair<Component*, ObjectId>> waiting;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto [c, id] = unstarted_[i];
+    if (!ObjectRegistry::Alive(id) || c->started_) continue;
+    if (c->created_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      c->OnStart();
+    } else {
+      waiting.push_back({c, id});
+    }
+  }
+  for (std::size_t i = count; i < unstarted_.size(); ++i) waiting.push_back(unstarted_[i]);
+  unstarted_ = std::move(waiting);
+}
+
+void World::Compact() {
+  if (!needsCompaction_) return;
+  needsCompaction_ = false;
+  std::erase_if(components_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
+  std::erase_if(unstarted_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!includeInactive && !o.activeSelf()) return;
+    fn(o);
+    for (GameObject* c : o.children()) walk(*c);
+  };
+  // Copy: the callback may create objects.
+  std::vector<GameObject*> roots = roots_;
+  for (GameObject* r : roots) walk(*r);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  GameObject* found = nullptr;
+  ForEachObject(
+      [&](GameObject& o) {
+        if (!found && o.CompareTag(tag)) found = &o;
+      },
+      false);
+  return found;
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  ForEachObject(
+      [&](GameObject& o) {
+        if (o.CompareTag(tag)) out.push_back(&o);
+      },
+      false);
+  return out;
+}
+
+GameObject* World::FindByName(std::string_view name, bool includeInactive) const {
+  GameObject* found = nullptr;
+  ForEachObject(
+      [&](GameObject& o) {
+        if (!found && o.name() == name) found = &o;
+      },
+      includeInactive);
+  return found;
+}
+
+Camera* World::mainCamera() const {
+  Camera* first = nullptr;
+  for (Camera* c : FindAll<Camera>()) {
+    if (!c->enabled()) continue;
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+// ---- The frame ---------------------------------------------------------------------------
+
+void World::Step() {
+  time_.delta = time_.fixedDelta * time_.timeScale;
+  float dt = time_.delta;
+
+  input_->SetScreenSize(screen_.width, screen_.height);
+  input_->BeginFrame();
+
+  physics_->Step(dt);
+  physics_->DeliverEvents();
+
+  StartPending();
+
+  // Components added during the frame have not started and wait for the next one.
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto [c, id] = components_[i];
+    if (ObjectRegistry::Alive(id) && c->started_ && c->isActiveAndEnabled()) c->OnUpdate();
+  }
+
+  sequences_.Update(dt);
+  tweens_->Update(dt);
+
+  count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto [c, id] = components_[i];
+    if (ObjectRegistry::Alive(id) && c->started_ && c->isActiveAndEnabled()) c->OnLateUpdate();
+  }
+
+  FlushDestroys();
+  LoadPendingScene();
+  Compact();
+  services_->Pump();
+
+  time_.time += dt;
+  ++time_.frame;
+}
+
+void World::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::StepSeconds(float seconds) {
+  StepFrames(static_cast<int>(std::lround(seconds / time_.fixedDelta)));
+}
+
+}  // namespace facet

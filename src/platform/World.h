@@ -1,0 +1,187 @@
+// The world: every live scene object, the scene builders, and the fixed frame.
+//
+// One frame, always of the same length (1/60 s unless set otherwise):
+//   1. input;  2. physics: bodies move, then trigger entries and exits are delivered;
+//   3. start steps of components not yet started;  4. per-frame steps in creation order;
+//   5. timed sequences resume;  6. tweens advance;  7. late steps;
+//   8. deferred destroys, then a scene load if one was asked for.
+// Rendering reads the state after the frame; it is not part of it. Nothing here reads a clock.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Object.h"
+#include "platform/Sequence.h"
+
+namespace facet {
+
+class Input;
+class Physics;
+class TweenSystem;
+class Camera;
+struct Services;
+
+// A builder of an object tree with its scene values: our templates. `build` fills in the root
+// it is given (name, tag, components, children); the spawner places it.
+struct Template {
+  std::string name;
+  std::function<void(GameObject& root)> build;
+
+  explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+struct FrameTime {
+  float fixedDelta = 1.0f / 60.0f;  // unscaled length of one frame
+  float timeScale = 1.0f;
+  float delta = 1.0f / 60.0f;  // scaled length of the current frame
+  double time = 0;             // scaled seconds since the world began
+  std::uint64_t frame = 0;     // frames stepped so far
+};
+
+// Screen size in pixels, for cameras and the screen layer. Headless worlds keep the default.
+struct Screen {
+  float width = 540;
+  float height = 960;
+};
+
+class World {
+ public:
+  explicit World(Services* services = nullptr);
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  // Scenes.
+  using SceneBuilder = std::function<void(World&)>;
+  void RegisterScene(std::string name, SceneBuilder builder);
+  // Loads at the end of the current frame.
+  void LoadScene(const std::string& name);
+  void ReloadScene() { LoadScene(sceneName_); }
+  // Loads at once; for start-up and tests, never from inside a frame.
+  void LoadSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+
+  // Objects. New objects are active and have no parent unless given one.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Builds a copy of the template, places it, and runs the creation steps of its active
+  // components before returning. Fields set by the caller afterwards are seen by the start step.
+  GameObject& Spawn(const Template& tmpl, Vec3 position, Quat rotation = Quat::Identity(),
+                    GameObject* parent = nullptr);
+  GameObject& Spawn(const Template& tmpl, GameObject* parent);  // at the parent's origin, local
+  // Destroyed at the end of the frame, with all its children.
+  void Destroy(GameObject& object);
+  // Destroyed now. Handles to it are dead when this returns.
+  void DestroyNow(GameObject& object);
+
+  // Queries over objects in the scene. Inactive ones are left out unless asked for.
+  template <typename T>
+  std::vector<T*> FindAll(bool includeInactive = false) const;
+  template <typename T>
+  T* Find(bool includeInactive = false) const;
+  GameObject* FindWithTag(std::string_view tag) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+  GameObject* FindByName(std::string_view name, bool includeInactive = false) const;
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // The live object with this id, or null.
+  GameObject* Resolve(ObjectId id) const;
+  std::size_t objectCount() const { return objectCount_; }
+
+  // The frame.
+  void Step();
+  // Steps whole frames covering `seconds` (rounded to the nearest frame).
+  void StepSeconds(float seconds);
+  void StepFrames(int frames);
+
+  FrameTime& time() { return time_; }
+  const FrameTime& time() const { return time_; }
+  Screen& screen() { return screen_; }
+  Input& input() { return *input_; }
+  Physics& physics() { return *physics_; }
+  TweenSystem& tweens() { return *tweens_; }
+  SequenceRunner& sequences() { return sequences_; }
+  Services& services() { return *services_; }
+  // The enabled camera tagged "MainCamera", else the first enabled camera; null if none.
+  Camera* mainCamera() const;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void RegisterComponent(Component& c);
+  void ActivateTree(GameObject& object);
+  void DeactivateTree(GameObject& object);
+  void CreateComponent(Component& c);
+  void SetLive(Component& c, bool live);
+  void StartPending();
+  void EndBuild();
+  void Compact();
+  void FlushDestroys();
+  void DestroyTree(GameObject& object);
+  void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
+  void LoadPendingScene();
+  void ParentChanged(GameObject& object, GameObject* oldParent);
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  bool loadPending_ = false;
+
+  std::vector<GameObject*> roots_;
+  std::size_t objectCount_ = 0;
+  // Components are listed with their object's id, which tells when they are gone.
+  using Entry = std::pair<Component*, ObjectId>;
+  std::vector<Entry> components_;  // every component, in creation order
+  std::vector<Entry> unstarted_;
+  std::vector<Entry> createQueue_;  // creation steps waiting for a build to finish
+  std::vector<ObjectId> destroyQueue_;
+  std::unordered_map<std::uint32_t, GameObject*> byIndex_;
+  int building_ = 0;  // > 0 while a template or a scene is being built
+  bool needsCompaction_ = false;
+
+  FrameTime time_;
+  Screen screen_;
+  std::unique_ptr<Services> ownedServices_;
+  Services* services_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<TweenSystem> tweens_;
+  SequenceRunner sequences_;
+};
+
+template <typename T>
+std::vector<T*> World::FindAll(bool includeInactive) const {
+  std::vector<T*> out;
+  ForEachObject(
+      [&](GameObject& o) {
+        for (const auto& c : o.components()) {
+          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        }
+      },
+      includeInactive);
+  return out;
+}
+
+template <typename T>
+T* World::Find(bool includeInactive) const {
+  T* found = nullptr;
+  ForEachObject(
+      [&](GameObject& o) {
+        if (found) return;
+        for (const auto& c : o.components()) {
+          if (auto* t = dynamic_cast<T*>(c.get())) {
+            found = t;
+            return;
+          }
+        }
+      },
+      includeInactive);
+  return found;
+}
+
+}  // namespace facet
