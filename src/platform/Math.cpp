@@ -80,8 +80,10 @@ Quat Nlerp(Quat a, Quat b, float t) {
 }
 
 float Angle(Quat a, Quat b) {
-  float d = std::min(std::fabs(Dot(a, b)), 1.0f);
-  return 2.0f * std::acos(d) * kRadToDeg;
+  // atan2 of the relative rotation keeps small angles exact, where acos of a dot near 1 cannot.
+  Quat d = Conjugate(a) * b;
+  float s = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return 2.0f * std::atan2(s, std::fabs(d.w)) * kRadToDeg;
 }
 
 }  // namespace facet

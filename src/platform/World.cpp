@@ -18,7 +18,7 @@ World::World(Services* services)
       physics_(std::make_unique<Physics>(*this)),
       tweens_(std::make_unique<TweenSystem>()) {
   if (!services_) {
-    ownedServices_ = std::make_unique<Services>(Services::InMemory());
+    ownedServices_ = std::make_unique<Services>(Services::ForTests());
     services_ = ownedServices_.get();
   }
 }

@@ -101,6 +101,7 @@ class World {
   FrameTime& time() { return time_; }
   const FrameTime& time() const { return time_; }
   Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   Input& input() { return *input_; }
   Physics& physics() { return *physics_; }
   TweenSystem& tweens() { return *tweens_; }

@@ -33,7 +33,6 @@ class Probe : public Component {
 
 class WorldTest : public test::SceneFixture {
  protected:
-  Recorder rec;
 
   Template ProbeTemplate(std::string name, bool active = true) {
     return {name, [this, active](GameObject& root) {

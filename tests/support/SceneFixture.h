@@ -21,6 +21,7 @@ struct Recorder {
 
 class SceneFixture : public ::testing::Test {
  protected:
+  Recorder rec;  // before the world: objects may still tell it things as the world goes
   World world;
 
   void Step(int frames = 1) { world.StepFrames(frames); }
