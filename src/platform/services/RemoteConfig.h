@@ -1,0 +1,76 @@
+// Tuning values from the publisher's side, by key, each read with the caller's default.
+//
+// The values come from one JSON document: an object of key -> value. A value is a string, a
+// number or a boolean; a nested object or list is kept as its JSON text, so a tuning record can
+// be sent either as a JSON string or inline. A null counts as no value. Numbers are read as
+// floats, so one beyond float range (1e39) makes the document invalid.
+//
+// At start the game reads the last good document from the cache file (remote-config.json in the
+// data folder) and, when an address is configured, fetches a fresh one with a short time-out. A
+// document that is not valid JSON, or not an object, is rejected whole and logged, and the
+// values in place stay; an accepted one (other than the cache itself) becomes the new cache.
+// Reads are plain lookups: they never wait and may run every frame.
+//
+// Reading a value as a type:
+//   Get       a string as it is; a number, boolean, object or list as its JSON text.
+//   GetInt    an integral number (12, 12.0) or a string holding one ("12"); else the default.
+//   GetFloat  a number or a string holding one ("0.4"); else the default.
+// A value that cannot be read as the asked type gives the default and a warning, once per key.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace facet {
+
+class RemoteConfig {
+ public:
+  static constexpr std::chrono::milliseconds kRefreshTimeout{1500};
+
+  RemoteConfig() = default;  // no cache: for tests and headless runs
+  explicit RemoteConfig(std::filesystem::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
+
+  std::string Get(std::string_view key, std::string_view fallback) const;
+  int GetInt(std::string_view key, int fallback) const;
+  float GetFloat(std::string_view key, float fallback) const;
+  bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  std::size_t size() const { return values_.size(); }
+
+  // Takes every value from `text`, replacing all earlier ones, and caches it. `source` names the
+  // document in log lines. False, with the values unchanged, when the document is rejected.
+  bool LoadDocument(std::string_view text, std::string_view source = "the document");
+  // LoadDocument with the text of a file (a --config file, say).
+  bool LoadFile(const std::filesystem::path& file);
+  // Takes the values of the cached document. A missing cache is normal; a corrupt one is logged
+  // and ignored. False when no values came from it.
+  bool LoadCache();
+  // Fetches the document at `address` (http:// only) and loads it. False, with the values
+  // unchanged and a warning logged, when it cannot be fetched or is rejected.
+  bool Refresh(std::string_view address, std::chrono::milliseconds timeout = kRefreshTimeout);
+
+  const std::filesystem::path& cacheFile() const { return cacheFile_; }
+
+ private:
+  // One value, with its readings as each type worked out when it was loaded.
+  struct Value {
+    std::string text;
+    std::optional<int> asInt;
+    std::optional<float> asFloat;
+  };
+
+  // Validates and takes a document; does not touch the cache.
+  bool Apply(std::string_view text, std::string_view source);
+  void WriteCache(std::string_view text) const;
+  void WarnOnce(std::string_view key, std::string_view type) const;
+
+  std::map<std::string, Value, std::less<>> values_;
+  std::filesystem::path cacheFile_;
+  mutable std::set<std::string, std::less<>> warnedKeys_;
+};
+
+}  // namespace facet

@@ -1,0 +1,91 @@
+// One of each service, bundled so a game world can carry them.
+//
+// ForTests() is all in memory with a seeded random source, and keeps typed views of its test
+// doubles for checks. ForDesktop() keeps progress in SQLite, the remote-config cache and the
+// analytics log in the data folder. Fields are public: a headless run swaps single services
+// (say, SQLite progress in a given file) after building a bundle.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/DataPaths.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Haptics.h"
+#include "platform/services/PrefsStore.h"
+#include "platform/services/Random.h"
+#include "platform/services/RemoteConfig.h"
+#include "platform/services/SqlitePrefs.h"
+#include "platform/services/StoreReview.h"
+
+namespace facet {
+
+struct DesktopServiceOptions {
+  std::filesystem::path dataFolder;  // empty: DataFolder()
+  std::string remoteConfigAddress;   // http://...; empty: the cached copy only
+  std::uint64_t seed = 0;            // 0: from the clock
+};
+
+struct Services {
+  std::unique_ptr<PrefsStore> prefs;
+  std::unique_ptr<RemoteConfig> remoteConfig;
+  std::unique_ptr<AnalyticsService> analytics;
+  std::unique_ptr<HapticService> haptics;
+  std::unique_ptr<StoreReviewService> storeReview;
+  std::unique_ptr<Random> random;
+
+  // Views of the test doubles above; set by ForTests() only.
+  AnalyticsRecorder* analyticsEvents = nullptr;
+  CountingHaptics* hapticTaps = nullptr;
+  BuiltInStoreReview* storeReviewCalls = nullptr;
+
+  // Delivers the asynchronous completions that are due; the world calls it once per frame.
+  void Pump() {
+    if (storeReview) storeReview->Pump();
+  }
+
+  // Where the wall clock is not wanted: tests get this fixed time.
+  static constexpr std::int64_t kTestTimeMs = 1'700'000'000'000;
+
+  static Services ForTests(std::uint64_t seed = 1) {
+    Services services;
+    services.prefs = std::make_unique<MemoryPrefs>();
+    services.remoteConfig = std::make_unique<RemoteConfig>();
+    services.random = std::make_unique<Random>(seed);
+    auto recorder = std::make_unique<AnalyticsRecorder>();
+    services.analyticsEvents = recorder.get();
+    services.analytics = std::make_unique<AnalyticsService>(
+        std::move(recorder), AnalyticsService::NewSessionId(*services.random), [] { return kTestTimeMs; });
+    auto haptics = std::make_unique<CountingHaptics>();
+    services.hapticTaps = haptics.get();
+    services.haptics = std::move(haptics);
+    auto review = std::make_unique<BuiltInStoreReview>();
+    services.storeReviewCalls = review.get();
+    services.storeReview = std::move(review);
+    return services;
+  }
+
+  // Reads the remote-config cache and, with an address, refreshes it (waiting at most
+  // RemoteConfig::kRefreshTimeout): call it before the first level scene.
+  static Services ForDesktop(const DesktopServiceOptions& options = {}) {
+    const std::filesystem::path folder = options.dataFolder.empty() ? DataFolder() : options.dataFolder;
+    Services services;
+    services.prefs = SqlitePrefs::Open(folder / "progress.db");
+    services.remoteConfig = std::make_unique<RemoteConfig>(folder / "remote-config.json");
+    services.remoteConfig->LoadCache();
+    if (!options.remoteConfigAddress.empty()) services.remoteConfig->Refresh(options.remoteConfigAddress);
+    std::uint64_t seed = options.seed;
+    if (seed == 0) seed = static_cast<std::uint64_t>(AnalyticsService::WallClockMs());
+    services.random = std::make_unique<Random>(seed);
+    services.analytics =
+        std::make_unique<AnalyticsService>(std::make_unique<JsonLinesSink>(folder / "analytics.jsonl"),
+                                           AnalyticsService::NewSessionId(*services.random));
+    services.haptics = std::make_unique<NoHaptics>();
+    services.storeReview = std::make_unique<BuiltInStoreReview>();
+    return services;
+  }
+};
+
+}  // namespace facet
