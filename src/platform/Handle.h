@@ -25,11 +25,14 @@ class ObjectRegistry {
  public:
   static ObjectId Acquire();
   static void Release(ObjectId id);
-  static bool Alive(ObjectId id);
+  // Asked for every component and tween every frame, so it stays inline.
+  static bool Alive(ObjectId id) {
+    return id.index != 0 && id.index < generations_.size() && generations_[id.index] == id.generation;
+  }
 
  private:
-  static std::vector<std::uint32_t>& Generations();
-  static std::vector<std::uint32_t>& FreeSlots();
+  static inline std::vector<std::uint32_t> generations_ = std::vector<std::uint32_t>(1, 0);  // slot 0 unused
+  static inline std::vector<std::uint32_t> freeSlots_;
 };
 
 class GameObject;
