@@ -1,0 +1,344 @@
+#include "app/Cli.h"
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <span>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "content/DemoScene.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/services/Services.h"
+
+namespace facet::app {
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: facet VERB [FLAGS]
+
+Verbs:
+  play                 open the game window (540x960 portrait; the mouse is the finger)
+    --screenshot FILE  write the frame shown at --after as a PNG, then quit
+    --after SECONDS    game time before the screenshot (default 0)
+    --frames N         quit after N drawn frames (default: run until the window closes)
+    --seed S           seed of the random source (default: a new one every run)
+    --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
+    --config FILE      take the remote configuration from this JSON document
+    --scene NAME       the scene to load (default DemoScene)
+  sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
+    --frames N         frames to run (default 600)
+    --seed S           seed of the random source (default 1)
+    --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
+    --config FILE      take the remote configuration from this JSON document (key -> value)
+    --levels N         levels to play, advancing as a player would
+    --autoplay         steer by itself
+    --scene NAME       the scene to load (default DemoScene)
+  export-level SCENE.json [--data-dir DIR]
+                       export an authoring scene as a level file
+  check-level FILE...  check level files
+  --help               this text
+
+Logs go to standard error; results of sim to standard output.
+)";
+
+// ---- Flags -------------------------------------------------------------------------------
+
+// One flag of a verb. A flag with a value takes it as the next argument or after '='.
+struct Flag {
+  std::string_view name;                             // "--frames"
+  std::string_view wants;                            // what a good value is, empty for a switch
+  std::function<bool(std::string_view value)> take;  // false: the value is not what it wants
+};
+
+bool ParseWhole(std::string_view text, long long min, long long& out) {
+  long long v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < min) return false;
+  out = v;
+  return true;
+}
+
+bool ParseSeed(std::string_view text, std::uint64_t& out) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
+// Floats through strtod: the web build's library has no floating-point from_chars.
+bool ParseSeconds(std::string_view text, double& out) {
+  std::string s(text);
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || end != s.c_str() + s.size() || !(v >= 0) || v > 1e9) return false;
+  out = v;
+  return true;
+}
+
+Flag Whole(std::string_view name, long long min, long long& field) {
+  return {name, min == 0 ? "a whole number of 0 or more" : "a whole number of 1 or more",
+          [min, &field](std::string_view v) { return ParseWhole(v, min, field); }};
+}
+Flag Text(std::string_view name, std::string_view wants, std::string& field) {
+  return {name, wants, [&field](std::string_view v) {
+            field = std::string(v);
+            return !field.empty();
+          }};
+}
+Flag Switch(std::string_view name, bool& field) {
+  return {name, {}, [&field](std::string_view) {
+            field = true;
+            return true;
+          }};
+}
+
+// Reads `args` against `flags`. On a fault, tells `err` what was wrong and returns false.
+bool ParseFlags(std::string_view verb, std::span<const std::string> args, std::span<const Flag> flags,
+                std::ostream& err) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inlineValue;
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inlineValue = arg.substr(eq + 1);
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : flags) {
+      if (f.name == name) flag = &f;
+    }
+    if (!flag) {
+      err << "facet " << verb << ": unknown " << (arg.starts_with("-") ? "flag" : "argument") << " '" << arg
+          << "'\n";
+      return false;
+    }
+    if (flag->wants.empty()) {
+      if (inlineValue) {
+        err << "facet " << verb << ": " << name << " takes no value\n";
+        return false;
+      }
+      flag->take({});
+      continue;
+    }
+    std::string_view value;
+    if (inlineValue) {
+      value = *inlineValue;
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      err << "facet " << verb << ": " << name << " needs a value: " << flag->wants << "\n";
+      return false;
+    }
+    if (!flag->take(value)) {
+      err << "facet " << verb << ": " << name << " wants " << flag->wants << ", not '" << value << "'\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- Shared set-up of play and sim ---------------------------------------------------------
+
+struct RunOptions {
+  std::optional<std::uint64_t> seed;  // none: the verb's default
+  std::string prefs;
+  std::string config;
+  std::string scene = kDemoScene;
+};
+
+std::vector<Flag> RunFlags(RunOptions& o) {
+  return {{"--seed", "a whole number of 0 or more",
+           [&o](std::string_view v) {
+             std::uint64_t seed = 0;
+             if (!ParseSeed(v, seed)) return false;
+             o.seed = seed;
+             return true;
+           }},
+          Text("--prefs", "a file name", o.prefs),
+          Text("--config", "a file name", o.config),
+          Text("--scene", "a scene name", o.scene)};
+}
+
+// Sim's services: all in memory, seeded; progress in a SQLite file when asked for.
+std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64_t seed) {
+  auto services = std::make_unique<Services>(Services::ForTests(seed));
+  if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
+  return services;
+}
+
+// Play's services: progress, the config cache and the analytics log in the data folder, unless
+// told otherwise.
+std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed) {
+  auto services = std::make_unique<Services>(Services::ForDesktop({.seed = seed}));
+  if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
+  services->random->Seed(seed);  // ForDesktop reads 0 as "from the clock"; a given seed is a seed
+  return services;
+}
+
+// A --config document stands in for the remote one. It is not cached: a developer's override
+// must not outlive the run.
+bool UseConfigFile(Services& services, const std::string& config, std::ostream& err) {
+  if (config.empty()) return true;
+  services.remoteConfig = std::make_unique<RemoteConfig>();
+  if (services.remoteConfig->LoadFile(config)) return true;
+  err << "facet: cannot use the remote configuration in " << config << " (see the log above)\n";
+  return false;
+}
+
+// Loads the scene at once; false (and a message) when no scene has that name.
+bool LoadScene(World& world, const std::string& scene, std::string_view verb, std::ostream& err) {
+  RegisterDemoScene(world);
+  world.LoadSceneNow(scene);
+  if (world.sceneName() != scene) {
+    err << "facet " << verb << ": no scene named '" << scene << "' (known: " << kDemoScene << ")\n";
+    return false;
+  }
+  return true;
+}
+
+// ---- Verbs -------------------------------------------------------------------------------
+
+int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  RunOptions run;
+  long long frames = 600, levels = 0;
+  bool autoplay = false;
+  std::vector<Flag> flags = RunFlags(run);
+  flags.push_back(Whole("--frames", 0, frames));
+  flags.push_back(Whole("--levels", 1, levels));
+  flags.push_back(Switch("--autoplay", autoplay));
+  if (!ParseFlags("sim", args, flags, err)) {
+    err << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (levels > 0 || autoplay)
+    err << "facet sim: no levels yet; running " << frames << " frames of the scene\n";
+
+  std::uint64_t seed = run.seed.value_or(1);
+  auto services = HeadlessServices(run.prefs, seed);
+  if (!UseConfigFile(*services, run.config, err)) return kExitFailed;
+  World world(services.get());
+  if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
+  world.StepFrames(static_cast<int>(frames));
+
+  nlohmann::ordered_json summary;
+  summary["scene"] = world.sceneName();
+  summary["seed"] = seed;
+  summary["frames"] = world.time().frame;
+  summary["objects"] = world.objectCount();
+  summary["hash"] = StateHash(world);
+  out << summary.dump() << "\n" << std::flush;
+  return kExitOk;
+}
+
+int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
+  RunOptions run;
+  window::WindowOptions window;
+  long long frames = 0;
+  std::vector<Flag> flags = RunFlags(run);
+  flags.push_back(Text("--screenshot", "a file name", window.screenshotPath));
+  flags.push_back({"--after", "seconds of 0 or more",
+                   [&](std::string_view v) { return ParseSeconds(v, window.screenshotAfter); }});
+  flags.push_back(Whole("--frames", 1, frames));
+  if (!ParseFlags("play", args, flags, err)) {
+    err << "\n" << kUsage;
+    return kExitUsage;
+  }
+  window.maxFrames = static_cast<long>(frames);
+  if (!backend) {
+    err << "facet play: this build has no window; try facet sim\n";
+    return kExitFailed;
+  }
+
+  std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
+  auto services = DesktopServices(run.prefs, seed);
+  if (!UseConfigFile(*services, run.config, err)) return kExitFailed;
+  World world(services.get());
+  if (!LoadScene(world, run.scene, "play", err)) return kExitUsage;
+  log::Info("play: scene {}, seed {}", run.scene, seed);
+  return backend(world, window);
+}
+
+int NotYet(std::string_view verb, std::ostream& err) {
+  err << "facet " << verb << ": not available yet\n";
+  return kExitFailed;
+}
+
+// FNV-1a, 64 bits: small, and the same on every platform.
+class Hasher {
+ public:
+  void Bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      h_ ^= p[i];
+      h_ *= 0x100000001b3ull;
+    }
+  }
+  void Float(float f) {
+    std::uint32_t bits = std::bit_cast<std::uint32_t>(f + 0.0f);  // -0 and +0 hash alike
+    unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                          static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    Bytes(b, 4);
+  }
+  void Object(const GameObject& o) {
+    Bytes(o.name().data(), o.name().size());
+    unsigned char active = o.activeSelf() ? 1 : 0;
+    Bytes(&active, 1);
+    Vec3 p = o.position(), s = o.lossyScale();
+    Quat q = o.rotation();
+    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) Float(f);
+    for (const GameObject* child : o.children()) Object(*child);
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+std::string Usage() { return std::string(kUsage); }
+
+std::string StateHash(const World& world) {
+  Hasher h;
+  for (const GameObject* root : world.roots()) h.Object(*root);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(16, '0');
+  std::uint64_t v = h.value();
+  for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kHex[v & 0xf];
+  return out;
+}
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, PlayBackend play) {
+  if (args.empty()) {
+    err << kUsage;
+    return kExitUsage;
+  }
+  const std::string& verb = args[0];
+  std::span<const std::string> rest(args.begin() + 1, args.end());
+  for (const std::string& a : rest) {
+    if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return kExitOk;
+    }
+  }
+  if (verb == "--help" || verb == "-h" || verb == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  if (verb == "sim") return Sim(rest, out, err);
+  if (verb == "play") return Play(rest, err, play);
+  if (verb == "export-level" || verb == "check-level") return NotYet(verb, err);
+  err << "facet: unknown verb '" << verb << "'\n\n" << kUsage;
+  return kExitUsage;
+}
+
+}  // namespace facet::app

@@ -1,0 +1,199 @@
+#include "platform/window/Window.h"
+
+#include <GLES3/gl3.h>
+// GLES3 above already declares GL: GLFW must not pull in a desktop GL header of its own.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/window/BoxRenderer.h"
+#include "platform/window/FixedStep.h"
+#include "platform/window/Screenshot.h"
+
+namespace facet::window {
+namespace {
+
+// What the GLFW callbacks reach through the window's user pointer.
+struct Bridge {
+  World* world = nullptr;
+  bool pointerHeld = false;  // the left button, as the one finger
+};
+
+// Null once the loop is over: late events on the way out are dropped.
+Bridge* BridgeOf(GLFWwindow* window) { return static_cast<Bridge*>(glfwGetWindowUserPointer(window)); }
+
+// GLFW gives the cursor in window coordinates from the top left; the game wants framebuffer
+// pixels from the bottom left. They differ on HiDPI screens, where one window unit is several
+// pixels.
+Vec2 CursorPixels(GLFWwindow* window) {
+  double x = 0, y = 0;
+  glfwGetCursorPos(window, &x, &y);
+  int ww = 0, wh = 0, fw = 0, fh = 0;
+  glfwGetWindowSize(window, &ww, &wh);
+  glfwGetFramebufferSize(window, &fw, &fh);
+  float sx = ww > 0 ? static_cast<float>(fw) / static_cast<float>(ww) : 1.0f;
+  float sy = wh > 0 ? static_cast<float>(fh) / static_cast<float>(wh) : 1.0f;
+  return {static_cast<float>(x) * sx, static_cast<float>(fh) - static_cast<float>(y) * sy};
+}
+
+std::optional<Key> MapKey(int key) {
+  switch (key) {
+    case GLFW_KEY_A: return Key::A;
+    case GLFW_KEY_C: return Key::C;
+    case GLFW_KEY_D: return Key::D;
+    case GLFW_KEY_M: return Key::M;
+    case GLFW_KEY_N: return Key::N;
+    case GLFW_KEY_R: return Key::R;
+    case GLFW_KEY_S: return Key::S;
+    case GLFW_KEY_T: return Key::T;
+    case GLFW_KEY_W: return Key::W;
+    case GLFW_KEY_F3: return Key::F3;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    default: return std::nullopt;
+  }
+}
+
+void OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
+  if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+  Bridge* b = BridgeOf(window);
+  if (!b) return;
+  if (action == GLFW_PRESS) {
+    b->pointerHeld = true;
+    b->world->input().QueuePointerDown(CursorPixels(window));
+  } else if (action == GLFW_RELEASE && b->pointerHeld) {
+    b->pointerHeld = false;
+    b->world->input().QueuePointerUp(CursorPixels(window));
+  }
+}
+
+void OnCursorMove(GLFWwindow* window, double /*x*/, double /*y*/) {
+  // A finger has no position when it is off the glass: only a held button moves the pointer.
+  Bridge* b = BridgeOf(window);
+  if (b && b->pointerHeld) b->world->input().QueuePointerMove(CursorPixels(window));
+}
+
+void OnFocus(GLFWwindow* window, int focused) {
+  // The release of a button held while focus leaves never arrives; lift the finger now.
+  Bridge* b = BridgeOf(window);
+  if (b && !focused && b->pointerHeld) {
+    b->pointerHeld = false;
+    b->world->input().QueuePointerUp(CursorPixels(window));
+  }
+}
+
+void OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+  if (action != GLFW_PRESS) return;  // held keys repeat; a developer key acts once per press
+  Bridge* b = BridgeOf(window);
+  if (auto k = MapKey(key); b && k) b->world->input().QueueKeyDown(*k);
+}
+
+void ApplySize(World& world, int width, int height) {
+  world.screen().width = static_cast<float>(width);
+  world.screen().height = static_cast<float>(height);
+  world.input().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+}
+
+void OnFramebufferSize(GLFWwindow* window, int width, int height) {
+  if (Bridge* b = BridgeOf(window)) ApplySize(*b->world, width, height);
+}
+
+void OnGlfwError(int code, const char* description) { log::Error("glfw: {} (0x{:x})", description, code); }
+
+// The frame loop; the context is current and the renderer ready.
+int Loop(GLFWwindow* window, World& world, BoxRenderer& renderer, const WindowOptions& options) {
+  FixedStepClock clock(world.time().fixedDelta, /*maxSteps=*/5);
+  double last = glfwGetTime();
+  long drawn = 0;
+  while (!glfwWindowShouldClose(window)) {
+    glfwPollEvents();
+    double now = glfwGetTime();
+    for (int steps = clock.Advance(now - last); steps > 0; --steps) world.Step();
+    last = now;
+
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    renderer.Draw(world, width, height);
+    ++drawn;
+
+    bool lastFrame = options.maxFrames > 0 && drawn >= options.maxFrames;
+    if (!options.screenshotPath.empty()) {
+      // Unscaled game time, so a paused game still gets its picture taken.
+      double gameSeconds = static_cast<double>(world.time().frame) * world.time().fixedDelta;
+      if (gameSeconds >= options.screenshotAfter || lastFrame) {
+        return SaveFramebufferPng(options.screenshotPath, width, height) ? 0 : 1;
+      }
+    }
+    glfwSwapBuffers(window);
+    if (lastFrame) break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string NoDisplayMessage() {
+  auto empty = [](const char* name) {
+    const char* v = std::getenv(name);
+    return !v || !*v;
+  };
+  if (!empty("DISPLAY") || !empty("WAYLAND_DISPLAY")) return {};
+  return "No display found: $DISPLAY and $WAYLAND_DISPLAY are both empty; run under xvfb-run or on a desktop";
+}
+
+int Run(World& world, const WindowOptions& options) {
+  if (std::string message = NoDisplayMessage(); !message.empty()) {
+    log::Error("{}", message);
+    return 1;
+  }
+  glfwSetErrorCallback(OnGlfwError);
+  if (!glfwInit()) {
+    log::Error("cannot start GLFW: no usable display");
+    return 1;
+  }
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  GLFWwindow* window =
+      glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    log::Error("cannot open an OpenGL ES 3.0 window through EGL (mesa's EGL and DRI drivers missing?)");
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  log::Info("window: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+  int result = 1;
+  {
+    BoxRenderer renderer;  // lives and dies while the context is current
+    if (renderer.Init()) {
+      Bridge bridge{&world};
+      glfwSetWindowUserPointer(window, &bridge);
+      glfwSetMouseButtonCallback(window, OnMouseButton);
+      glfwSetCursorPosCallback(window, OnCursorMove);
+      glfwSetWindowFocusCallback(window, OnFocus);
+      glfwSetKeyCallback(window, OnKey);
+      glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
+      int width = 0, height = 0;
+      glfwGetFramebufferSize(window, &width, &height);
+      ApplySize(world, width, height);
+      result = Loop(window, world, renderer, options);
+      glfwSetWindowUserPointer(window, nullptr);
+    }
+  }
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return result;
+}
+
+}  // namespace facet::window
