@@ -124,8 +124,9 @@ void World::DestroyTree(GameObject& object) {
   while (!object.children_.empty()) DestroyTree(*object.children_.back());
   ObjectId id = object.id();
   sequences_.StopObject(id);
-  for (auto it = object.components_.rbegin(); it != object.components_.rend(); ++it) {
-    Component& c = **it;
+  // By index: an OnDestroy may still add to the list.
+  for (std::size_t i = object.components_.size(); i-- > 0;) {
+    Component& c = *object.components_[i];
     sequences_.StopOwnedBy(&c);
     if (c.created_) c.OnDestroy();
   }

@@ -1,0 +1,84 @@
+// Colliders: the shapes objects have in the physics world.
+//
+// A box has a centre and a size in its object's own space; the object's world transform places,
+// turns and scales it. A sphere has a centre and a radius; the radius scales by the largest axis
+// of the world scale. The enabled flag switches a collider on and off, a trigger reports what it
+// meets, and the layer is the object's. A collider joins its world's physics when it is added to
+// an object and leaves when it is destroyed.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/AabbTree.h"
+#include "platform/Object.h"
+
+namespace facet {
+
+class Physics;
+
+// A collider's shape in world space.
+struct ColliderShape {
+  enum class Kind : std::uint8_t { Box, Sphere };
+
+  Kind kind = Kind::Box;
+  Vec3 center;
+  Quat rotation;     // box only
+  Vec3 halfExtents;  // box only: half its size along its own axes
+  float radius = 0;  // sphere only
+
+  Aabb Bounds() const;
+  friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
+};
+
+// Whether two shapes overlap; touching counts. Exact for boxes too (separating axes).
+bool Overlap(const ColliderShape& a, const ColliderShape& b);
+
+// Where a ray from `origin` along the unit direction `dir` enters the shape, at most maxDistance
+// away: the distance and the outward normal there. A ray that starts inside misses the shape.
+bool RayEnter(const ColliderShape& shape, Vec3 origin, Vec3 dir, float maxDistance, float& distance,
+              Vec3& normal);
+
+class Collider : public Component {
+ public:
+  Vec3 center;  // in the object's own space
+  bool isTrigger = false;
+
+  ~Collider() override;
+
+  // The shape where the object stands now.
+  virtual ColliderShape WorldShape() const = 0;
+  Aabb bounds() const { return WorldShape().Bounds(); }
+
+ protected:
+  void OnAttached() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class Physics;
+
+  Physics* physics_ = nullptr;  // while registered
+  std::uint32_t slot_ = 0;      // in the physics world's table
+};
+
+class BoxCollider final : public Collider {
+ public:
+  BoxCollider() = default;
+  explicit BoxCollider(Vec3 boxSize, Vec3 offset = {}) : size(boxSize) { center = offset; }
+
+  Vec3 size = Vec3::One();
+
+  ColliderShape WorldShape() const override;
+};
+
+class SphereCollider final : public Collider {
+ public:
+  SphereCollider() = default;
+  explicit SphereCollider(float sphereRadius, Vec3 offset = {}) : radius(sphereRadius) { center = offset; }
+
+  float radius = 0.5f;
+
+  ColliderShape WorldShape() const override;
+};
+
+}  // namespace facet

@@ -1,0 +1,359 @@
+#include "platform/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/RigidBody.h"
+#include "platform/World.h"
+
+namespace facet {
+namespace {
+
+// How much larger than its collider a leaf's box is. A collider moving less than this stays in
+// its leaf and costs no tree work; most of the course never moves at all.
+constexpr float kFatMargin = 0.1f;
+// The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
+// since the last rebuild: after a scene load, or once enough prints have been pressed.
+constexpr std::size_t kRebuildInserts = 64;
+
+std::uint64_t PairKey(std::uint32_t serialA, std::uint32_t serialB) {
+  if (serialA > serialB) std::swap(serialA, serialB);
+  return (static_cast<std::uint64_t>(serialA) << 32) | serialB;
+}
+
+}  // namespace
+
+Physics::Physics(World& /*world*/) {}
+
+Physics::~Physics() {
+  // The world destroys its objects first; whatever is still registered must not call back.
+  for (Slot& s : slots_) {
+    if (s.collider) s.collider->physics_ = nullptr;
+  }
+  for (RigidBody* b : bodies_) {
+    if (b) b->physics_ = nullptr;
+  }
+}
+
+// ---- Registration ------------------------------------------------------------------------
+
+void Physics::Register(Collider& c) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s = Slot{};
+  s.collider = &c;
+  s.object = c.gameObject().id();
+  s.order = nextOrder_++;
+  c.physics_ = this;
+  c.slot_ = index;
+  ++colliderCount_;
+  // Joins the pairs at the next step; rays see it before that.
+  s.pending = true;
+  pending_.push_back(index);
+}
+
+void Physics::Unregister(Collider& c) {
+  FACET_ASSERT(!stepping_ && "a collider was destroyed during the physics step");
+  Slot& s = slots_[c.slot_];
+  Leave(s);
+  s = Slot{};
+  freeSlots_.push_back(c.slot_);
+  c.physics_ = nullptr;
+  --colliderCount_;
+  // Its pairs go at the next step (their serials no longer match); queued events go now.
+  for (Event& e : events_) {
+    if (e.a == &c) e.a = nullptr;
+    if (e.b == &c) e.b = nullptr;
+  }
+}
+
+void Physics::Woken(Collider& c) {
+  Slot& s = slots_[c.slot_];
+  if (s.pending) return;
+  s.pending = true;
+  pending_.push_back(c.slot_);
+}
+
+void Physics::Lost(Collider& c) { slots_[c.slot_].lost = true; }
+
+void Physics::AddBody(RigidBody& body) {
+  body.physics_ = this;
+  bodies_.push_back(&body);
+}
+
+void Physics::RemoveBody(RigidBody& body) {
+  auto it = std::find(bodies_.begin(), bodies_.end(), &body);
+  if (it != bodies_.end()) *it = nullptr;
+  body.physics_ = nullptr;
+}
+
+// ---- Broadphase --------------------------------------------------------------------------
+
+void Physics::Touch(std::uint32_t index, bool moved) {
+  Slot& s = slots_[index];
+  if (!s.moved && !s.changed) touched_.push_back(index);
+  s.changed = true;
+  s.moved = s.moved || moved;
+}
+
+void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
+  Slot& s = slots_[index];
+  s.shape = shape;
+  s.trigger = s.collider->isTrigger;
+  const RigidBody* body = s.collider->gameObject().GetComponentInParent<RigidBody>();
+  s.body = body ? body->gameObject().id() : ObjectId{};
+  s.serial = nextSerial_++;
+  s.leaf = tree_.Insert(shape.Bounds().Expanded(kFatMargin), index);
+  Touch(index, true);
+}
+
+void Physics::Leave(Slot& s) {
+  if (s.serial == 0) return;
+  tree_.Remove(s.leaf);
+  s.leaf = AabbTree::kNull;
+  s.serial = 0;  // every pair holding the old serial ends, silently
+}
+
+void Physics::PlacePending() {
+  for (std::uint32_t index : pending_) {
+    Slot& s = slots_[index];
+    if (!s.pending) continue;  // freed, or placed by a full sync
+    s.pending = false;
+    if (s.collider && s.serial == 0 && s.collider->isActiveAndEnabled()) Enter(index, s.collider->WorldShape());
+  }
+  pending_.clear();
+}
+
+void Physics::Sync() {
+  for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+    Slot& s = slots_[index];
+    if (!s.collider) continue;
+    s.pending = false;
+    const Collider& c = *s.collider;
+    if (s.lost) {
+      s.lost = false;
+      Leave(s);
+    }
+    if (!c.isActiveAndEnabled()) {
+      Leave(s);
+      continue;
+    }
+    ColliderShape shape = c.WorldShape();
+    // A collider that turned into a trigger, or stopped being one, pairs afresh.
+    if (s.serial != 0 && c.isTrigger != s.trigger) Leave(s);
+    if (s.serial == 0) {
+      Enter(index, shape);
+      continue;
+    }
+    if (shape == s.shape) continue;
+    s.shape = shape;
+    Aabb box = shape.Bounds();
+    bool escaped = !tree_.box(s.leaf).Contains(box);
+    if (escaped) tree_.Move(s.leaf, box.Expanded(kFatMargin));
+    Touch(index, escaped);
+  }
+  pending_.clear();
+}
+
+void Physics::SyncTransforms() {
+  FACET_ASSERT(!stepping_);
+  Sync();
+}
+
+// ---- Pairs -------------------------------------------------------------------------------
+
+void Physics::FindPairs() {
+  for (std::uint32_t index : touched_) {
+    const Slot& s = slots_[index];
+    if (!s.moved || s.serial == 0) continue;
+    tree_.Query(tree_.box(s.leaf), [&](std::uint32_t other) {
+      if (other == index) return true;
+      const Slot& o = slots_[other];
+      if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
+      if (s.body && s.body == o.body) return true;
+      std::uint64_t key = PairKey(s.serial, o.serial);
+      if (pairIndex_.contains(key)) return true;
+      Pair p;
+      bool sFirst = s.order < o.order;
+      p.a = sFirst ? index : other;
+      p.b = sFirst ? other : index;
+      p.serialA = slots_[p.a].serial;
+      p.serialB = slots_[p.b].serial;
+      pairIndex_.emplace(key, static_cast<std::uint32_t>(pairs_.size()));
+      pairs_.push_back(p);
+      return true;
+    });
+  }
+}
+
+void Physics::RemovePair(std::size_t index) {
+  pairIndex_.erase(PairKey(pairs_[index].serialA, pairs_[index].serialB));
+  if (index + 1 != pairs_.size()) {
+    pairs_[index] = pairs_.back();
+    pairIndex_[PairKey(pairs_[index].serialA, pairs_[index].serialB)] = static_cast<std::uint32_t>(index);
+  }
+  pairs_.pop_back();
+}
+
+void Physics::Queue(const Pair& p, bool enter) {
+  const Slot& a = slots_[p.a];
+  const Slot& b = slots_[p.b];
+  events_.push_back({enter, a.collider, b.collider, a.object, b.object, a.order, b.order});
+}
+
+void Physics::UpdatePairs() {
+  for (std::size_t i = 0; i < pairs_.size();) {
+    Pair& p = pairs_[i];
+    const Slot& a = slots_[p.a];
+    const Slot& b = slots_[p.b];
+    if (a.serial != p.serialA || b.serial != p.serialB) {
+      RemovePair(i);  // a side left the tree: no exit
+      continue;
+    }
+    if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
+      if (p.touching) Queue(p, false);
+      RemovePair(i);
+      continue;
+    }
+    if (p.fresh || a.changed || b.changed) {
+      p.fresh = false;
+      bool touching = Overlap(a.shape, b.shape);
+      if (touching != p.touching) Queue(p, touching);
+      p.touching = touching;
+    }
+    ++i;
+  }
+  for (std::uint32_t index : touched_) {
+    slots_[index].moved = false;
+    slots_[index].changed = false;
+  }
+  touched_.clear();
+}
+
+std::size_t Physics::touchingPairCount() const {
+  return static_cast<std::size_t>(std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.touching; }));
+}
+
+// ---- The step ----------------------------------------------------------------------------
+
+void Physics::Step(float dt) {
+  FACET_ASSERT(!delivering_ && "the physics world was stepped from inside a trigger handler");
+  stepping_ = true;
+  std::erase(bodies_, nullptr);
+  for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(gravity, dt);
+  Sync();
+  if (tree_.insertsSinceRebuild() >= std::max(kRebuildInserts, tree_.leafCount() / 4)) tree_.Rebuild();
+  FindPairs();
+  UpdatePairs();
+  std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+    if (x.enter != y.enter) return !x.enter;
+    if (x.orderA != y.orderA) return x.orderA < y.orderA;
+    return x.orderB < y.orderB;
+  });
+  stepping_ = false;
+}
+
+bool Physics::Deliverable(const Event& e) const {
+  return e.a && e.b && ObjectRegistry::Alive(e.objectA) && ObjectRegistry::Alive(e.objectB);
+}
+
+// Tells every component of one side's object, enabled or not. A handler may destroy either
+// object, so each call first checks that both are still there.
+bool Physics::TellSide(std::size_t event, bool sideA) {
+  const Event& first = events_[event];
+  GameObject& self = (sideA ? first.a : first.b)->gameObject();
+  std::size_t count = self.components().size();  // components added by a handler wait
+  for (std::size_t k = 0; k < count; ++k) {
+    const Event& e = events_[event];
+    if (!Deliverable(e)) return false;
+    if (k >= self.components().size()) break;
+    Component& c = *self.components()[k];
+    Collider& other = sideA ? *e.b : *e.a;
+    if (e.enter) {
+      c.OnTriggerEnter(other);
+    } else {
+      c.OnTriggerExit(other);
+    }
+  }
+  return Deliverable(events_[event]);
+}
+
+void Physics::DeliverEvents() {
+  FACET_ASSERT(!delivering_ && "trigger events delivered from inside a trigger handler");
+  delivering_ = true;
+  // Handlers never add events (only steps do), so indices stay valid; they may clear colliders
+  // out of queued events by destroying them.
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const Event& e = events_[i];
+    if (!Deliverable(e)) continue;
+    // A collider switched off (or deactivated) by an earlier handler has left its pairs.
+    if (!e.a->isActiveAndEnabled() || !e.b->isActiveAndEnabled()) continue;
+    if (TellSide(i, true)) TellSide(i, false);
+  }
+  events_.clear();
+  delivering_ = false;
+}
+
+// ---- Ray casts ---------------------------------------------------------------------------
+
+bool Physics::Hittable(const Slot& s, std::uint32_t layerMask) const {
+  if (!s.collider || !s.collider->isActiveAndEnabled()) return false;
+  return (layerMask & LayerMask(s.collider->gameObject().layer())) != 0;
+}
+
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask, RaycastHit& hit) {
+  FACET_ASSERT(!stepping_);
+  Vec3 dir = Normalize(direction);
+  if (dir == Vec3{} || !(maxDistance >= 0)) return false;
+  PlacePending();
+  bool found = false;
+  std::uint64_t bestOrder = 0;
+  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+    const Slot& s = slots_[index];
+    if (!Hittable(s, layerMask)) return maxT;
+    float t;
+    Vec3 normal;
+    if (!RayEnter(s.shape, origin, dir, maxT, t, normal)) return maxT;
+    // Equally near: the collider registered first, whatever the tree's shape.
+    if (found && t == hit.distance && s.order > bestOrder) return maxT;
+    found = true;
+    bestOrder = s.order;
+    hit = {s.collider, origin + dir * t, normal, t};
+    return t;
+  });
+  return found;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                            std::uint32_t layerMask) {
+  FACET_ASSERT(!stepping_);
+  std::vector<RaycastHit> hits;
+  Vec3 dir = Normalize(direction);
+  if (dir == Vec3{} || !(maxDistance >= 0)) return hits;
+  PlacePending();
+  std::vector<std::pair<std::uint64_t, RaycastHit>> found;
+  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+    const Slot& s = slots_[index];
+    float t;
+    Vec3 normal;
+    if (Hittable(s, layerMask) && RayEnter(s.shape, origin, dir, maxT, t, normal)) {
+      found.push_back({s.order, {s.collider, origin + dir * t, normal, t}});
+    }
+    return maxT;
+  });
+  std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
+    return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
+  });
+  hits.reserve(found.size());
+  for (auto& f : found) hits.push_back(f.second);
+  return hits;
+}
+
+}  // namespace facet
