@@ -48,6 +48,9 @@ class Collider : public Component {
   // The shape where the object stands now.
   virtual ColliderShape WorldShape() const = 0;
   Aabb bounds() const { return WorldShape().Bounds(); }
+  // The size in the object's own space (a sphere's radius in x): with the centre and the
+  // object's transform version it tells the physics world whether the shape may have changed.
+  virtual Vec3 LocalExtent() const = 0;
 
  protected:
   void OnAttached() override;
@@ -69,6 +72,7 @@ class BoxCollider final : public Collider {
   Vec3 size = Vec3::One();
 
   ColliderShape WorldShape() const override;
+  Vec3 LocalExtent() const override { return size; }
 };
 
 class SphereCollider final : public Collider {
@@ -79,6 +83,7 @@ class SphereCollider final : public Collider {
   float radius = 0.5f;
 
   ColliderShape WorldShape() const override;
+  Vec3 LocalExtent() const override { return {radius, 0, 0}; }
 };
 
 }  // namespace facet

@@ -119,9 +119,14 @@ void GameObject::SetLocalScale(Vec3 s) {
 
 // A dirty object's descendants are dirty too: computing a child's world transform computes its
 // parent's first. So marking can stop at an object that is dirty already.
+//
+// The transform version moves on each time the object turns dirty. An object that is dirty
+// already has moved on since its world transform was last read, which is all a reader that
+// compares versions (the physics world) needs to know.
 void GameObject::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
+  ++transformVersion_;
   for (GameObject* c : children_) c->MarkDirty();
 }
 

@@ -140,6 +140,8 @@ class GameObject {
   Vec3 forward() const { return rotation() * Vec3::Forward(); }
   Vec3 right() const { return rotation() * Vec3::Right(); }
   Vec3 up() const { return rotation() * Vec3::Up(); }
+  // Changes whenever the world transform may have changed (the object's or an ancestor's).
+  std::uint32_t transformVersion() const { return transformVersion_; }
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
@@ -189,6 +191,7 @@ class GameObject {
   Vec3 localScale_ = Vec3::One();
   // World transform, derived on demand.
   mutable bool dirty_ = true;
+  std::uint32_t transformVersion_ = 1;
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();

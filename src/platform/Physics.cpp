@@ -106,6 +106,9 @@ void Physics::Touch(std::uint32_t index, bool moved) {
 void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   Slot& s = slots_[index];
   s.shape = shape;
+  s.transformVersion = s.collider->gameObject().transformVersion();
+  s.localCenter = s.collider->center;
+  s.localExtent = s.collider->LocalExtent();
   s.trigger = s.collider->isTrigger;
   const RigidBody* body = s.collider->gameObject().GetComponentInParent<RigidBody>();
   s.body = body ? body->gameObject().id() : ObjectId{};
@@ -145,13 +148,22 @@ void Physics::Sync() {
       Leave(s);
       continue;
     }
-    ColliderShape shape = c.WorldShape();
     // A collider that turned into a trigger, or stopped being one, pairs afresh.
     if (s.serial != 0 && c.isTrigger != s.trigger) Leave(s);
     if (s.serial == 0) {
-      Enter(index, shape);
+      Enter(index, c.WorldShape());
       continue;
     }
+    // Most of a course never moves: skip what cannot have changed without touching its shape.
+    const GameObject& o = c.gameObject();
+    if (o.transformVersion() == s.transformVersion && c.center == s.localCenter &&
+        c.LocalExtent() == s.localExtent) {
+      continue;
+    }
+    s.transformVersion = o.transformVersion();
+    s.localCenter = c.center;
+    s.localExtent = c.LocalExtent();
+    ColliderShape shape = c.WorldShape();
     if (shape == s.shape) continue;
     s.shape = shape;
     Aabb box = shape.Bounds();

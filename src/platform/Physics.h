@@ -92,6 +92,9 @@ class Physics {
     std::uint32_t serial = 0;  // names this stay in the tree; 0 while out of it
     int leaf = AabbTree::kNull;
     ColliderShape shape;
+    // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
+    std::uint32_t transformVersion = 0;
+    Vec3 localCenter, localExtent;
     bool trigger = false;  // as it was when the collider entered the tree
     bool moved = false;    // new fat box since the last pair search
     bool changed = false;  // new shape since the last exact tests

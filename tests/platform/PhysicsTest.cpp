@@ -254,6 +254,23 @@ TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
   EXPECT_EQ(StepLines(), (Lines{"diamond exit gate", "gate exit diamond"}));    // at z = 4
 }
 
+// A still collider is not re-measured each step, so a change that does not move its object
+// must still be seen: a parent carried away, a grown size, a shifted centre.
+TEST_F(PhysicsTest, StillColliderNoticesEveryChangeToItsShape) {
+  GameObject& zone = Box("zone", {0, 0, 0}, true);
+  GameObject& holder = world.CreateObject("holder");
+  GameObject& probe = Box("probe", {3, 0, 0}, false, Vec3::One(), &holder);
+  EXPECT_EQ(StepLines(), Lines{});
+
+  zone.GetComponent<BoxCollider>()->size = {6, 1, 1};  // reaches x = 3 now
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
+  zone.GetComponent<BoxCollider>()->center = {0, 0, 10};
+  EXPECT_EQ(StepLines(), (Lines{"zone exit probe", "probe exit zone"}));
+  holder.SetPosition({-3, 0, 10});  // the probe's parent moves it onto the shifted zone
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
+  EXPECT_EQ(probe.position().x, 0);
+}
+
 TEST_F(PhysicsTest, TurnedAndScaledBoxUsesItsWorldShape) {
   // A plank 4 long turned 45 degrees about y (its length runs along (1, 0, -1)), scaled up by
   // its parent: its bounds cover both probes, its shape only one.
