@@ -61,8 +61,10 @@ class Component {
  protected:
   virtual void OnCreate() {}
   virtual void OnStart() {}
-  virtual void OnUpdate() {}
-  virtual void OnLateUpdate() {}
+  // Components that do not override these are dropped from the frame's lists after their first
+  // call, so thousands of plain renderers cost the frame nothing. Overrides never call the base.
+  virtual void OnUpdate() { skipsUpdate_ = true; }
+  virtual void OnLateUpdate() { skipsLateUpdate_ = true; }
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
@@ -81,6 +83,8 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool live_ = false;  // OnEnable was called and OnDisable not since
+  bool skipsUpdate_ = false;
+  bool skipsLateUpdate_ = false;
 };
 
 class GameObject {

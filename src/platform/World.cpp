@@ -172,7 +172,8 @@ void World::FlushDestroys() {
 
 void World::RegisterComponent(Component& c) {
   ObjectId id = c.object_->id();
-  components_.push_back({&c, id});
+  updaters_.push_back({&c, id});
+  laters_.push_back({&c, id});
   unstarted_.push_back({&c, id});
   if (building_ > 0) {
     createQueue_.push_back({&c, id});
@@ -261,7 +262,8 @@ void World::StartPending() {
 void World::Compact() {
   if (!needsCompaction_) return;
   needsCompaction_ = false;
-  std::erase_if(components_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
+  std::erase_if(updaters_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
+  std::erase_if(laters_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
   std::erase_if(unstarted_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
 }
 
@@ -332,21 +334,10 @@ void World::Step() {
 
   StartPending();
 
-  // Components added during the frame have not started and wait for the next one.
-  std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto [c, id] = components_[i];
-    if (ObjectRegistry::Alive(id) && c->started_ && c->isActiveAndEnabled()) c->OnUpdate();
-  }
-
+  RunFrameSteps(updaters_, false);
   sequences_.Update(dt);
   tweens_->Update(dt);
-
-  count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    auto [c, id] = components_[i];
-    if (ObjectRegistry::Alive(id) && c->started_ && c->isActiveAndEnabled()) c->OnLateUpdate();
-  }
+  RunFrameSteps(laters_, true);
 
   FlushDestroys();
   LoadPendingScene();
@@ -355,6 +346,30 @@ void World::Step() {
 
   time_.time += dt;
   ++time_.frame;
+}
+
+void World::RunFrameSteps(std::vector<Entry>& list, bool late) {
+  // Components added during the frame have not started and wait for the next one.
+  std::size_t count = list.size();
+  bool prune = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto [c, id] = list[i];
+    if (!ObjectRegistry::Alive(id)) {
+      prune = true;
+      continue;
+    }
+    if (!c->started_ || !c->isActiveAndEnabled()) continue;
+    if (late) {
+      c->OnLateUpdate();
+    } else {
+      c->OnUpdate();
+    }
+    if (ObjectRegistry::Alive(id) && (late ? c->skipsLateUpdate_ : c->skipsUpdate_)) prune = true;
+  }
+  if (!prune) return;
+  std::erase_if(list, [late](const Entry& e) {
+    return !ObjectRegistry::Alive(e.second) || (late ? e.first->skipsLateUpdate_ : e.first->skipsUpdate_);
+  });
 }
 
 void World::StepFrames(int frames) {

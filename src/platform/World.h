@@ -114,12 +114,16 @@ class World {
   friend class GameObject;
   friend class Component;
 
+  // Components are listed with their object's id, which tells when they are gone.
+  using Entry = std::pair<Component*, ObjectId>;
+
   void RegisterComponent(Component& c);
   void ActivateTree(GameObject& object);
   void DeactivateTree(GameObject& object);
   void CreateComponent(Component& c);
   void SetLive(Component& c, bool live);
   void StartPending();
+  void RunFrameSteps(std::vector<Entry>& list, bool late);
   void EndBuild();
   void Compact();
   void FlushDestroys();
@@ -135,9 +139,8 @@ class World {
 
   std::vector<GameObject*> roots_;
   std::size_t objectCount_ = 0;
-  // Components are listed with their object's id, which tells when they are gone.
-  using Entry = std::pair<Component*, ObjectId>;
-  std::vector<Entry> components_;  // every component, in creation order
+  std::vector<Entry> updaters_;  // components with a per-frame step, in creation order
+  std::vector<Entry> laters_;    // components with a late step, in creation order
   std::vector<Entry> unstarted_;
   std::vector<Entry> createQueue_;  // creation steps waiting for a build to finish
   std::vector<ObjectId> destroyQueue_;

@@ -76,6 +76,27 @@ TEST_F(WorldTest, CopySpawnedMidFrameIsCreatedDuringTheSpawnAndStartsNextFrame) 
   EXPECT_EQ(world.FindByName("c")->position(), (Vec3{1, 2, 3}));
 }
 
+// Plain components leave the frame's lists after one frame; the order of the rest holds.
+TEST_F(WorldTest, ComponentsWithoutFrameStepsDropOutWithoutDisturbingTheOrder) {
+  struct LateOnly : Component {
+    Recorder* rec;
+    explicit LateOnly(Recorder& r) : rec(&r) {}
+    void OnLateUpdate() override { (*rec)("lateonly.late"); }
+  };
+  struct Plain : Component {};
+  world.CreateObject("a").AddComponent<Probe>(rec);
+  for (int i = 0; i < 3; ++i) world.CreateObject("plain").AddComponent<Plain>();
+  world.CreateObject("l").AddComponent<LateOnly>(rec);
+  world.CreateObject("b").AddComponent<Probe>(rec);
+  Step();
+  rec.Clear();
+  Step(2);
+  Lines frame = {"a.update", "b.update", "a.late", "lateonly.late", "b.late"};
+  Lines two = frame;
+  two.insert(two.end(), frame.begin(), frame.end());
+  EXPECT_EQ(rec.lines, two);
+}
+
 TEST_F(WorldTest, CopySpawnedInactiveIsCreatedWhenFirstActivated) {
   GameObject& c = world.Spawn(ProbeTemplate("c", false), Vec3{});
   Step(2);
