@@ -21,6 +21,7 @@ World::World(Services* services)
     ownedServices_ = std::make_unique<Services>(Services::ForTests());
     services_ = ownedServices_.get();
   }
+  if (services_->ads) services_->ads->Bind(*this);
 }
 
 World::~World() {
@@ -342,7 +343,7 @@ void World::Step() {
   FlushDestroys();
   LoadPendingScene();
   Compact();
-  services_->Pump();
+  services_->Pump(time_.fixedDelta);
 
   time_.time += dt;
   ++time_.frame;

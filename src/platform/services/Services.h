@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/DataPaths.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/PrefsStore.h"
@@ -35,6 +36,7 @@ struct Services {
   std::unique_ptr<HapticService> haptics;
   std::unique_ptr<StoreReviewService> storeReview;
   std::unique_ptr<Random> random;
+  std::unique_ptr<AdService> ads;
 
   // Views of the test doubles above; set by ForTests() only.
   AnalyticsRecorder* analyticsEvents = nullptr;
@@ -42,8 +44,10 @@ struct Services {
   BuiltInStoreReview* storeReviewCalls = nullptr;
 
   // Delivers the asynchronous completions that are due; the world calls it once per frame.
-  void Pump() {
+  // `dt` is the frame's unscaled length: advertisements count real time, not game time.
+  void Pump(float dt) {
     if (storeReview) storeReview->Pump();
+    if (ads) ads->Pump(dt);
   }
 
   // Where the wall clock is not wanted: tests get this fixed time.
@@ -64,6 +68,7 @@ struct Services {
     auto review = std::make_unique<BuiltInStoreReview>();
     services.storeReviewCalls = review.get();
     services.storeReview = std::move(review);
+    services.ads = std::make_unique<AdService>(AdSettings{}, seed);
     return services;
   }
 
@@ -84,6 +89,7 @@ struct Services {
                                            AnalyticsService::NewSessionId(*services.random));
     services.haptics = std::make_unique<NoHaptics>();
     services.storeReview = std::make_unique<BuiltInStoreReview>();
+    services.ads = std::make_unique<AdService>(AdSettings{}, seed);
     return services;
   }
 };
