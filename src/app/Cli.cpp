@@ -1,20 +1,31 @@
 #include "app/Cli.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <span>
+#include <sstream>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "content/DemoScene.h"
+#include "content/MainScene.h"
+#include "content/Resources.h"
+#include "level/AuthoringScene.h"
+#include "level/Keys.h"
+#include "level/LevelFile.h"
+#include "level/LevelInitilazier.h"
+#include "level/LevelSaver.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
@@ -32,18 +43,20 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
-    --scene NAME       the scene to load (default DemoScene)
+    --scene NAME       the scene to load (DemoScene or MainScene; default DemoScene)
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
     --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
     --config FILE      take the remote configuration from this JSON document (key -> value)
-    --levels N         levels to play, advancing as a player would
+    --levels N         levels to play, advancing as a player would; --frames is then per level,
+                       and one JSON line is printed per level
     --autoplay         steer by itself
-    --scene NAME       the scene to load (default DemoScene)
+    --scene NAME       the scene to load (MainScene or DemoScene; default MainScene)
   export-level SCENE.json [--data-dir DIR]
-                       export an authoring scene as a level file
-  check-level FILE...  check level files
+                       export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
+    --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
+  check-level FILE...  check level files (a folder: every .json in it); prints "ok" or each fault
   --help               this text
 
 Logs go to standard error; results of sim to standard output.
@@ -102,8 +115,9 @@ Flag Switch(std::string_view name, bool& field) {
 }
 
 // Reads `args` against `flags`. On a fault, tells `err` what was wrong and returns false.
+// Arguments that are not flags go to `positional` when the verb takes them.
 bool ParseFlags(std::string_view verb, std::span<const std::string> args, std::span<const Flag> flags,
-                std::ostream& err) {
+                std::ostream& err, std::vector<std::string>* positional = nullptr) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     std::string_view name = arg;
@@ -115,6 +129,10 @@ bool ParseFlags(std::string_view verb, std::span<const std::string> args, std::s
     const Flag* flag = nullptr;
     for (const Flag& f : flags) {
       if (f.name == name) flag = &f;
+    }
+    if (!flag && positional && !arg.starts_with("-")) {
+      positional->push_back(std::string(arg));
+      continue;
     }
     if (!flag) {
       err << "facet " << verb << ": unknown " << (arg.starts_with("-") ? "flag" : "argument") << " '" << arg
@@ -197,9 +215,11 @@ bool UseConfigFile(Services& services, const std::string& config, std::ostream& 
 // Loads the scene at once; false (and a message) when no scene has that name.
 bool LoadScene(World& world, const std::string& scene, std::string_view verb, std::ostream& err) {
   RegisterDemoScene(world);
+  RegisterMainScene(world);
   world.LoadSceneNow(scene);
   if (world.sceneName() != scene) {
-    err << "facet " << verb << ": no scene named '" << scene << "' (known: " << kDemoScene << ")\n";
+    err << "facet " << verb << ": no scene named '" << scene << "' (known: " << kMainScene << ", "
+        << kDemoScene << ")\n";
     return false;
   }
   return true;
@@ -207,8 +227,41 @@ bool LoadScene(World& world, const std::string& scene, std::string_view verb, st
 
 // ---- Verbs -------------------------------------------------------------------------------
 
+// Plays `levels` levels of the level scene, `frames` frames each, advancing as a player would:
+// the level choice, "Level" raised by one, the scene loaded again. One JSON line per level.
+// Until the game flow and the runner exist nothing is played, so each result is "unplayed".
+int SimLevels(World& world, long long levels, long long frames, std::ostream& out, std::ostream& err) {
+  PrefsStore& prefs = *world.services().prefs;
+  for (long long i = 0; i < levels; ++i) {
+    LevelInitilazier* builder = LevelInitilazier::instance;
+    if (!builder) {
+      err << "facet sim: --levels needs the level scene (" << kMainScene << ")\n";
+      return kExitUsage;
+    }
+    const int position = builder->builtPosition();
+    const int file = builder->builtFile();
+    world.StepFrames(static_cast<int>(frames));
+
+    nlohmann::ordered_json line;
+    line["level"] = keys::Level.Get(prefs);
+    line["position"] = position;
+    line["file"] = file >= 0 ? builder->levelJsons[static_cast<std::size_t>(file)].name : "";
+    line["result"] = "unplayed";
+    line["frames"] = frames;
+    line["hash"] = StateHash(world);
+    out << line.dump() << "\n" << std::flush;
+
+    // The advance, as the game flow controller will do it.
+    builder->ChooseNextLevel();
+    keys::Level.Set(prefs, keys::Level.Get(prefs) + 1);
+    world.LoadSceneNow(world.sceneName());
+  }
+  return kExitOk;
+}
+
 int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   RunOptions run;
+  run.scene = kMainScene;
   long long frames = 600, levels = 0;
   bool autoplay = false;
   std::vector<Flag> flags = RunFlags(run);
@@ -219,14 +272,16 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     err << "\n" << kUsage;
     return kExitUsage;
   }
-  if (levels > 0 || autoplay)
-    err << "facet sim: no levels yet; running " << frames << " frames of the scene\n";
+  if (autoplay) err << "facet sim: no runner to steer yet; --autoplay does nothing\n";
 
   std::uint64_t seed = run.seed.value_or(1);
   auto services = HeadlessServices(run.prefs, seed);
   if (!UseConfigFile(*services, run.config, err)) return kExitFailed;
   World world(services.get());
+  // The game flow controller writes the start value of "Level" when it exists; until then, here.
+  keys::Level.GetOrStart(*services->prefs);
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
+  if (levels > 0) return SimLevels(world, levels, frames, out, err);
   world.StepFrames(static_cast<int>(frames));
 
   nlohmann::ordered_json summary;
@@ -267,9 +322,85 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   return backend(world, window);
 }
 
-int NotYet(std::string_view verb, std::ostream& err) {
-  err << "facet " << verb << ": not available yet\n";
-  return kExitFailed;
+bool ReadFile(const std::filesystem::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+// facet export-level SCENE.json [--data-dir DIR]: loads the authoring scene into a world of its
+// own and exports it. Every failure is a message and exit code 1, and no file.
+int ExportLevel(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::string dataDir;
+  std::vector<std::string> scenes;
+  const Flag flags[] = {Text("--data-dir", "a folder", dataDir)};
+  if (!ParseFlags("export-level", args, flags, err, &scenes)) return kExitUsage;
+  if (scenes.size() != 1) {
+    err << "facet export-level: give one authoring scene file\n";
+    return kExitUsage;
+  }
+  const std::filesystem::path sceneFile = scenes.front();
+  std::string text;
+  if (!ReadFile(sceneFile, text)) {
+    err << "facet export-level: cannot read " << sceneFile.string() << "\n";
+    return kExitFailed;
+  }
+  World world;
+  std::string error;
+  if (!level::LoadAuthoringScene(world, text, sceneFile.stem().string(), &error)) {
+    err << "facet export-level: " << sceneFile.string() << ": " << error << "\n";
+    return kExitFailed;
+  }
+  const std::filesystem::path folder =
+      dataDir.empty() ? content::ShippedDataFolder() / "levels" : std::filesystem::path(dataDir);
+  auto written = LevelSaver::SaveLevel(world, folder, &error);
+  if (!written) {
+    err << "facet export-level: " << sceneFile.string() << ": " << error << "; no file written\n";
+    return kExitFailed;
+  }
+  out << written->string() << "\n";
+  return kExitOk;
+}
+
+// facet check-level FILE...: "FILE: ok", or one line per fault; exit code 1 on any fault.
+int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> names;
+  if (!ParseFlags("check-level", args, {}, err, &names)) return kExitUsage;
+  if (names.empty()) {
+    err << "facet check-level: give one or more level files\n";
+    return kExitUsage;
+  }
+  std::vector<std::filesystem::path> files;
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(name, ec)) {
+      files.emplace_back(name);
+      continue;
+    }
+    std::vector<std::filesystem::path> inside;
+    for (const auto& entry : std::filesystem::directory_iterator(name, ec)) {
+      if (entry.path().extension() == ".json") inside.push_back(entry.path());
+    }
+    std::sort(inside.begin(), inside.end());
+    files.insert(files.end(), inside.begin(), inside.end());
+  }
+  bool anyFault = false;
+  for (const std::filesystem::path& file : files) {
+    std::string text;
+    if (!ReadFile(file, text)) {
+      out << file.string() << ": cannot read\n";
+      anyFault = true;
+      continue;
+    }
+    std::vector<level::LevelFault> faults = level::CheckLevelFile(text);
+    if (faults.empty()) out << file.string() << ": ok\n";
+    for (const level::LevelFault& fault : faults) out << file.string() << ": " << fault.Text() << "\n";
+    anyFault = anyFault || !faults.empty();
+  }
+  return anyFault ? kExitFailed : kExitOk;
 }
 
 // FNV-1a, 64 bits: small, and the same on every platform.
@@ -336,7 +467,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
   if (verb == "sim") return Sim(rest, out, err);
   if (verb == "play") return Play(rest, err, play);
-  if (verb == "export-level" || verb == "check-level") return NotYet(verb, err);
+  if (verb == "export-level") return ExportLevel(rest, out, err);
+  if (verb == "check-level") return CheckLevel(rest, out, err);
   err << "facet: unknown verb '" << verb << "'\n\n" << kUsage;
   return kExitUsage;
 }

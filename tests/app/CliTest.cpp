@@ -40,7 +40,7 @@ nlohmann::json Summary(const Result& r) {
 TEST(CliSimTest, PrintsOneJsonSummaryOfTheFramesRun) {
   nlohmann::json s = Summary(Facet({"sim", "--frames", "60", "--seed", "3"}));
   ASSERT_TRUE(s.is_object());
-  EXPECT_EQ(s["scene"], "DemoScene");
+  EXPECT_EQ(s["scene"], "MainScene");
   EXPECT_EQ(s["frames"], 60);
   EXPECT_EQ(s["seed"], 3);
   EXPECT_GT(s["objects"].get<int>(), 5);
@@ -53,17 +53,18 @@ TEST(CliSimTest, PrintsOneJsonSummaryOfTheFramesRun) {
 
 TEST(CliSimTest, TheSeedDecidesTheRun) {
   auto hash = [](std::string seed, std::string frames = "120") {
-    return Summary(Facet({"sim", "--frames", frames, "--seed", seed}))["hash"].get<std::string>();
+    return Summary(Facet({"sim", "--frames", frames, "--seed", seed, "--scene", "DemoScene"}))["hash"]
+        .get<std::string>();
   };
   EXPECT_EQ(hash("7"), hash("7"));
   EXPECT_NE(hash("7"), hash("8"));
   EXPECT_NE(hash("7", "120"), hash("7", "121"));  // the scene moves from frame to frame
 }
 
-TEST(CliSimTest, LevelsAndAutoplayRunFramesUntilThereAreLevels) {
-  Result r = Facet({"sim", "--levels", "3", "--autoplay", "--frames", "10"});
+TEST(CliSimTest, AutoplaySaysThereIsNothingToSteerYet) {
+  Result r = Facet({"sim", "--autoplay", "--frames", "10"});
   EXPECT_EQ(Summary(r)["frames"], 10);
-  EXPECT_NE(r.err.find("no levels yet"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("no runner to steer yet"), std::string::npos) << r.err;
 }
 
 TEST(CliSimTest, KeepsProgressInTheGivenFileAndReadsTheGivenConfig) {
@@ -138,14 +139,6 @@ TEST(CliTest, HelpListsEveryVerbAndEveryFlagItAccepts) {
     EXPECT_EQ(run.err.find("unknown"), std::string::npos) << run.err;
   }
   EXPECT_EQ(Facet({"sim", "--help"}).out, r.out);  // a verb's --help is the same text
-}
-
-TEST(CliTest, LevelToolsSayTheyAreNotThereYet) {
-  for (const char* verb : {"export-level", "check-level"}) {
-    Result r = Facet({verb, "x.json"});
-    EXPECT_EQ(r.code, kExitFailed);
-    EXPECT_NE(r.err.find("not available yet"), std::string::npos) << r.err;
-  }
 }
 
 // What `facet play` hands the window, caught instead of opening one.

@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""The design sheet of the shipped levels: writes the authoring scenes LevelNN.json here.
+
+The authoring scenes are what a level designer opens and edits; this sheet only laid out their
+first versions in one readable place. After running it, export each scene:
+
+    for f in data/authoring/Level*.json; do build/dev/facet export-level "$f"; done
+
+Course frame: the vehicle starts at z = 0 and runs toward +z at about 9 units a second. The road
+is 6.4 wide (x from -3.2 to 3.2); gates are 2.8 wide, side by side at x = -1.55 and 1.55 or alone
+at 0. A gate's "DoorArea" lies 3 units before it; a doubler's copies land 5.24 ahead of the print,
+so a doubler sits about 6.5 before its gate. An arena takes 46 units, the finish 50.
+"""
+import json
+import os
+
+L, R, C0 = -1.55, 1.55, 0.0
+AMOUNT, WIDTH, POWER = 0, 1, 2
+
+
+def gate(kind, amount, lock=0, moving=False, q=False, closed=False, pervane=False, climber=False):
+    fields = {"_doorType": kind, "amount": amount}
+    if lock:
+        fields["lockPower"] = lock
+    for key, on in (("movingDoor", moving), ("questionMarkedDoor", q), ("closedDoor", closed),
+                    ("pervaneDoor", pervane), ("climberDoor", climber)):
+        if on:
+            fields[key] = True
+    return fields
+
+
+def Cnt(n, **kw): return gate(AMOUNT, n, **kw)
+def Pow(n, **kw): return gate(POWER, n, **kw)
+def Wid(n=0, **kw): return gate(WIDTH, n, **kw)
+
+
+def vec(x=0.0, y=0.0, z=0.0):
+    return {"x": x, "y": y, "z": z}
+
+
+class Level:
+    def __init__(self, name, finish, road_breaks=()):
+        self.name, self.finish = name, finish
+        self.road_breaks = list(road_breaks)
+        self.rows, self.zones, self.hazards, self.arenas, self.parked = [], [], [], [], []
+
+    # Gates: a row of one or two at z.
+    def pair(self, z, left, right):
+        self.rows.append((z, [("Left", L, left), ("Right", R, right)]))
+        return self
+
+    def single(self, z, door, x=C0):
+        self.rows.append((z, [("Gate", x, door)]))
+        return self
+
+    def _zone(self, tag, name, z, length, x, width):
+        self.zones.append({"name": name, "tag": tag, "position": vec(x, 0.0, z + length / 2),
+                           "scale": vec(width, 1.0, length)})
+        return self
+
+    def multiplier(self, z, length=8, x=0.0, width=6.4):
+        return self._zone("MultiplierZone", "Multiplier", z, length, x, width)
+
+    def nopress(self, z, length=10, x=0.0, width=6.4):
+        return self._zone("Basilamaz", "NoPress", z, length, x, width)
+
+    def reverse(self, z, length=8, x=0.0, width=6.4):
+        # Under the Hazards group, which the exporter detaches them from.
+        self.hazards.append({"name": "Reverse", "tag": "ReverseMultiplier", "position": vec(x, 0.0, z + length / 2),
+                             "scale": vec(width, 1.0, length)})
+        return self
+
+    def bump(self, z, length=4, x=0.0, width=6.4):
+        self.hazards.append({"name": "Bump", "tag": "TumsekMultiplier", "position": vec(x, 0.0, z + length / 2),
+                             "scale": vec(width, 1.0, length)})
+        return self
+
+    def doubler(self, gate_z, x):
+        self.zones.append({"name": "Doubler", "position": vec(x, 0.0, gate_z - 6.5), "components": {"Doubler": {}}})
+        return self
+
+    def barrel(self, z, x, power):
+        self.hazards.append({"name": "Barrel", "tag": "InGameVaril", "position": vec(x, 0.0, z),
+                             "components": {"SingleVaril": {"power": power, "ingameVaril": True}}})
+        return self
+
+    def propeller(self, z, side):
+        left = side == "left"
+        self.hazards.append({"name": "Propeller " + side, "position": vec(-4.03 if left else 2.9, 2.4, z),
+                             "rotation": vec(0.0, 0.0 if left else 180.0, 0.0),
+                             "components": {"InGamePropeller": {}}})
+        return self
+
+    def arena(self, z):
+        self.arenas.append({"name": "Arena", "position": vec(0.0, 0.0, z), "components": {"MiniGameScript": {}}})
+        return self
+
+    def park(self, z, door):
+        """A gate the designer keeps switched off in the scene: it is not exported."""
+        self.parked.append({"name": "Parked gate", "active": False, "position": vec(0.0, 0.0, z),
+                            "components": {"SingleDoorScript": door}})
+        return self
+
+    def scene(self):
+        edges = [-10.0] + [float(b) for b in self.road_breaks] + [float(self.finish)]
+        road = []
+        for i, (a, b) in enumerate(zip(edges, edges[1:])):
+            road.append({"name": "Road %d" % (i + 1), "tag": "Platform", "position": vec(0.0, 0.0, (a + b) / 2),
+                         "scale": vec(6.4, 1.0, b - a)})
+        rows = []
+        for z, gates in sorted(self.rows, key=lambda r: r[0]):
+            rows.append({"name": "Row %g" % z, "position": vec(0.0, 0.0, float(z)), "children": [
+                {"name": n, "position": vec(x, 0.0, 0.0), "components": {"SingleDoorScript": d}}
+                for n, x, d in gates]})
+        objects = [{"name": "Road", "children": road}, {"name": "Gates", "children": rows}]
+        if self.zones:
+            objects.append({"name": "Zones", "children": self.zones})
+        if self.hazards:
+            objects.append({"name": "Hazards", "children": self.hazards})
+        if self.arenas:
+            objects.append({"name": "MiniGames", "children": self.arenas})
+        objects.extend(self.parked)
+        objects.append({"name": "Finish", "tag": "FinishPrefab", "position": vec(0.0, 0.0, float(self.finish))})
+        return {"scene": self.name, "objects": objects}
+
+
+LEVELS = [
+    # 1. Gates and their numbers: pick the bigger side.
+    Level("Level01", 200, [100])
+    .pair(30, Cnt(5), Cnt(10)).pair(65, Pow(1), Cnt(8)).pair(100, Cnt(10), Cnt(-5))
+    .single(135, Cnt(15)).pair(165, Pow(2), Cnt(-8)),
+    # 2. Multiplier zones: spin faster, hit the gate ahead more.
+    Level("Level02", 210, [105])
+    .pair(28, Cnt(6), Cnt(3)).multiplier(50).pair(66, Cnt(10), Pow(1)).pair(100, Cnt(-6), Cnt(12))
+    .multiplier(125, x=-1.6, width=3.2).pair(140, Cnt(15), Cnt(-10)).pair(175, Pow(2), Pow(-1)),
+    # 3. Weak locks to shoot open, and a gate that gives nothing.
+    Level("Level03", 220, [110])
+    .pair(30, Cnt(8, lock=3), Cnt(4)).pair(60, Wid(), Cnt(10)).multiplier(78).pair(95, Cnt(12, lock=5), Pow(1))
+    .pair(130, Cnt(-8), Cnt(15, lock=8)).single(165, Cnt(20, lock=6)).pair(190, Pow(2), Wid()),
+    # 4. Doublers before gates, and the first barrel on the road.
+    Level("Level04", 230, [80, 160])
+    .pair(30, Cnt(8), Cnt(5)).doubler(62, L).pair(62, Cnt(5), Cnt(10)).barrel(95, C0, 15)
+    .doubler(125, R).pair(125, Cnt(-5, lock=4), Cnt(10)).pair(160, Pow(2), Cnt(12))
+    .multiplier(182).pair(200, Cnt(15), Cnt(-10)),
+    # 5. No-press areas and a moving gate.
+    Level("Level05", 240, [120])
+    .pair(30, Cnt(10), Cnt(6)).nopress(50, 12, x=-1.6, width=3.2).pair(68, Cnt(12), Cnt(8))
+    .single(100, Cnt(15, moving=True)).nopress(122).pair(140, Pow(2), Cnt(-6))
+    .barrel(170, L, 20).barrel(170, R, 10).single(205, Cnt(20, lock=6, moving=True))
+    .park(215, Cnt(30)),
+    # 6. The first mini-game arena, and gates that hide their number.
+    Level("Level06", 260, [85, 175])
+    .pair(30, Cnt(8), Cnt(12, lock=5, q=True)).pair(60, Pow(1), Cnt(10)).arena(85)
+    .pair(150, Cnt(15, lock=8, q=True), Cnt(-8)).multiplier(172).pair(190, Cnt(20), Pow(2))
+    .single(225, Cnt(10, moving=True)),
+    # 7. Reverse zones slow the drum, a bump to climb, a strong lock.
+    Level("Level07", 260, [130])
+    .pair(30, Cnt(10), Cnt(5)).reverse(55).pair(70, Cnt(15), Cnt(-5)).bump(98)
+    .pair(112, Cnt(12), Cnt(20, lock=25)).reverse(138, x=1.6, width=3.2).pair(155, Pow(2), Cnt(10))
+    .doubler(192, C0).single(192, Cnt(15, lock=12)).pair(225, Cnt(-10), Cnt(25, lock=30)),
+    # 8. Propellers push sideways; closed gates open only when shot.
+    Level("Level08", 260, [90, 180])
+    .pair(30, Cnt(10), Cnt(8)).propeller(60, "left").pair(75, Cnt(12, lock=6, closed=True), Cnt(6))
+    .propeller(105, "right").multiplier(112).pair(125, Pow(2), Cnt(15, lock=10, closed=True))
+    .barrel(160, C0, 25).propeller(190, "left").propeller(205, "right")
+    .pair(222, Cnt(-12), Cnt(18, lock=12, q=True)),
+    # 9. A propeller gate and climber gates with their ramps.
+    Level("Level09", 275, [140])
+    .pair(30, Cnt(10), Cnt(10)).single(60, Cnt(15, lock=8, pervane=True))
+    .pair(95, Cnt(12, lock=10, climber=True), Cnt(6)).multiplier(120).pair(135, Cnt(15), Pow(2))
+    .doubler(170, R).pair(170, Cnt(-8), Cnt(12, pervane=True)).nopress(195, 8, x=1.6, width=3.2)
+    .pair(215, Cnt(20, lock=15, climber=True), Cnt(-10)).single(250, Cnt(15, moving=True)),
+    # 10. Everything so far around an arena.
+    Level("Level10", 315, [105, 210])
+    .pair(30, Cnt(12), Pow(1)).doubler(55, L).pair(55, Cnt(8), Cnt(8, lock=6, q=True)).barrel(80, R, 20)
+    .arena(105).pair(170, Cnt(20, lock=15), Cnt(-12)).reverse(195, x=-1.6, width=3.2)
+    .pair(210, Pow(2), Cnt(15)).propeller(238, "right").pair(255, Cnt(25, lock=20, closed=True), Cnt(10))
+    .single(285, Cnt(30, lock=25, moving=True)),
+    # 11. Power first: the power gates make the later locks easy.
+    Level("Level11", 270, [135])
+    .pair(28, Pow(2), Cnt(8)).pair(55, Pow(3), Pow(-1)).multiplier(75).pair(92, Cnt(15, lock=20), Cnt(-10))
+    .bump(118, x=1.6, width=3.2).pair(135, Cnt(-15), Cnt(18, lock=25, q=True)).barrel(165, L, 30)
+    .barrel(165, R, 30).doubler(200, L).pair(200, Cnt(12), Wid()).pair(235, Cnt(30, lock=35), Cnt(-20)),
+    # 12. Two propellers in a row, and a narrow no-press lane.
+    Level("Level12", 285, [95, 190])
+    .pair(30, Cnt(12), Cnt(-6)).propeller(55, "left").propeller(70, "left")
+    .pair(88, Cnt(15, lock=12, closed=True), Cnt(10)).nopress(105, 20, x=-1.6, width=3.2).multiplier(108, 12, x=1.6, width=3.2)
+    .pair(130, Cnt(-12), Cnt(20)).single(160, Cnt(15, lock=18, pervane=True)).propeller(185, "right")
+    .pair(205, Pow(3), Cnt(15, lock=15, q=True)).reverse(225).pair(245, Cnt(25), Cnt(-15)),
+    # 13. A second arena, fed by a longer run-up.
+    Level("Level13", 330, [120, 230])
+    .pair(30, Cnt(12), Cnt(10, lock=8)).multiplier(48).pair(62, Cnt(15), Pow(2)).doubler(92, R)
+    .pair(92, Cnt(-10), Cnt(14, lock=12)).arena(115).bump(172).pair(190, Cnt(20, lock=22, climber=True), Cnt(-12))
+    .barrel(225, C0, 35).pair(255, Pow(2), Cnt(20, lock=25, closed=True)).single(290, Cnt(30, lock=30, moving=True)),
+    # 14. Moving gates and question marks everywhere.
+    Level("Level14", 290, [145])
+    .single(30, Cnt(12, moving=True)).pair(58, Cnt(15, lock=10, q=True), Cnt(-8)).single(85, Pow(2, moving=True))
+    .multiplier(100).pair(118, Cnt(20, lock=18, q=True), Cnt(20, lock=6, q=True)).reverse(140, x=1.6, width=3.2)
+    .single(160, Cnt(-15, moving=True)).doubler(190, L).pair(190, Cnt(18, lock=15, q=True), Cnt(8))
+    .propeller(215, "left").pair(235, Cnt(-20), Cnt(30, lock=35, q=True)).single(265, Cnt(25, moving=True)),
+    # 15. Climber gates and the bumps between them.
+    Level("Level15", 300, [100, 200])
+    .pair(30, Cnt(15), Pow(2)).pair(60, Cnt(12, lock=15, climber=True), Cnt(-10)).bump(88)
+    .pair(105, Cnt(18, lock=12), Cnt(10, pervane=True)).multiplier(125).pair(140, Cnt(-15), Cnt(20, lock=20, climber=True))
+    .barrel(170, L, 40).nopress(185, 10).pair(205, Pow(3), Cnt(15, lock=25, closed=True)).bump(222, x=-1.6, width=3.2)
+    .pair(240, Cnt(25, lock=30, pervane=True), Cnt(-20)).single(270, Cnt(35, lock=40, climber=True)),
+    # 16. An arena between two propeller stretches.
+    Level("Level16", 340, [110, 230])
+    .pair(30, Cnt(15), Cnt(-10)).propeller(50, "right").pair(68, Cnt(18, lock=15, closed=True), Pow(2))
+    .propeller(85, "left").doubler(105, C0).single(105, Cnt(20, lock=20)).arena(120).reverse(180)
+    .pair(198, Cnt(-15), Cnt(22, lock=25, q=True)).barrel(225, R, 40).propeller(245, "left")
+    .pair(262, Pow(3), Cnt(-20)).multiplier(280).pair(300, Cnt(35, lock=40), Cnt(-25)),
+    # 17. Doublers in pairs feed strong locks.
+    Level("Level17", 300, [150])
+    .pair(30, Cnt(15), Cnt(12)).doubler(62, L).doubler(62, R).pair(62, Cnt(20, lock=25), Cnt(20, lock=25))
+    .reverse(80, x=-1.6, width=3.2).pair(100, Cnt(-18), Pow(3)).multiplier(120).doubler(140, L)
+    .pair(140, Cnt(25, lock=30, q=True), Cnt(-12)).barrel(170, L, 45).barrel(170, R, 25)
+    .nopress(188, 14, x=1.6, width=3.2).doubler(215, R).pair(215, Cnt(-20), Cnt(30, lock=35, closed=True))
+    .single(250, Cnt(-25, moving=True)).pair(275, Cnt(40, lock=45), Pow(-2)),
+    # 18. Every hazard in a short, dense course.
+    Level("Level18", 310, [100, 210])
+    .pair(28, Cnt(15), Cnt(-12)).propeller(50, "left").bump(62).pair(78, Cnt(20, lock=22, climber=True), Cnt(10))
+    .reverse(100).nopress(100, 8, x=1.6, width=3.2).pair(120, Cnt(-15), Cnt(22, lock=20, q=True))
+    .propeller(140, "right").multiplier(150).doubler(168, L).pair(168, Cnt(25, lock=28), Cnt(-18))
+    .barrel(195, C0, 50).single(220, Cnt(20, lock=25, pervane=True, moving=True))
+    .pair(250, Pow(3), Cnt(30, lock=35, closed=True)).bump(268, x=1.6, width=3.2).pair(285, Cnt(-30), Cnt(35, lock=40, q=True)),
+    # 19. A long run of gates with small margins.
+    Level("Level19", 320, [160])
+    .pair(30, Cnt(18), Cnt(15, lock=12)).pair(55, Cnt(-12), Pow(2)).multiplier(70).pair(88, Cnt(22, lock=25, q=True), Cnt(-15))
+    .single(115, Cnt(20, moving=True, lock=15)).doubler(145, R).pair(145, Cnt(-20), Cnt(25, lock=30, climber=True))
+    .propeller(170, "left").propeller(182, "right").pair(200, Cnt(30, lock=35, closed=True), Cnt(-18))
+    .reverse(220, x=1.6, width=3.2).barrel(235, L, 50).pair(255, Pow(3), Cnt(-25)).multiplier(268)
+    .pair(285, Cnt(40, lock=50, q=True), Cnt(45, lock=60, pervane=True)),
+    # 20. The last of the order: an arena, then the hardest locks.
+    Level("Level20", 350, [120, 240])
+    .pair(30, Cnt(18), Cnt(-10)).doubler(55, L).pair(55, Cnt(20, lock=22), Pow(3)).propeller(75, "right")
+    .pair(92, Cnt(-15), Cnt(25, lock=28, closed=True)).arena(110).bump(170, x=-1.6, width=3.2)
+    .pair(185, Cnt(30, lock=35, climber=True), Cnt(-20)).nopress(200, 10).barrel(218, R, 55)
+    .reverse(232).pair(250, Pow(-2), Cnt(30, lock=40, q=True)).propeller(268, "left")
+    .multiplier(280).doubler(298, R).pair(298, Cnt(-30), Cnt(45, lock=55)).single(325, Cnt(50, lock=65, moving=True)),
+]
+
+
+def dump(value, indent=""):
+    """JSON with every object or list that holds no other one on a single line."""
+    flat = not isinstance(value, (dict, list)) or not any(
+        isinstance(v, (dict, list)) for v in (value.values() if isinstance(value, dict) else value))
+    if flat:
+        return json.dumps(value, separators=(", ", ": "))
+    inner = indent + "  "
+    if isinstance(value, dict):
+        items = ['%s%s: %s' % (inner, json.dumps(k), dump(v, inner)) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + indent + "}"
+    return "[\n" + ",\n".join(inner + dump(v, inner) for v in value) + "\n" + indent + "]"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for level in LEVELS:
+        with open(os.path.join(here, level.name + ".json"), "w") as out:
+            out.write(dump(level.scene()) + "\n")
+
+
+if __name__ == "__main__":
+    main()

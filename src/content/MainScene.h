@@ -1,0 +1,27 @@
+// The level scene: every level is played in a fresh load of it. Its level builder holds the
+// course templates, the shipped level files and the default level order and coefficients.
+#pragma once
+
+#include <string_view>
+
+namespace facet {
+
+class World;
+
+inline constexpr const char* kMainScene = "MainScene";
+
+namespace content {
+
+// The shipped level files, in the order the level order indexes them (data/levels/LevelJsons/).
+inline constexpr std::string_view kLevelFiles[] = {
+    "Level01", "Level02", "Level03", "Level04", "Level05", "Level06", "Level07",
+    "Level08", "Level09", "Level10", "Level11", "Level12", "Level13", "Level14",
+    "Level15", "Level16", "Level17", "Level18", "Level19", "Level20",
+};
+
+}  // namespace content
+
+// Registers the scene builder under kMainScene.
+void RegisterMainScene(World& world);
+
+}  // namespace facet

@@ -1,0 +1,7 @@
+#include "finish/SingleVaril.h"
+
+namespace facet {
+
+void SingleVaril::SetPower() {}  // the gauge and the label come with the barrel line
+
+}  // namespace facet

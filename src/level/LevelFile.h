@@ -1,0 +1,38 @@
+// Level files: one LevelData written by the record serializer on one line, keys in field order
+// ("DoorPositions" with its capital D), Vec3 as {"x":..,"y":..,"z":..}, DoorType as its integer,
+// floats shortest-exact so a file reads back to the very same numbers. A missing key leaves its
+// list empty (and finishPosition at the origin).
+//
+// A good level file also keeps its parallel lists equally long and its gate kinds in range; the
+// builder refuses a file that does not, rather than build half a course.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "level/LevelData.h"
+
+namespace facet::level {
+
+// One fault of a level file: where it is ("line 1, column 14", "doorTypes[2]", "lockAmount")
+// and what is wrong.
+struct LevelFault {
+  std::string where;
+  std::string what;
+  std::string Text() const { return where.empty() ? what : where + ": " + what; }
+};
+
+// The file's text for a level: one line, no line break at the end.
+std::string WriteLevelFile(const LevelData& level);
+
+// Every fault of a level file's text, in file order; empty for a good level. Unknown keys and a
+// Vec3 without one of x, y, z are faults here too: they are typing slips of a hand edit.
+std::vector<LevelFault> CheckLevelFile(std::string_view text);
+
+// The level in a level file's text, or nothing with its first fault in `error`. Unknown keys are
+// ignored, as the record serializer does.
+std::optional<LevelData> ReadLevelFile(std::string_view text, std::string* error = nullptr);
+
+}  // namespace facet::level

@@ -1,0 +1,65 @@
+// The level builder: when the level scene is created it reads the level order and the gate
+// coefficients, picks the level file at the saved position of the order, and spawns the course.
+// Every copy is spawned at the scene root and gets its fields before its own start step.
+#pragma once
+
+#include <vector>
+
+#include "level/LevelData.h"
+#include "level/TextResource.h"
+#include "platform/World.h"
+
+namespace facet {
+
+class LevelInitilazier : public Component {
+ public:
+  static LevelInitilazier* instance;
+
+  // Templates, set in the scene.
+  Template platformPrefab;
+  Template doorPrefab;
+  Template pervaneDoorPrefab;  // propeller gate
+  Template climberDoorPrefab;
+  Template miniGamePrefab;
+  Template finishPrefab;   // with its barrel line
+  Template basilamazAlan;  // no-press area
+  Template multiplierPrefab;
+  Template doublerPrefab;
+  Template reverseMultiPrefab;
+  Template tumsekMultiPrefab;  // bump multiplier
+  Template inGameVarilPrefab;  // in-game barrel
+  Template propellarPrefab;
+
+  std::vector<TextResource> levelJsons;  // the shipped level files, indexed by the level order
+  TextResource defaultLevelFunnel;       // default text of "LevelFunnel"
+  TextResource defaultCoefficients;      // default text of "DoorCoefficients"
+
+  // Set once, when the scene is created.
+  std::vector<int> funnelList;  // the level order
+  LevelData _currentLevel;
+  float doorCoef = 1;  // factor on the lock power of this level's gates
+
+  // The funnel position built, after an out-of-range "LevelPref" was brought into the order.
+  int builtPosition() const { return builtPosition_; }
+  // The index into levelJsons of the file built, or -1 when no shipped file could be used.
+  int builtFile() const { return builtFile_; }
+
+  // The level choice for the advance from this level (level::ChooseNextPosition over this order):
+  // writes "LevelPref" and returns it. Raising "Level" and reloading are the caller's.
+  int ChooseNextLevel();
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void ReadOrder();
+  void ReadCoefficient();
+  void PickLevel();
+  void SpawnCourse();
+
+  int builtPosition_ = 0;
+  int builtFile_ = -1;
+};
+
+}  // namespace facet

@@ -1,0 +1,167 @@
+#include "level/LevelSaver.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <system_error>
+
+#include "combat/InGamePropeller.h"
+#include "combat/SingleDoorScript.h"
+#include "finish/SingleVaril.h"
+#include "level/LevelFile.h"
+#include "minigame/MiniGameScript.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "runner/Doubler.h"
+
+namespace facet {
+namespace {
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  return false;
+}
+
+template <typename T>
+std::vector<T*> ActiveComponents(const World& scene) {
+  std::vector<T*> out;
+  for (T* c : scene.FindAll<T>(true)) {
+    if (c->gameObject().activeInHierarchy()) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<GameObject*> ActiveTagged(const World& scene, std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (GameObject* o : scene.FindAllWithTag(tag)) {
+    if (o->activeInHierarchy()) out.push_back(o);
+  }
+  return out;
+}
+
+void Detach(GameObject& o) { o.SetParent(nullptr, /*keepWorld=*/true); }
+
+}  // namespace
+
+std::optional<LevelData> LevelSaver::ScanLevel(World& scene, std::string* error) {
+  LevelData level;
+  for (SingleDoorScript* door : ActiveComponents<SingleDoorScript>(scene)) {
+    level.DoorPositions.push_back(door->gameObject().position());
+    level.doorAmount.push_back(door->amount);
+    level.lockAmount.push_back(door->lockPower);
+    level.doorMoveBools.push_back(door->movingDoor);
+    level.questionMarkDoor.push_back(door->questionMarkedDoor);
+    level.closedDoor.push_back(door->closedDoor);
+    level.doorTypes.push_back(door->_doorType);
+    level.pervaneDoor.push_back(door->pervaneDoor);
+    level.climberDoor.push_back(door->climberDoor);
+  }
+  for (Doubler* doubler : ActiveComponents<Doubler>(scene)) {
+    level.doublerPositions.push_back(doubler->gameObject().position());
+  }
+  for (GameObject* o : ActiveTagged(scene, "Platform")) {
+    log::Info("{}", o->name());
+    level.platformPositions.push_back(o->position());
+    level.platformScales.push_back(o->localScale());
+  }
+  for (MiniGameScript* arena : ActiveComponents<MiniGameScript>(scene)) {
+    level.miniGamePositions.push_back(arena->gameObject().position());
+  }
+  for (GameObject* o : ActiveTagged(scene, "Basilamaz")) {
+    level.basilamazPositions.push_back(o->position());
+    level.basilamazScales.push_back(o->localScale());
+  }
+  for (GameObject* o : ActiveTagged(scene, "MultiplierZone")) {
+    level.multiplierPositions.push_back(o->position());
+    level.multiplierScales.push_back(o->localScale());
+  }
+  for (GameObject* o : ActiveTagged(scene, "ReverseMultiplier")) {
+    Detach(*o);
+    level.reverseMultiplierPositions.push_back(o->position());
+    level.reverseMultiplierScales.push_back(o->localScale());
+  }
+  for (GameObject* o : ActiveTagged(scene, "TumsekMultiplier")) {
+    Detach(*o);
+    level.tumsekMultiplierPositions.push_back(o->position());
+    level.tumsekMultiplierScales.push_back(o->localScale());
+  }
+  for (InGamePropeller* propeller : ActiveComponents<InGamePropeller>(scene)) {
+    GameObject& o = propeller->gameObject();
+    Detach(o);
+    level.propellerPoses.push_back(o.position());
+    level.propellerRots.push_back(o.eulerAngles());
+  }
+  for (GameObject* o : ActiveTagged(scene, "InGameVaril")) {
+    auto* varil = o->GetComponent<SingleVaril>();
+    if (!varil) {
+      Fail(error,
+           fmt::format("\"{}\" is tagged InGameVaril but has no barrel component (SingleVaril)", o->name()));
+      return std::nullopt;
+    }
+    Detach(*o);
+    level.inGameVarilPositions.push_back(o->position());
+    level.inGameVarilPowers.push_back(varil->power);
+  }
+  std::vector<GameObject*> finishes = ActiveTagged(scene, "FinishPrefab");
+  if (finishes.empty()) {
+    Fail(error, "no active finish: the scene needs an active object tagged FinishPrefab");
+    return std::nullopt;
+  }
+  level.finishPosition = finishes.front()->position();
+  return level;
+}
+
+bool LevelSaver::IsSafeSceneName(std::string_view name) {
+  if (name.empty() || name.front() == '.' || name.size() > 200) return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c > 0x7e) return false;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> LevelSaver::WriteJson(const LevelData& level, std::string_view sceneName,
+                                                           const std::filesystem::path& dataFolder,
+                                                           std::string* error) {
+  if (!IsSafeSceneName(sceneName)) {
+    Fail(error, fmt::format("the scene name \"{}\" cannot name a level file (no folders, no leading dot)",
+                            sceneName));
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = dataFolder / "LevelJsons";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    Fail(error, fmt::format("no folder {}: create it to export levels there", folder.string()));
+    return std::nullopt;
+  }
+  const std::filesystem::path file = folder / (std::string(sceneName) + ".json");
+  // Written beside it and moved over it, so a failed write never leaves half a level file.
+  const std::filesystem::path temporary = folder / ("." + std::string(sceneName) + ".json.part");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << level::WriteLevelFile(level) << '\n';
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary, ec);
+      Fail(error, fmt::format("cannot write {}", temporary.string()));
+      return std::nullopt;
+    }
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::string why = ec.message();
+    std::filesystem::remove(temporary, ec);
+    Fail(error, fmt::format("cannot write {}: {}", file.string(), why));
+    return std::nullopt;
+  }
+  return file;
+}
+
+std::optional<std::filesystem::path> LevelSaver::SaveLevel(World& scene,
+                                                           const std::filesystem::path& dataFolder,
+                                                           std::string* error) {
+  std::optional<LevelData> level = ScanLevel(scene, error);
+  if (!level) return std::nullopt;
+  return WriteJson(*level, scene.sceneName(), dataFolder, error);
+}
+
+}  // namespace facet

@@ -1,0 +1,135 @@
+// The shipped levels: every authoring scene exports to exactly the level file that ships, every
+// level file is sound, and together they use every course element.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "content/MainScene.h"
+#include "level/AuthoringScene.h"
+#include "level/Keys.h"
+#include "level/LevelFile.h"
+#include "level/LevelSaver.h"
+#include "platform/ServicesTestSupport.h"
+#include "platform/World.h"
+
+namespace facet {
+namespace {
+
+const std::filesystem::path kData = FACET_DATA_DIR;
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::filesystem::path> AuthoringScenes() {
+  std::vector<std::filesystem::path> scenes;
+  for (const auto& entry : std::filesystem::directory_iterator(kData / "authoring")) {
+    if (entry.path().extension() == ".json") scenes.push_back(entry.path());
+  }
+  std::sort(scenes.begin(), scenes.end());
+  return scenes;
+}
+
+LevelData Shipped(std::string_view name) {
+  std::string error;
+  auto level =
+      level::ReadLevelFile(ReadText(kData / "levels/LevelJsons" / (std::string(name) + ".json")), &error);
+  EXPECT_TRUE(level) << name << ": " << error;
+  return level.value_or(LevelData{});
+}
+
+TEST(ShippedLevelsTest, EveryAuthoringSceneExportsToTheFileThatShips) {
+  testing::TempDir out;
+  std::filesystem::create_directory(out / "LevelJsons");
+  testing::LogCapture quiet;
+  std::vector<std::filesystem::path> scenes = AuthoringScenes();
+  ASSERT_GE(scenes.size(), 20u);
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.filename().string());
+    World world;
+    std::string error;
+    ASSERT_TRUE(level::LoadAuthoringScene(world, ReadText(scene), scene.stem().string(), &error)) << error;
+    auto written = LevelSaver::SaveLevel(world, out.path(), &error);
+    ASSERT_TRUE(written) << error;
+    std::filesystem::path shipped = kData / "levels/LevelJsons" / written->filename();
+    ASSERT_TRUE(std::filesystem::exists(shipped));
+    EXPECT_EQ(ReadText(*written), ReadText(shipped))
+        << "export it again: facet export-level " << scene.string();
+  }
+}
+
+TEST(ShippedLevelsTest, EveryShippedLevelIsSoundAndTheOrderNamesThemAll) {
+  for (std::string_view name : content::kLevelFiles) {
+    SCOPED_TRACE(name);
+    auto faults =
+        level::CheckLevelFile(ReadText(kData / "levels/LevelJsons" / (std::string(name) + ".json")));
+    for (const auto& f : faults) ADD_FAILURE() << f.Text();
+  }
+  auto order =
+      keys::LevelFunnel.Read(RemoteConfig{}, ReadText(kData / keys::LevelFunnel.resource)).levelFunnel;
+  std::set<int> named(order.begin(), order.end());
+  EXPECT_EQ(named.size(), std::size(content::kLevelFiles));
+  EXPECT_EQ(*named.begin(), 0);
+  EXPECT_EQ(*named.rbegin(), static_cast<int>(std::size(content::kLevelFiles)) - 1);
+}
+
+// Short courses on the road's width, and every element somewhere in the order.
+TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
+  std::set<std::string> used;
+  int arenas = 0;
+  for (std::string_view name : content::kLevelFiles) {
+    SCOPED_TRACE(name);
+    LevelData d = Shipped(name);
+    EXPECT_GE(d.finishPosition.z, 190);  // 20 to 40 s at about 9 units a second
+    EXPECT_LE(d.finishPosition.z, 360);
+    EXPECT_FALSE(d.platformPositions.empty());
+    for (std::size_t i = 0; i < d.DoorPositions.size(); ++i) {
+      EXPECT_LE(std::abs(d.DoorPositions[i].x), 1.6f);  // the gate stays on the road
+      EXPECT_LT(d.DoorPositions[i].z, d.finishPosition.z);
+      const char* kind[] = {"count", "width", "power"};
+      used.insert(std::string(kind[static_cast<int>(d.doorTypes[i])]) + (d.doorAmount[i] < 0 ? "-" : "+"));
+      if (d.lockAmount[i] > 0)
+        used.insert(d.lockAmount[i] >= 20 ? "strong lock" : d.lockAmount[i] <= 10 ? "weak lock" : "lock");
+      if (d.doorMoveBools[i]) used.insert("moving");
+      if (d.questionMarkDoor[i]) used.insert("question");
+      if (d.closedDoor[i]) used.insert("closed");
+      if (d.pervaneDoor[i]) used.insert("propeller gate");
+      if (d.climberDoor[i]) used.insert("climber gate");
+    }
+    for (const Vec3& s : d.multiplierScales) EXPECT_LT(s.x, 10);  // wider ones would not be built
+    if (!d.doublerPositions.empty()) used.insert("doubler");
+    if (!d.multiplierPositions.empty()) used.insert("multiplier");
+    if (!d.tumsekMultiplierPositions.empty()) used.insert("bump");
+    if (!d.reverseMultiplierPositions.empty()) used.insert("reverse");
+    if (!d.basilamazPositions.empty()) used.insert("no-press");
+    if (!d.inGameVarilPositions.empty()) used.insert("barrel");
+    if (!d.propellerPoses.empty()) used.insert("propeller");
+    arenas += d.miniGamePositions.empty() ? 0 : 1;
+  }
+  for (const char* element : {"count+", "count-", "power+", "power-", "width+", "strong lock", "weak lock",
+                              "moving", "question", "closed", "propeller gate", "climber gate", "doubler",
+                              "multiplier", "bump", "reverse", "no-press", "barrel", "propeller"}) {
+    EXPECT_TRUE(used.count(element)) << element;
+  }
+  EXPECT_GE(arenas, 3);
+  EXPECT_LT(arenas, static_cast<int>(std::size(content::kLevelFiles)));  // on some levels, not all
+
+  // Difficulty rises: the last five levels lock harder than the first five.
+  auto lockSum = [](int from, int to) {
+    float sum = 0;
+    for (int i = from; i < to; ++i) {
+      for (float lock : Shipped(content::kLevelFiles[i]).lockAmount) sum += lock;
+    }
+    return sum;
+  };
+  EXPECT_GT(lockSum(15, 20), 3 * lockSum(0, 5));
+}
+
+}  // namespace
+}  // namespace facet
