@@ -95,7 +95,7 @@ class Reader {
   bool StrictRecord(const Json& json, const std::string& where, T& out) {
     if (!json.is_object()) return Fail(where, "expected an object");
     for (const auto& [key, value] : json.items()) {
-      bool known = std::apply([&](const auto&... f) { return ((f.key == key) || ...); },
+      bool known = std::apply([&, &k = key](const auto&... f) { return ((f.key == k) || ...); },
                               RecordFields(std::type_identity<T>{}));
       if (!known) return Fail(where, fmt::format("unknown key \"{}\"", key));
     }

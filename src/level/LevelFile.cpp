@@ -108,7 +108,7 @@ void Check(const Json& json, bool strict, std::vector<LevelFault>& faults) {
 
   if (strict) {
     for (const auto& [key, value] : json.items()) {
-      bool known = std::apply([&](const auto&... f) { return ((f.key == key) || ...); },
+      bool known = std::apply([&, &k = key](const auto&... f) { return ((f.key == k) || ...); },
                               RecordFields(std::type_identity<LevelData>{}));
       if (!known) checker.Fault(key, "unknown key");
     }

@@ -30,6 +30,7 @@
 // only, in their type's range; float fields take any JSON number.
 #pragma once
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -141,7 +142,8 @@ Json WriteValue(const T& value) {
     return Json(value);
   } else if constexpr (IsVector<T>::value) {
     Json array = Json::array();
-    for (const auto& element : value) array.push_back(WriteValue(element));
+    // By value type: a vector<bool> hands out proxy references, not bools.
+    for (const typename T::value_type& element : value) array.push_back(WriteValue(element));
     return array;
   } else if constexpr (IsRecord<T>) {
     Json object = Json::object();
@@ -193,7 +195,7 @@ bool ReadValue(const Json& json, T& out, ReadError& error) {
     for (std::size_t i = 0; i < json.size(); ++i) {
       typename T::value_type element{};
       if (!ReadValue(json[i], element, error)) {
-        error.where.insert(0, "[" + std::to_string(i) + "]");
+        error.where = fmt::format("[{}]{}", i, error.where);
         return false;
       }
       out.push_back(std::move(element));
