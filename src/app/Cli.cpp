@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/DemoScene.h"
+#include "content/GfxShowcase.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
 #include "level/AuthoringScene.h"
@@ -43,7 +44,7 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
-    --scene NAME       the scene to load (DemoScene or MainScene; default DemoScene)
+    --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default DemoScene)
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
@@ -52,7 +53,7 @@ Verbs:
     --levels N         levels to play, advancing as a player would; --frames is then per level,
                        and one JSON line is printed per level
     --autoplay         steer by itself
-    --scene NAME       the scene to load (MainScene or DemoScene; default MainScene)
+    --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
     --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
@@ -216,10 +217,11 @@ bool UseConfigFile(Services& services, const std::string& config, std::ostream& 
 bool LoadScene(World& world, const std::string& scene, std::string_view verb, std::ostream& err) {
   RegisterDemoScene(world);
   RegisterMainScene(world);
+  RegisterGfxShowcase(world);
   world.LoadSceneNow(scene);
   if (world.sceneName() != scene) {
     err << "facet " << verb << ": no scene named '" << scene << "' (known: " << kMainScene << ", "
-        << kDemoScene << ")\n";
+        << kDemoScene << ", " << kGfxShowcaseScene << ")\n";
     return false;
   }
   return true;

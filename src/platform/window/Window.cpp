@@ -5,13 +5,16 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "platform/window/BoxRenderer.h"
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/Renderer.h"
 #include "platform/window/FixedStep.h"
 #include "platform/window/Screenshot.h"
 
@@ -22,6 +25,7 @@ namespace {
 struct Bridge {
   World* world = nullptr;
   bool pointerHeld = false;  // the left button, as the one finger
+  bool overlay = false;      // F3: the frame-time overlay
 };
 
 // Null once the loop is over: late events on the way out are dropped.
@@ -89,6 +93,7 @@ void OnFocus(GLFWwindow* window, int focused) {
 void OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
   if (action != GLFW_PRESS) return;  // held keys repeat; a developer key acts once per press
   Bridge* b = BridgeOf(window);
+  if (b && key == GLFW_KEY_F3) b->overlay = !b->overlay;
   if (auto k = MapKey(key); b && k) b->world->input().QueueKeyDown(*k);
 }
 
@@ -104,9 +109,29 @@ void OnFramebufferSize(GLFWwindow* window, int width, int height) {
 
 void OnGlfwError(int code, const char* description) { log::Error("glfw: {} (0x{:x})", description, code); }
 
+// Real milliseconds per drawn frame, smoothed over about half a second, for the overlay.
+class FrameTimer {
+ public:
+  void Tick(double now) {
+    if (last_ > 0) {
+      const double ms = (now - last_) * 1000.0;
+      average_ = average_ > 0 ? average_ + (ms - average_) * 0.03 : ms;
+      worst_ = std::max(worst_ * 0.995, ms);
+    }
+    last_ = now;
+  }
+  double average() const { return average_; }
+  double worst() const { return worst_; }
+
+ private:
+  double last_ = 0, average_ = 0, worst_ = 0;
+};
+
 // The frame loop; the context is current and the renderer ready.
-int Loop(GLFWwindow* window, World& world, BoxRenderer& renderer, const WindowOptions& options) {
+int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const WindowOptions& options) {
+  const Bridge* bridge = BridgeOf(window);
   FixedStepClock clock(world.time().fixedDelta, /*maxSteps=*/5);
+  FrameTimer timer;
   double last = glfwGetTime();
   long drawn = 0;
   while (!glfwWindowShouldClose(window)) {
@@ -114,9 +139,14 @@ int Loop(GLFWwindow* window, World& world, BoxRenderer& renderer, const WindowOp
     double now = glfwGetTime();
     for (int steps = clock.Advance(now - last); steps > 0; --steps) world.Step();
     last = now;
+    timer.Tick(now);
 
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
+    // The overlay shows the previous frame's numbers: this one's are not known until it is drawn.
+    renderer.SetOverlay(bridge && bridge->overlay
+                            ? gfx::StatsText(renderer.stats(), timer.average(), timer.worst(), width, height)
+                            : "");
     renderer.Draw(world, width, height);
     ++drawn;
 
@@ -160,9 +190,16 @@ int Run(World& world, const WindowOptions& options) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);  // the renderer keeps its soft shadows in alpha
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, 4);
   GLFWwindow* window =
       glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    // Some drivers offer no multisampled configuration; jagged edges beat no window.
+    glfwWindowHint(GLFW_SAMPLES, 0);
+    window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  }
   if (!window) {
     log::Error("cannot open an OpenGL ES 3.0 window through EGL (mesa's EGL and DRI drivers missing?)");
     glfwTerminate();
@@ -175,8 +212,10 @@ int Run(World& world, const WindowOptions& options) {
 
   int result = 1;
   {
-    BoxRenderer renderer;  // lives and dies while the context is current
+    gfx::Renderer renderer;  // lives and dies while the context is current
     if (renderer.Init()) {
+      // Without the font the game still runs, without text (the reason is logged).
+      renderer.SetFont(gfx::LoadFontAtlas(gfx::kDefaultFontPath));
       Bridge bridge{&world};
       glfwSetWindowUserPointer(window, &bridge);
       glfwSetMouseButtonCallback(window, OnMouseButton);

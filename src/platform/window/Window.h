@@ -1,7 +1,9 @@
-// The desktop window: GLFW with an OpenGL ES 3.0 context through EGL, the mouse as the finger.
+// The desktop window: GLFW with an OpenGL ES 3.0 context through EGL, the mouse as the finger,
+// drawn by gfx::Renderer with the system's DejaVu Sans Bold. F3 toggles the frame-time overlay
+// (milliseconds per frame, draw calls, triangles); the developer keys go to the game.
 //
-// Only this folder includes GLFW, GL or EGL headers; this header includes none of them, so the
-// app can hand a world to the window without knowing how it is drawn.
+// Only this folder and gfx/ include GL headers, and only this one GLFW; this header includes
+// none of them, so the app can hand a world to the window without knowing how it is drawn.
 #pragma once
 
 #include <string>

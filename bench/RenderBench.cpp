@@ -1,0 +1,235 @@
+// The renderer on a long course seen from its end (the barrel line), with 1,000 and with 20,000
+// prints on the road: draw calls and triangles per frame, and the CPU time of one frame's
+// gathering and submission. Draws offscreen through EGL (mesa's surfaceless platform, else the
+// default display with a pbuffer), so it needs no window and no display.
+//
+//   RenderBench                 the table
+//   RenderBench --shots DIR     also writes DIR/showcase.png, closeup.png, course-end.png and
+//                               course-back.png
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/World.h"
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/Renderer.h"
+#include "content/GfxShowcase.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+using facet::World;
+namespace gfx = facet::gfx;
+
+constexpr int kWidth = 540, kHeight = 960;  // the window's portrait size
+constexpr int kWarmup = 10, kFrames = 120;
+constexpr int kDrawCallGoal = 40;
+constexpr double kCpuGoalMs = 2.0;
+
+// An offscreen GL ES 3 context with a colour + depth framebuffer bound.
+class Offscreen {
+ public:
+  bool Open() {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay) display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
+      display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+      if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) return Fail("no EGL display");
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count < 1) return Fail("no ES 3 config");
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttributes);
+    if (context_ == EGL_NO_CONTEXT) return Fail("no ES 3 context");
+    if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+      const EGLint pbufferAttributes[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
+      surface_ = eglCreatePbufferSurface(display_, config, pbufferAttributes);
+      if (!eglMakeCurrent(display_, surface_, surface_, context_)) return Fail("cannot make the context current");
+    }
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenRenderbuffers(2, renderbuffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return Fail("incomplete framebuffer");
+    std::printf("GL: %s on %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return true;
+  }
+  ~Offscreen() {
+    if (display_ == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+    if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
+    eglTerminate(display_);
+  }
+
+ private:
+  static bool Fail(const char* why) {
+    std::fprintf(stderr, "RenderBench: %s (EGL error 0x%x)\n", why, static_cast<unsigned>(eglGetError()));
+    return false;
+  }
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+  EGLSurface surface_ = EGL_NO_SURFACE;
+  GLuint framebuffer_ = 0, renderbuffers_[2] = {};
+};
+
+bool SavePng(const std::string& path) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth * kHeight * 4));
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  std::vector<unsigned char> rgb(static_cast<std::size_t>(kWidth * kHeight * 3));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      std::memcpy(&rgb[static_cast<std::size_t>((y * kWidth + x) * 3)],
+                  &rgba[static_cast<std::size_t>(((kHeight - 1 - y) * kWidth + x) * 4)], 3);
+    }
+  }
+  const bool ok = stbi_write_png(path.c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3) != 0;
+  std::printf("%s %s\n", ok ? "wrote" : "cannot write", path.c_str());
+  return ok;
+}
+
+struct Result {
+  int prints = 0;
+  int drawCalls = 0;
+  long long triangles = 0;
+  int instances = 0;
+  double buildMs = 0, submitMs = 0, gpuMs = 0;
+};
+
+// A world showing the given scene on the window's screen, stepped a second so particles are out.
+void Prepare(World& world, const facet::GfxShowcaseOptions& options) {
+  world.screen().width = kWidth;
+  world.screen().height = kHeight;
+  world.RegisterScene("Bench", [options](World& w) { facet::BuildGfxShowcase(w, options); });
+  world.LoadSceneNow("Bench");
+  world.StepSeconds(1);
+}
+
+// Turns the main camera to look back from high above the finish over the whole course: every
+// print in view, the worst case for the instance stream.
+void LookBack(World& world) {
+  if (facet::GameObject* camera = world.FindWithTag("MainCamera")) {
+    camera->SetPosition({0, 40, 330});
+    camera->SetRotation(facet::Quat::LookRotation({0, -40, -150}));
+  }
+}
+
+Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
+  World world;
+  Prepare(world, {.prints = prints, .courseLength = 320, .cameraAtEnd = true});
+  if (lookBack) LookBack(world);
+  Result r;
+  r.prints = prints;
+  std::vector<double> build, submit, gpu;
+  for (int i = 0; i < kWarmup + kFrames; ++i) {
+    renderer.Draw(world, kWidth, kHeight);
+    const auto start = std::chrono::steady_clock::now();
+    glFinish();  // what is left for the GPU (here: mesa's software rasteriser)
+    const double finish = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (i < kWarmup) continue;
+    build.push_back(renderer.stats().buildMs);
+    submit.push_back(renderer.stats().submitMs);
+    gpu.push_back(finish);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  r.drawCalls = renderer.stats().drawCalls;
+  r.triangles = renderer.stats().triangles;
+  r.instances = renderer.stats().instances;
+  r.buildMs = median(build);
+  r.submitMs = median(submit);
+  r.gpuMs = median(gpu);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string shots;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) {
+      shots = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: RenderBench [--shots DIR]\n");
+      return 2;
+    }
+  }
+  Offscreen context;
+  if (!context.Open()) return 1;
+  gfx::Renderer renderer;
+  if (!renderer.Init()) return 1;
+  renderer.SetFont(gfx::LoadFontAtlas(gfx::kDefaultFontPath));
+
+  if (!shots.empty()) {
+    World showcase;
+    Prepare(showcase, {});
+    renderer.Draw(showcase, kWidth, kHeight);
+    SavePng(shots + "/showcase.png");
+    if (facet::GameObject* camera = showcase.FindWithTag("MainCamera")) {
+      camera->SetPosition({2.2f, 2.6f, -3.4f});
+      camera->SetRotation(facet::Quat::LookRotation(facet::Vec3{0, 0.9f, 1.2f} - camera->position()));
+    }
+    renderer.Draw(showcase, kWidth, kHeight);
+    SavePng(shots + "/closeup.png");
+    World course;
+    Prepare(course, {.prints = 20000, .courseLength = 320, .cameraAtEnd = true});
+    renderer.Draw(course, kWidth, kHeight);
+    renderer.SetOverlay(gfx::StatsText(renderer.stats(), 16.7, 17.9, kWidth, kHeight));  // F3's look
+    renderer.Draw(course, kWidth, kHeight);
+    renderer.SetOverlay("");
+    SavePng(shots + "/course-end.png");
+    LookBack(course);
+    renderer.Draw(course, kWidth, kHeight);
+    SavePng(shots + "/course-back.png");
+  }
+
+  bool allMet = true;
+  for (bool lookBack : {false, true}) {
+    const Result small = Measure(renderer, 1000, lookBack), large = Measure(renderer, 20000, lookBack);
+    std::printf("\n%s, %dx%d, median of %d frames\n",
+                lookBack ? "Long course (320 units) seen from above its end, looking back: every print in view"
+                         : "Long course (320 units) seen from its end (the barrel line)",
+                kWidth, kHeight, kFrames);
+    std::printf("%-34s %13s %13s %8s\n", "", "1,000 prints", "20,000 prints", "goal");
+    std::printf("%-34s %13d %13d %8s\n", "draw calls per frame", small.drawCalls, large.drawCalls,
+                ("<= " + std::to_string(kDrawCallGoal)).c_str());
+    std::printf("%-34s %13lld %13lld %8s\n", "triangles per frame", small.triangles, large.triangles, "");
+    std::printf("%-34s %13d %13d %8s\n", "mesh instances drawn", small.instances, large.instances, "");
+    std::printf("%-34s %13.3f %13.3f %8.1f\n", "CPU gather (scene walk, batches), ms", small.buildMs, large.buildMs,
+                kCpuGoalMs);
+    std::printf("%-34s %13.3f %13.3f %8s\n", "CPU GL submit, ms *", small.submitMs, large.submitMs, "");
+    std::printf("%-34s %13.3f %13.3f %8s\n", "GPU finish, ms *", small.gpuMs, large.gpuMs, "");
+    const bool callsOk = large.drawCalls <= kDrawCallGoal && large.drawCalls == small.drawCalls;
+    const bool cpuOk = large.buildMs <= kCpuGoalMs;
+    allMet = allMet && callsOk && cpuOk;
+    std::printf("draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s\n", callsOk ? "met" : "MISSED",
+                large.drawCalls == small.drawCalls ? "constant" : "GROWING", cpuOk ? "met" : "MISSED");
+  }
+  std::printf("\n* on this machine GL is mesa's software renderer: its \"submit\" includes the vertex shading\n"
+              "  that a GPU does, so only the gather row measures what the game's CPU pays per frame.\n");
+  std::printf("%s\n", allMet ? "all goals met" : "SOME GOALS MISSED");
+  return 0;
+}

@@ -1,0 +1,384 @@
+#include "platform/gfx/FrameBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Camera.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/gfx/MeshNames.h"
+#include "platform/gfx/Textures.h"
+#include "platform/render/DeformableMesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Sky.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "platform/ui/Canvas.h"
+
+namespace facet::gfx {
+namespace {
+
+constexpr float kFlatHalfHeight = 0.05f;  // things lower than twice this cast no shadow
+constexpr float kMaxShadowHalf = 6;       // nor do things wider than twice this
+constexpr float kShadowStrength = 0.5f;
+constexpr float kShadowFadeHeight = 5;    // a caster this high above the ground casts nothing
+
+std::uint8_t Byte01(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+float MaxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+
+// Hue turned by `turns` of the colour wheel, keeping lightness and saturation (a rotation about
+// the grey axis, close enough to an HSV hue shift for a sky).
+Color RotateHue(Color c, float turns) {
+  const float a = turns * 2 * kPi;
+  const float cs = std::cos(a), sn = std::sin(a);
+  const float k = (1 - cs) / 3, s3 = sn / std::sqrt(3.0f);
+  auto mix = [&](float x, float y, float z) { return std::clamp(x * (cs + k) + y * (k - s3) + z * (k + s3), 0.0f, 1.0f); };
+  return {mix(c.r, c.g, c.b), mix(c.g, c.b, c.r), mix(c.b, c.r, c.g), c.a};
+}
+
+}  // namespace
+
+std::vector<std::string> CatalogueMeshNames() {
+  std::vector<std::string> names(mesh::kAll.begin(), mesh::kAll.end());
+  names.emplace_back(kSpriteMesh);
+  return names;
+}
+
+FrameBuilder::FrameBuilder()
+    : meshNames_(CatalogueMeshNames()),
+      textureNames_(std::vector<std::string>(kTextureNames.begin(), kTextureNames.end())) {
+  for (int i = 0; i < meshNames_.size(); ++i) {
+    const MeshData data = BuildMesh(meshNames_.Name(i));
+    MeshInfo info;
+    info.name = meshNames_.Name(i);
+    info.center = data.boundsCenter();
+    info.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
+    info.radius = data.boundingRadius();
+    info.defaultGlossiness = data.defaultGlossiness;
+    info.receivesShadows = info.name == mesh::kRoad || info.name == mesh::kQuad;
+    info.triangles = data.triangleCount();
+    meshes_.push_back(std::move(info));
+  }
+  fallbackMesh_ = meshNames_.Find(mesh::kBox);
+  spriteMesh_ = meshNames_.Find(kSpriteMesh);
+  quadMesh_ = meshNames_.Find(mesh::kQuad);
+}
+
+FrameBuilder::Kind FrameBuilder::Classify(const Component& c) {
+  const std::type_info& type = typeid(c);
+  for (const auto& [t, kind] : kinds_) {
+    if (t == &type) return kind;
+  }
+  for (const auto& [t, kind] : kinds_) {
+    if (*t == type) return kind;
+  }
+  Kind kind = Kind::Other;
+  if (dynamic_cast<const DeformableMesh*>(&c)) {
+    kind = Kind::Deformable;
+  } else if (dynamic_cast<const MeshRenderer*>(&c)) {
+    kind = Kind::Mesh;
+  } else if (dynamic_cast<const SpriteRenderer*>(&c)) {
+    kind = Kind::Sprite;
+  } else if (dynamic_cast<const TextLabel*>(&c)) {
+    kind = Kind::Text;
+  } else if (dynamic_cast<const ParticleEffect*>(&c)) {
+    kind = Kind::Particles;
+  } else if (dynamic_cast<const Canvas*>(&c)) {
+    kind = Kind::Canvas;
+  } else if (dynamic_cast<const Sky*>(&c)) {
+    kind = Kind::Sky;
+  } else if (dynamic_cast<const Camera*>(&c)) {
+    kind = Kind::Camera;
+  }
+  kinds_.emplace_back(&type, kind);
+  return kind;
+}
+
+std::uint8_t FrameBuilder::ProgramOf(const Material& m) {
+  const std::string_view shader = m.shader;  // string_view compares the lengths first
+  if (shader == "lit" || shader.empty()) return kProgramLit;
+  if (shader == "unlit") return kProgramUnlit;
+  if (std::find(warned_.begin(), warned_.end(), m.shader) == warned_.end()) {
+    log::Warn("renderer: no program '{}'; drawing it lit", m.shader);
+    warned_.push_back(m.shader);
+  }
+  return kProgramLit;
+}
+
+void FrameBuilder::Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame) {
+  frame.width = width;
+  frame.height = height;
+  frame.time = world.time().time;
+  frame.batches.Clear();
+  frame.shadows.clear();
+  frame.particles.clear();
+  frame.worldText.Clear();
+  frame.screen.Clear();
+  frame.culled = 0;
+  canvases_.clear();
+  casters_.clear();
+  receivers_.clear();
+  sky_ = nullptr;
+
+  SetCamera(world, frame);
+  for (const GameObject* root : world.roots()) Walk(*root, frame, font);
+  SetSky(frame);
+  AddShadows(frame);
+
+  frame.batches.Finish();
+  frame.solid.clear();
+  frame.blended.clear();
+  const std::vector<Batch>& batches = frame.batches.batches();
+  for (std::uint32_t i = 0; i < batches.size(); ++i) {
+    if (keys_.Get(batches[i].key).flags & kTransparent) {
+      frame.batches.SortBackToFront(batches[i]);
+      frame.blended.push_back(i);
+    } else {
+      frame.solid.push_back(i);
+    }
+  }
+  // Blended batches farthest first, by their farthest instance (first after the sort above).
+  std::stable_sort(frame.blended.begin(), frame.blended.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return frame.batches.Depths(batches[a])[0] > frame.batches.Depths(batches[b])[0];
+  });
+
+  std::stable_sort(canvases_.begin(), canvases_.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  for (const Canvas* c : canvases_) screenLayer_.AppendCanvas(*c, font, frame.screen);
+}
+
+void FrameBuilder::SetCamera(const World& world, FrameData& frame) {
+  // The main camera the last walk found (the enabled one tagged "MainCamera", else the first
+  // enabled one), while it is still alive and still a camera; after a scene load, the world's
+  // own search. The walk then finds it again for the next frame, so no search over every
+  // component of a crowded scene runs per frame.
+  const Camera* camera = nullptr;
+  if (const GameObject* o = world.Resolve(cameraObject_); o && o->activeInHierarchy()) {
+    if (const auto* c = o->GetComponent<Camera>(); c && c->enabled()) camera = c;
+  }
+  if (!camera) camera = world.mainCamera();
+  cameraObject_ = {};
+  taggedCameraFound_ = false;
+
+  CameraLook& look = frame.camera;
+  Vec3 eye{0, 6, -10};
+  Quat turn = Quat::LookRotation({0, -6, 16});
+  float fov = 60, nearPlane = 0.3f, farPlane = 1000;
+  look.background = Camera().background;
+  if (camera) {
+    eye = camera->gameObject().position();
+    turn = camera->gameObject().rotation();
+    fov = camera->fieldOfView;
+    nearPlane = camera->nearPlane;
+    farPlane = camera->farPlane;
+    look.background = camera->background;
+  }
+  look.aspect = frame.height > 0 ? static_cast<float>(frame.width) / static_cast<float>(frame.height) : 1.0f;
+  look.tanHalfFov = std::tan(fov * kDegToRad * 0.5f);
+  look.position = eye;
+  look.right = turn * Vec3::Right();
+  look.up = turn * Vec3::Up();
+  look.forward = turn * Vec3::Forward();
+  look.view = Mat4::View(eye, turn);
+  look.projection = Mat4::Perspective(fov, look.aspect, nearPlane, farPlane);
+  look.viewProjection = look.projection * look.view;
+  frame.frustum = Frustum::FromViewProjection(look.viewProjection);
+}
+
+void FrameBuilder::SetSky(FrameData& frame) {
+  SkyLook& sky = frame.sky;
+  sky.fogDensity = frame.lighting.fogDensity;
+  if (!sky_) {
+    sky.gradient = false;
+    sky.zenith = sky.horizon = frame.camera.background;
+    return;
+  }
+  const Material& m = static_cast<const Sky*>(sky_)->material;
+  sky.gradient = true;
+  sky.zenith = m.color;
+  const Color pale = Lerp(m.color, Color::White(), 0.55f);
+  sky.horizon = {m.GetFloat("_HorizonR", pale.r), m.GetFloat("_HorizonG", pale.g), m.GetFloat("_HorizonB", pale.b), 1};
+  sky.fogDensity = std::max(0.0f, m.GetFloat("_FogDensity", frame.lighting.fogDensity));
+  if (const float speed = m.GetFloat("_HueSpeed", 0); speed != 0) {
+    const float turns = static_cast<float>(std::fmod(frame.time * speed, 1.0));
+    sky.zenith = RotateHue(sky.zenith, turns);
+    sky.horizon = RotateHue(sky.horizon, turns);
+  }
+}
+
+void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAtlas* font) {
+  if (!object.activeSelf()) return;
+  for (const auto& component : object.components()) {
+    const Component& c = *component;
+    if (!c.enabled()) continue;
+    switch (Classify(c)) {
+      case Kind::Other: break;
+      case Kind::Mesh: AddMesh(static_cast<const MeshRenderer&>(c), false, frame); break;
+      case Kind::Deformable: AddMesh(static_cast<const MeshRenderer&>(c), true, frame); break;
+      case Kind::Sprite: {
+        const auto& s = static_cast<const SpriteRenderer&>(c);
+        const Vec3 scale = Scale(object.lossyScale(), {s.size.x, s.size.y, 1});
+        const Affine m = Affine::FromTrs(object.position(), object.rotation(), scale);
+        const Vec3 center = m.Point({});
+        if (!frame.frustum.IntersectsSphere(center, 0.71f * MaxAbs(scale))) break;
+        std::uint8_t texture = 0;
+        if (!s.sprite.empty()) texture = static_cast<std::uint8_t>(TextureIndex(s.sprite));  // unknown: plain
+        std::uint8_t flags = s.color.a < 0.999f ? kTransparent : 0;
+        if (m.Determinant() < 0) flags |= kMirrored;
+        InstanceData in;
+        in.model = m.m;
+        in.color = ToBytes(s.color);
+        in.material = {0, 0, 0, 0};
+        const std::uint32_t key = keys_.Intern(static_cast<std::uint16_t>(spriteMesh_), kProgramUnlit, texture, flags);
+        if (flags & kTransparent) {
+          frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
+        } else {
+          frame.batches.Add(key, in);
+        }
+        break;
+      }
+      case Kind::Text: {
+        const auto& t = static_cast<const TextLabel&>(c);
+        if (!font || t.text.empty()) break;
+        const Vec3 scale = object.lossyScale();
+        const Vec3 at = object.position();
+        const float reach = t.fontSize * MaxAbs(scale) * (1 + 0.7f * static_cast<float>(t.text.size()));
+        if (!frame.frustum.IntersectsSphere(at, reach)) break;
+        frame.worldText.Text(font, t.text, t.fontSize, t.alignment, t.color, TextOutline(t.color, 0.16f),
+                             Affine::FromTrs(at, object.rotation(), scale));
+        break;
+      }
+      case Kind::Particles: {
+        const auto& e = static_cast<const ParticleEffect&>(c);
+        const float life = std::max(e.lifetime, 1e-4f);
+        for (const Particle& p : e.particles()) {
+          const float t = std::clamp(p.age / life, 0.0f, 1.0f);
+          Color col = e.color;
+          col.a *= 1 - t * t;
+          frame.particles.push_back({p.position.x, p.position.y, p.position.z, e.size * (1 - 0.35f * t), ToBytes(col)});
+        }
+        break;
+      }
+      case Kind::Canvas: canvases_.push_back(static_cast<const Canvas*>(&c)); break;
+      case Kind::Sky:
+        if (!sky_) sky_ = &c;
+        break;
+      case Kind::Camera:
+        // For the next frame: the first tagged one wins, else the first one.
+        if (!taggedCameraFound_ && (object.CompareTag("MainCamera") || cameraObject_ == ObjectId{})) {
+          cameraObject_ = object.id();
+          taggedCameraFound_ = object.CompareTag("MainCamera");
+        }
+        break;
+    }
+  }
+  for (const GameObject* child : object.children()) Walk(*child, frame, font);
+}
+
+void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& frame) {
+  int meshIndex = meshNames_.Find(r.mesh);
+  if (meshIndex < 0) {
+    if (std::find(warned_.begin(), warned_.end(), r.mesh) == warned_.end()) {
+      log::Warn("renderer: no mesh '{}' (on '{}'); drawing a box", r.mesh, r.gameObject().name());
+      warned_.push_back(r.mesh);
+    }
+    meshIndex = fallbackMesh_;
+  }
+  const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
+  const GameObject& o = r.gameObject();
+  const Vec3 scale = o.lossyScale();
+  const Vec3 position = o.position();
+  const Quat rotation = o.rotation();
+  // Culled before the transform is built: most of a long course is out of view.
+  const Vec3 center = position + rotation * Scale(scale, info.center);
+  const float radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
+  if (!frame.frustum.IntersectsSphere(center, radius)) {
+    ++frame.culled;
+    return;
+  }
+  const Affine m = Affine::FromTrs(position, rotation, scale);
+  const Material& mat = r.material;
+  std::uint8_t flags = mat.color.a < 0.999f ? kTransparent : 0;
+  if (m.Determinant() < 0) flags |= kMirrored;
+  std::uint8_t texture = 0;
+  if (!mat.texture.empty()) {
+    texture = static_cast<std::uint8_t>(TextureIndex(mat.texture));
+    if (texture == 0 && std::find(warned_.begin(), warned_.end(), mat.texture) == warned_.end()) {
+      log::Warn("renderer: no texture '{}' (on '{}'); drawing it plain", mat.texture, o.name());
+      warned_.push_back(mat.texture);
+    }
+  }
+  InstanceData in;
+  in.model = m.m;
+  in.color = ToBytes(mat.color);
+  float gloss = info.defaultGlossiness, emission = 0;
+  for (const auto& [name, value] : mat.floats) {  // one pass, no temporary strings
+    const std::string_view n = name;
+    if (n == "_Glossiness") {
+      gloss = value;
+    } else if (n == "_Emission") {
+      emission = value;
+    }
+  }
+  in.material = {Byte01(gloss), Byte01(emission), 0, 0};
+  if (deformable) {
+    const auto& w = static_cast<const DeformableMesh&>(r).blendWeights();
+    in.deform = {Byte01(w[0] / 100), Byte01(w[1] / 100), Byte01(w[2] / 100), 0};
+  }
+  in.textureOffset = {mat.textureOffset.x, mat.textureOffset.y};
+  const std::uint32_t key = keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
+  if (flags & kTransparent) {
+    frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
+  } else {
+    frame.batches.Add(key, in);
+  }
+
+  if (info.receivesShadows || o.CompareTag("Ground")) {
+    const Vec3 half = m.AbsDirection(info.halfExtents);
+    receivers_.push_back({center.x - half.x, center.x + half.x, center.z - half.z, center.z + half.z, center.y + half.y});
+  } else if (r.castShadows && mat.color.a > 0.3f) {
+    const Vec3 half = m.AbsDirection(info.halfExtents);
+    if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) {
+      casters_.push_back({center, half, mat.color.a});
+    }
+  }
+}
+
+void FrameBuilder::AddShadows(FrameData& frame) {
+  if (casters_.empty() || receivers_.empty()) return;
+  // Receivers by their near edge, with the farthest far edge so far: a scan from the nearest
+  // candidate back stops where no earlier receiver can reach the caster.
+  std::sort(receivers_.begin(), receivers_.end(), [](const Receiver& a, const Receiver& b) { return a.minZ < b.minZ; });
+  std::vector<float>& reach = reach_;
+  reach.resize(receivers_.size());
+  float far = -1e30f;
+  for (std::size_t i = 0; i < receivers_.size(); ++i) reach[i] = far = std::max(far, receivers_[i].maxZ);
+
+  for (const Caster& c : casters_) {
+    const float bottom = c.center.y - c.half.y;
+    auto end = std::upper_bound(receivers_.begin(), receivers_.end(), c.center.z,
+                                [](float z, const Receiver& r) { return z < r.minZ; });
+    float ground = -1e30f;
+    for (auto i = static_cast<std::size_t>(end - receivers_.begin()); i-- > 0;) {
+      if (reach[i] < c.center.z) break;
+      const Receiver& r = receivers_[i];
+      if (c.center.z > r.maxZ || c.center.x < r.minX || c.center.x > r.maxX) continue;
+      if (r.top <= c.center.y + 0.01f) ground = std::max(ground, r.top);  // only ground below the centre
+    }
+    if (ground < -1e29f) continue;
+    const float height = std::max(0.0f, bottom - ground);
+    const float fade = 1 - height / kShadowFadeHeight;
+    if (fade <= 0) continue;
+    // A little wider than the caster, so it shows around a thing that stands on the ground.
+    const float spread = 1.35f + 0.15f * height;
+    const Vec3 size{2 * c.half.x * spread + 0.2f, 1, 2 * c.half.z * spread + 0.2f};
+    InstanceData in{};
+    in.model = Affine::FromTrs({c.center.x, ground + 0.015f, c.center.z}, Quat::Identity(), size).m;
+    in.color = {0, 0, 0, Byte01(kShadowStrength * fade * c.alpha)};
+    frame.shadows.push_back(in);
+  }
+}
+
+}  // namespace facet::gfx

@@ -1,0 +1,159 @@
+// Everything one frame draws, gathered from the world on the CPU with no GL in sight: the camera,
+// the sky, the instanced batches, the blob shadows, the particles, the world labels and the
+// screen layer. The GPU side only uploads and draws it; tests and benchmarks read it directly.
+//
+// One walk over the active objects classifies every component once by its type (a type seen
+// before is a table lookup, not a chain of casts), culls against the view, and writes each item
+// straight into the buffers below. The buffers live in the builder and keep their capacity, so a
+// steady scene allocates nothing per frame.
+//
+// Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
+// under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an
+// object tagged "Ground"), fading and spreading as the object rises. Flat things (prints) cast
+// none: their disc would hide under them anyway.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Math.h"
+#include "platform/gfx/Batching.h"
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/GfxMath.h"
+#include "platform/gfx/MeshData.h"
+#include "platform/gfx/Quads.h"
+#include "platform/gfx/ScreenLayer.h"
+
+namespace facet {
+class World;
+class GameObject;
+class Component;
+class MeshRenderer;
+class Canvas;
+struct Material;
+}  // namespace facet
+
+namespace facet::gfx {
+
+// The programs a batch can use; material shader names map onto them.
+enum Program : std::uint8_t { kProgramLit = 0, kProgramUnlit = 1 };
+
+// Light and fog, fixed for the game's look; the sky's material can tint and thicken the fog.
+struct Lighting {
+  Vec3 toLight = Normalize(Vec3{-0.35f, 0.85f, -0.45f});  // from the surface toward the sun
+  Color light{1.0f, 0.97f, 0.9f, 1};
+  Color ground{0.62f, 0.6f, 0.64f, 1};  // what faces down sees
+  float fogDensity = 0.006f;            // per world unit; fog = 1 - exp(-(d * density)^2)
+};
+
+// Sky material numbers (floats of Sky::material), read by the sky pass:
+//   colour            the zenith
+//   "_HorizonR/G/B"   the horizon and the fog (default: the zenith brightened toward white)
+//   "_HueSpeed"       turns of the hue wheel per second, for a slowly cycling sky (default 0)
+//   "_FogDensity"     see Lighting (default Lighting::fogDensity)
+struct SkyLook {
+  bool gradient = false;  // false: no Sky in the scene, a flat camera background
+  Color zenith, horizon;
+  float fogDensity = 0;
+};
+
+struct CameraLook {
+  Mat4 view, projection, viewProjection;
+  Vec3 position, right, up, forward;
+  float tanHalfFov = 0.577f, aspect = 1;
+  Color background;
+};
+
+struct ParticleInstance {
+  float x, y, z, size;
+  std::array<std::uint8_t, 4> color;
+};
+static_assert(sizeof(ParticleInstance) == 20);
+
+struct FrameData {
+  int width = 0, height = 0;
+  double time = 0;
+  CameraLook camera;
+  SkyLook sky;
+  Lighting lighting;
+  Frustum frustum;
+  BatchList batches;                  // solid and blended meshes and sprites
+  std::vector<std::uint32_t> solid;   // indices into batches.batches, in key order
+  std::vector<std::uint32_t> blended; // the same, farthest first
+  std::vector<InstanceData> shadows;  // quads on the receivers
+  std::vector<ParticleInstance> particles;
+  QuadList worldText;
+  QuadList screen;
+  int culled = 0;  // mesh renderers outside the view
+};
+
+// What the builder knows of each mesh: the catalogue is fixed at start.
+struct MeshInfo {
+  std::string name;
+  Vec3 center, halfExtents;
+  float radius = 0;
+  float defaultGlossiness = 0.3f;
+  bool receivesShadows = false;
+  int triangles = 0;
+};
+
+class FrameBuilder {
+ public:
+  FrameBuilder();
+
+  // Gathers the world as seen by its main camera on a width x height framebuffer.
+  void Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame);
+
+  const KeyTable& keys() const { return keys_; }
+  const std::vector<MeshInfo>& meshes() const { return meshes_; }
+  // Mesh index of a name, or -1.
+  int MeshIndex(std::string_view name) const { return meshNames_.Find(name); }
+  // Texture index (1-based: 0 is none) of a name, or 0.
+  int TextureIndex(std::string_view name) const { return textureNames_.Find(name) + 1; }
+
+ private:
+  enum class Kind : std::uint8_t { Other, Mesh, Deformable, Sprite, Text, Particles, Canvas, Sky, Camera };
+  Kind Classify(const Component& c);
+  void Walk(const GameObject& object, FrameData& frame, const FontAtlas* font);
+  void AddMesh(const MeshRenderer& r, bool deformable, FrameData& frame);
+  void AddShadows(FrameData& frame);
+  void SetCamera(const World& world, FrameData& frame);
+  void SetSky(FrameData& frame);
+  std::uint8_t ProgramOf(const Material& m);
+
+  std::vector<MeshInfo> meshes_;
+  NameTable meshNames_;
+  NameTable textureNames_;
+  KeyTable keys_;
+  int fallbackMesh_ = 0;
+  int spriteMesh_ = 0;
+  int quadMesh_ = 0;
+  std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+  std::vector<std::string> warned_;  // unknown names already logged
+
+  // Found during the walk.
+  std::vector<const Canvas*> canvases_;
+  ObjectId cameraObject_;  // the main camera, for the next frame
+  bool taggedCameraFound_ = false;
+  const Component* sky_ = nullptr;
+  struct Caster {
+    Vec3 center, half;
+    float alpha;
+  };
+  std::vector<Caster> casters_;
+  struct Receiver {
+    float minX, maxX, minZ, maxZ, top;
+  };
+  std::vector<Receiver> receivers_;
+  std::vector<float> reach_;
+  ScreenLayer screenLayer_;
+};
+
+// The renderer's own sprite mesh and the shadow quad are meshes like any other.
+std::vector<std::string> CatalogueMeshNames();
+
+}  // namespace facet::gfx

@@ -1,0 +1,59 @@
+#include "platform/gfx/Quads.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace facet::gfx {
+
+Affine2 Affine2::operator*(const Affine2& n) const {
+  return {a * n.a + b * n.c, a * n.b + b * n.d, c * n.a + d * n.c,
+          c * n.b + d * n.d, a * n.tx + b * n.ty + tx, c * n.tx + d * n.ty + ty};
+}
+
+Affine2 Affine2::RotationAbout(Vec2 p, float r) {
+  const float cs = std::cos(r), sn = std::sin(r);
+  return {cs, -sn, sn, cs, p.x - cs * p.x + sn * p.y, p.y - sn * p.x - cs * p.y};
+}
+
+Affine2 Affine2::ScaleAbout(Vec2 p, float s) { return {s, 0, 0, s, p.x * (1 - s), p.y * (1 - s)}; }
+
+Affine Affine2::ToAffine() const {
+  Affine r;
+  r.m = {a, b, 0, tx, c, d, 0, ty, 0, 0, 1, 0};
+  return r;
+}
+
+void QuadList::Rect(const facet::Rect& rect, const Affine2& transform, Color color, float radius, float mode) {
+  const Vec2 half = rect.size() * 0.5f;
+  if (half.x <= 0 || half.y <= 0 || color.a <= 0) return;
+  const Vec2 center = rect.center();
+  const float pad = 1;  // pixels of room for the smoothed edge
+  const Vec2 e{half.x + pad, half.y + pad};
+  const auto col = ToBytes(color);
+  const std::array<float, 4> params{half.x, half.y, std::min({radius, half.x, half.y}), mode};
+  const Vec2 local[4] = {{-e.x, -e.y}, {e.x, -e.y}, {e.x, e.y}, {-e.x, e.y}};
+  for (const Vec2& l : local) {
+    const Vec2 p = transform.Apply(center + l);
+    vertices.push_back({p.x, p.y, 0, l.x, l.y, col, params});
+  }
+}
+
+TextBlock QuadList::Text(const FontAtlas* font, std::string_view utf8, float fontSize, TextAlign align,
+                         Color color, float outline, const Affine& placement) {
+  if (!font || utf8.empty() || color.a <= 0) return {};
+  glyphs_.clear();
+  const TextBlock block = LayoutText(*font, utf8, fontSize, align, glyphs_);
+  const auto col = ToBytes(color);
+  const std::array<float, 4> params{outline, 0, 0, kModeGlyph};
+  for (const GlyphQuad& g : glyphs_) {
+    const Vec3 corners[4] = {placement.Point({g.x0, g.y0, 0}), placement.Point({g.x1, g.y0, 0}),
+                             placement.Point({g.x1, g.y1, 0}), placement.Point({g.x0, g.y1, 0})};
+    const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
+    for (int i = 0; i < 4; ++i) {
+      vertices.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], col, params});
+    }
+  }
+  return block;
+}
+
+}  // namespace facet::gfx

@@ -1,0 +1,135 @@
+// The OpenGL ES 3.0 / WebGL2 renderer of the world: the render model (meshes, sprites, world
+// labels, particles, the sky) through the main camera, then the screen layer on top.
+//
+// A frame: FrameBuilder gathers everything on the CPU; then one upload per buffer and, in
+// order, the sky, the solid batches, the blob shadows, the blended batches back to front, the
+// particles, the world labels and the screen layer. Draw calls follow the number of distinct
+// mesh + program + texture keys in view, never the number of objects.
+//
+// Blob shadows go into the framebuffer's alpha channel with a max blend, then darken the scene
+// in one full-screen pass: overlapping shadows (a drum full of diamonds) never stack into
+// black. Without alpha bits in the framebuffer they are blended directly instead.
+//
+// Needs a current GL ES 3 context from Init() to destruction. Without a font, no text is drawn.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/FrameBuilder.h"
+
+namespace facet {
+class World;
+}
+
+namespace facet::gfx {
+
+struct RenderStats {
+  int drawCalls = 0;
+  long long triangles = 0;
+  int instances = 0;  // mesh and sprite instances drawn
+  int batches = 0;
+  double buildMs = 0;   // CPU: gathering the frame
+  double submitMs = 0;  // CPU: uploads and GL calls (the GPU may still be working)
+};
+
+// The frame-time overlay's lines: real milliseconds per frame (average and recent worst), the
+// draw calls and triangles, and the CPU times of the last frame.
+std::string StatsText(const RenderStats& stats, double frameMs, double worstMs, int width, int height);
+
+class Renderer {
+ public:
+  Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer();
+
+  // Compiles the programs and uploads the meshes and textures; false, with the reason logged,
+  // when GL refuses.
+  bool Init();
+  // Uploads a font atlas for every label; an empty one (a missing font) draws no text.
+  void SetFont(std::optional<FontAtlas> font);
+  bool hasFont() const { return font_.has_value(); }
+
+  // Draws the world into the bound framebuffer, width x height pixels.
+  void Draw(const World& world, int width, int height);
+
+  // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
+  void SetOverlay(std::string text) { overlay_ = std::move(text); }
+
+  // What the last Draw did.
+  const RenderStats& stats() const { return stats_; }
+  const FrameData& frame() const { return frame_; }
+  const FrameBuilder& builder() const { return builder_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vertices = 0, indices = 0;
+    int indexCount = 0;
+    bool cull = true;
+  };
+  struct MeshProgram {
+    unsigned id = 0;
+    int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
+        horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, textured = -1, texture = -1;
+  };
+  struct SkyProgram {
+    unsigned id = 0;
+    int right = -1, up = -1, forward = -1, tan = -1, zenith = -1, horizon = -1, toLight = -1, lightColor = -1;
+  };
+  struct ParticleProgram {
+    unsigned id = 0;
+    int viewProjection = -1, right = -1, up = -1, camera = -1, horizon = -1, fogDensity = -1;
+  };
+  struct QuadProgram {
+    unsigned id = 0;
+    int matrix = -1, atlas = -1, outline = -1;
+  };
+  struct Stream {  // a per-frame buffer that grows and is refilled each frame
+    unsigned buffer = 0;
+    std::size_t capacity = 0;
+  };
+
+  bool BuildPrograms();
+  void UploadMeshes();
+  void UploadTextures();
+  void Upload(Stream& stream, unsigned target, const void* data, std::size_t bytes);
+  void BindInstances(std::size_t firstInstance);
+  void SetFrameUniforms(const MeshProgram& p);
+  void DrawBatches(const std::vector<std::uint32_t>& order);
+  void DrawSky();
+  void DrawShadows();
+  void DrawParticles();
+  void DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat4& matrix);
+  void EnsureQuadIndices(std::size_t quads);
+
+  FrameBuilder builder_;
+  FrameData frame_;
+  RenderStats stats_;
+  std::optional<FontAtlas> font_;
+  std::string overlay_;
+  QuadList overlayQuads_;
+  bool ready_ = false;
+
+  std::vector<GpuMesh> meshes_;
+  std::vector<unsigned> textures_;  // by texture index; [0] is a white texel
+  std::vector<float> textureScales_;
+  unsigned atlas_ = 0;
+  MeshProgram lit_, unlit_, shadow_;
+  SkyProgram sky_;
+  ParticleProgram particles_;
+  QuadProgram quads_;
+  unsigned resolve_ = 0;
+  int resolveTint_ = -1;
+  unsigned screenTriangle_ = 0, screenVao_ = 0;
+  unsigned particleCorners_ = 0, particleVao_ = 0;
+  unsigned quadVao_ = 0, quadIndexBuffer_ = 0;
+  std::size_t quadIndexCapacity_ = 0;
+  Stream instanceStream_, shadowStream_, particleStream_, quadStream_;
+  QuadList quadScratch_;  // world text, screen and overlay in one upload
+};
+
+}  // namespace facet::gfx

@@ -1,0 +1,47 @@
+// The screen layer as quads: every canvas's draw list in order, images as rounded rects (or
+// circles) with their fills, labels as text in their rects, buttons pressed or greyed.
+//
+// An element's local z rotation turns it, and everything inside it, about its pivot. A pressed
+// button, with everything inside it, shrinks a little about its centre and darkens; a button that
+// is not interactable greys its images and labels.
+#pragma once
+
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/Quads.h"
+#include "platform/ui/UiRect.h"
+
+namespace facet {
+class Canvas;
+class GameObject;
+}  // namespace facet
+
+namespace facet::gfx {
+
+inline constexpr float kPressedScale = 0.94f;
+
+Color PressedColor(Color c);
+Color DisabledColor(Color c);
+// Corner radius of an image's rect, in pixels: a soft rounding that grows with the element up to
+// a cap, and none for bars that span the whole screen width (backgrounds, fades).
+float CornerRadius(const Rect& screenRect, float screenWidth, float scaleFactor);
+// Light text gets a thin dark outline so it reads over any scene; dark text needs none.
+float TextOutline(Color text, float width);
+
+class ScreenLayer {
+ public:
+  // Appends one canvas's elements, in its draw order.
+  void AppendCanvas(const Canvas& canvas, const FontAtlas* font, QuadList& out);
+
+ private:
+  struct Frame {
+    const GameObject* object;
+    Affine2 transform;
+    bool pressed, disabled;
+  };
+  std::vector<Frame> stack_;  // the ancestors of the element being drawn
+};
+
+}  // namespace facet::gfx

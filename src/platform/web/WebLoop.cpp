@@ -1,0 +1,297 @@
+#include "platform/web/WebLoop.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/services/Services.h"
+#include "platform/gfx/FontAtlas.h"
+#include "platform/gfx/Renderer.h"
+#include "platform/web/WebPrefs.h"
+#include "platform/window/FixedStep.h"
+
+// The page shell (index.html) defines these; a page without them just goes on.
+EM_JS(void, facet_page_failed, (const char* text), {
+  if (typeof window.facetFail === "function") window.facetFail(UTF8ToString(text));
+});
+
+EM_JS(void, facet_page_first_frame, (), {
+  if (typeof window.facetFirstFrame === "function") window.facetFirstFrame();
+});
+
+namespace facet::web {
+namespace {
+
+// Touches and presses as the loop saw them; the counts feed the debug hook.
+struct PointerState {
+  long finger = -1;          // identifier of the touch that is the finger; -1: none
+  bool mouseHeld = false;    // the left button, when no finger is down
+  Vec2 last;                 // last position given to the game, in backing pixels
+  std::uint64_t presses = 0;  // frames whose input step saw a press
+  std::uint64_t releases = 0;
+  std::uint64_t touches = 0;  // touch events taken (start, move, end)
+};
+
+struct Loop {
+  World* world = nullptr;
+  LoopOptions options;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  gfx::Renderer renderer;
+  window::FixedStepClock clock;
+  double lastSeconds = 0;
+  std::uint64_t drawn = 0;
+  int width = 0, height = 0;  // backing store, in pixels
+  double cssWidth = 1, cssHeight = 1;
+  PointerState pointer;
+};
+
+Loop* theLoop = nullptr;  // lives as long as the page; read by the debug hook
+
+// CSS pixels from the canvas's top left to backing pixels from its bottom left, the game's way.
+Vec2 ToPixels(const Loop& loop, double cssX, double cssY) {
+  double sx = loop.width / loop.cssWidth, sy = loop.height / loop.cssHeight;
+  return {static_cast<float>(cssX * sx), static_cast<float>(loop.height - cssY * sy)};
+}
+
+// Keeps the backing store at the canvas's CSS size times the pixel ratio (capped).
+void FollowCanvasSize(Loop& loop) {
+  double cssW = 0, cssH = 0;
+  if (emscripten_get_element_css_size(loop.options.canvas.c_str(), &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (cssW < 1 || cssH < 1) return;
+  double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, loop.options.maxPixelRatio);
+  int w = static_cast<int>(std::lround(cssW * ratio)), h = static_cast<int>(std::lround(cssH * ratio));
+  loop.cssWidth = cssW;
+  loop.cssHeight = cssH;
+  if (w == loop.width && h == loop.height) return;
+  emscripten_set_canvas_element_size(loop.options.canvas.c_str(), w, h);
+  loop.width = w;
+  loop.height = h;
+  World& world = *loop.world;
+  world.screen().width = static_cast<float>(w);
+  world.screen().height = static_cast<float>(h);
+  world.input().SetScreenSize(static_cast<float>(w), static_cast<float>(h));
+}
+
+void Down(Loop& loop, Vec2 p) {
+  loop.pointer.last = p;
+  loop.world->input().QueuePointerDown(p);
+}
+void Move(Loop& loop, Vec2 p) {
+  loop.pointer.last = p;
+  loop.world->input().QueuePointerMove(p);
+}
+void Up(Loop& loop, Vec2 p) {
+  loop.pointer.last = p;
+  loop.world->input().QueuePointerUp(p);
+}
+
+// Returning true prevents the browser's default for every touch event: no scroll, zoom or
+// pull-to-refresh, and no mouse events copied from the touch (which would press twice).
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* user) {
+  Loop& loop = *static_cast<Loop*>(user);
+  ++loop.pointer.touches;
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = event->touches[i];
+    if (!t.isChanged) continue;
+    Vec2 p = ToPixels(loop, static_cast<double>(t.targetX), static_cast<double>(t.targetY));
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      if (loop.pointer.finger >= 0 || loop.pointer.mouseHeld) continue;  // one finger only
+      loop.pointer.finger = t.identifier;
+      Down(loop, p);
+    } else if (t.identifier == loop.pointer.finger) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        Move(loop, p);
+      } else {  // end or cancel
+        loop.pointer.finger = -1;
+        Up(loop, p);
+      }
+    }
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* user) {
+  Loop& loop = *static_cast<Loop*>(user);
+  if (event->button != 0) return EM_FALSE;
+  // Presses and moves come from the canvas, in its own coordinates; the release from the whole
+  // window, so a drag that leaves the canvas still ends (where the pointer was last seen).
+  Vec2 p = ToPixels(loop, static_cast<double>(event->targetX), static_cast<double>(event->targetY));
+  switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+      if (loop.pointer.finger >= 0 || loop.pointer.mouseHeld) return EM_FALSE;
+      loop.pointer.mouseHeld = true;
+      Down(loop, p);
+      return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+      // A finger has no position off the glass: only a held button moves the pointer.
+      if (loop.pointer.mouseHeld) Move(loop, p);
+      return EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+      if (!loop.pointer.mouseHeld) return EM_FALSE;
+      loop.pointer.mouseHeld = false;
+      Up(loop, loop.pointer.last);
+      return EM_TRUE;
+    default: return EM_FALSE;
+  }
+}
+
+// A hidden page or a lost focus never delivers the release: lift the finger now.
+void LiftPointer(Loop& loop) {
+  if (loop.pointer.finger < 0 && !loop.pointer.mouseHeld) return;
+  loop.pointer.finger = -1;
+  loop.pointer.mouseHeld = false;
+  Up(loop, loop.pointer.last);
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
+  if (event->hidden) LiftPointer(*static_cast<Loop*>(user));
+  return EM_FALSE;
+}
+
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
+  LiftPointer(*static_cast<Loop*>(user));
+  return EM_FALSE;
+}
+
+void Frame(void* user) {
+  Loop& loop = *static_cast<Loop*>(user);
+  World& world = *loop.world;
+  FollowCanvasSize(loop);
+  double now = emscripten_get_now() / 1000.0;
+  for (int steps = loop.clock.Advance(now - loop.lastSeconds); steps > 0; --steps) {
+    world.Step();
+    if (world.input().PointerDown()) ++loop.pointer.presses;
+    if (world.input().PointerUp()) ++loop.pointer.releases;
+  }
+  loop.lastSeconds = now;
+  loop.renderer.Draw(world, loop.width, loop.height);
+  if (++loop.drawn == 1) facet_page_first_frame();
+}
+
+bool MakeContext(Loop& loop) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;  // the page behind never shows through
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_TRUE;
+  attributes.enableExtensionsByDefault = EM_FALSE;
+  loop.context = emscripten_webgl_create_context(loop.options.canvas.c_str(), &attributes);
+  if (loop.context <= 0) return false;
+  return emscripten_webgl_make_context_current(loop.context) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+}  // namespace
+
+int Run(World& world, const LoopOptions& options) {
+  auto* loop = new Loop();  // the page owns the loop from here on: never freed
+  loop->world = &world;
+  loop->options = options;
+  loop->clock = window::FixedStepClock(world.time().fixedDelta, /*maxSteps=*/5);
+  if (!MakeContext(*loop) || !loop->renderer.Init()) {
+    log::Error("web: no WebGL 2 context on {}", options.canvas);
+    facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
+    return 1;  // the loop stays: its renderer must not reach for a context that never was
+  }
+  log::Info("web: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  // Baked at start from the bundled font: a missing font draws no text, the game still runs.
+  loop->renderer.SetFont(gfx::LoadFontAtlas(options.fontFile));
+  theLoop = loop;
+  FollowCanvasSize(*loop);
+
+  const char* canvas = loop->options.canvas.c_str();
+  emscripten_set_touchstart_callback(canvas, loop, EM_FALSE, OnTouch);
+  emscripten_set_touchmove_callback(canvas, loop, EM_FALSE, OnTouch);
+  emscripten_set_touchend_callback(canvas, loop, EM_FALSE, OnTouch);
+  emscripten_set_touchcancel_callback(canvas, loop, EM_FALSE, OnTouch);
+  emscripten_set_mousedown_callback(canvas, loop, EM_FALSE, OnMouse);
+  emscripten_set_mousemove_callback(canvas, loop, EM_FALSE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnMouse);
+  emscripten_set_visibilitychange_callback(loop, EM_FALSE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnBlur);
+
+  loop->lastSeconds = emscripten_get_now() / 1000.0;
+  // 0: at the browser's animation frames; true: main() stops here and the page runs the loop.
+  emscripten_set_main_loop_arg(Frame, loop, 0, EM_TRUE);
+  return 0;
+}
+
+std::string DebugState() {
+  nlohmann::ordered_json state;
+  if (!theLoop) {
+    state["running"] = false;
+    return state.dump();
+  }
+  const Loop& loop = *theLoop;
+  World& world = *loop.world;
+  state["running"] = true;
+  state["scene"] = world.sceneName();
+  state["frame"] = world.time().frame;
+  state["drawn"] = loop.drawn;
+  state["objects"] = world.objectCount();
+  state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", loop.renderer.stats().drawCalls}};
+  state["screen"] = {{"width", loop.width}, {"height", loop.height}, {"cssWidth", loop.cssWidth},
+                     {"cssHeight", loop.cssHeight}};
+  Input& input = world.input();
+  Vec2 viewport = input.PointerViewport();
+  state["pointer"] = {{"held", input.PointerHeld()},
+                      {"x", input.PointerPosition().x},
+                      {"y", input.PointerPosition().y},
+                      {"viewportX", viewport.x},
+                      {"viewportY", viewport.y},
+                      {"presses", loop.pointer.presses},
+                      {"releases", loop.pointer.releases},
+                      {"touchEvents", loop.pointer.touches}};
+  Services& services = world.services();
+  nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+  if (services.prefs) {
+    state["storage"] = StorageKind(*services.prefs);
+    for (const auto& entry : services.prefs->values()) {
+      std::visit([&](auto v) { prefs[entry.first] = v; }, entry.second);
+    }
+  }
+  state["prefs"] = prefs;
+  return state.dump();
+}
+
+std::string DebugObject(std::string_view name) {
+  nlohmann::ordered_json out;
+  const GameObject* object = theLoop ? theLoop->world->FindByName(name, /*includeInactive=*/true) : nullptr;
+  out["found"] = object != nullptr;
+  if (object) {
+    Vec3 p = object->position();
+    out["active"] = object->activeInHierarchy();
+    out["position"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
+  }
+  return out.dump();
+}
+
+}  // namespace facet::web
+
+// The page's debug hooks read these (Module.facetDebug() in index.html). The text stays valid
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_state() {
+  static std::string text;
+  text = facet::web::DebugState();
+  return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name) {
+  static std::string text;
+  text = facet::web::DebugObject(name);
+  return text.c_str();
+}

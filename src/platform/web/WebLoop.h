@@ -1,0 +1,44 @@
+// The browser's frame loop: a WebGL 2 context on the page's canvas, touch and mouse as the one
+// finger, and the world run in fixed 1/60 s steps as real time calls for, drawn once per
+// animation frame of the browser.
+//
+// Touch comes straight from the page's touch events (the first finger down is the finger; the
+// others are ignored until it lifts), with the browser's own handling prevented: no scrolling,
+// zooming, pull-to-refresh or copied mouse events. The mouse stands in for the finger on a
+// desktop browser. The canvas's backing store follows its CSS size times the device pixel ratio
+// (capped), and world.screen() and the input follow the backing store.
+//
+// Only this folder includes emscripten headers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace facet {
+class World;
+}
+
+namespace facet::web {
+
+struct LoopOptions {
+  std::string canvas = "#canvas";  // CSS selector of the canvas
+  double maxPixelRatio = 3;        // phones report up to 4; beyond 3 the GPU only pays more
+  // The web build bundles the font here in the page's virtual file system (web/tools/stage-files.cmake).
+  std::string fontFile = "/fonts/DejaVuSans-Bold.ttf";
+};
+
+// Makes the context, wires the input and hands the loop to the browser. On success it does not
+// come back (the page keeps `world` running; it must outlive main); it returns 1 when no WebGL 2
+// context could be made, after telling the page.
+int Run(World& world, const LoopOptions& options = {});
+
+// The loop's state as one JSON object, for the page's debug hook Module.facetDebug(): frames
+// stepped and drawn, the pointer as the game saw it, the screen, the scene, where progress is
+// kept and every saved value.
+std::string DebugState();
+
+// The object of that name in the scene (active or not) as one JSON object: whether it was found,
+// whether it is active in the hierarchy and its world position. Module.facetFind(name) reads it.
+std::string DebugObject(std::string_view name);
+
+}  // namespace facet::web

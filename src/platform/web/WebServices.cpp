@@ -1,0 +1,65 @@
+#include "platform/web/WebServices.h"
+
+#include <emscripten/console.h>
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/web/WebPrefs.h"
+
+EM_JS(void, facet_vibrate, (int milliseconds), {
+  // Browsers refuse (and complain) before the player has touched the page.
+  if (!navigator.vibrate) return;
+  if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+  try {
+    navigator.vibrate(milliseconds);
+  } catch (e) {
+  }
+});
+
+EM_JS(void, facet_console_analytics, (const char* line), { console.info("analytics " + UTF8ToString(line)); });
+
+namespace facet::web {
+namespace {
+
+// A phone's light tap: a short buzz; browsers without vibration (desktop, iOS) do nothing.
+class VibrationHaptics final : public HapticService {
+ protected:
+  void Tap() override { facet_vibrate(12); }
+};
+
+// One line per event on the console: no analytics network is reachable from the page.
+class ConsoleAnalyticsSink final : public AnalyticsSink {
+ public:
+  void Record(const AnalyticsEvent& event) override { facet_console_analytics(ToJsonLine(event).c_str()); }
+};
+
+}  // namespace
+
+Services WebServices(std::uint64_t seed) {
+  Services services;
+  services.prefs = WebPrefs::Open();
+  services.remoteConfig = std::make_unique<RemoteConfig>();  // the defaults the game ships
+  if (seed == 0) seed = static_cast<std::uint64_t>(AnalyticsService::WallClockMs());
+  services.random = std::make_unique<Random>(seed);
+  services.analytics = std::make_unique<AnalyticsService>(std::make_unique<ConsoleAnalyticsSink>(),
+                                                          AnalyticsService::NewSessionId(*services.random));
+  services.haptics = std::make_unique<VibrationHaptics>();
+  services.storeReview = std::make_unique<BuiltInStoreReview>();
+  services.ads = std::make_unique<AdService>(AdSettings{}, seed);
+  return services;
+}
+
+void LogToConsole() {
+  log::SetSink([](LogLevel level, std::string_view line) {
+    std::string text(line);
+    switch (level) {
+      case LogLevel::Info: emscripten_console_log(text.c_str()); break;
+      case LogLevel::Warning: emscripten_console_warn(text.c_str()); break;
+      case LogLevel::Error: emscripten_console_error(text.c_str()); break;
+    }
+  });
+}
+
+}  // namespace facet::web

@@ -1,0 +1,248 @@
+// What a frame draws, gathered from a world without a GPU: batches by mesh + program + texture
+// (never by object), culling, the blended and mirrored splits, blob shadows, and the projection
+// agreeing with the camera's own screen conversion.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/Camera.h"
+#include "platform/World.h"
+#include "platform/ServicesTestSupport.h"
+#include "platform/gfx/Batching.h"
+#include "platform/gfx/FrameBuilder.h"
+#include "platform/gfx/MeshNames.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Sky.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace facet::gfx {
+namespace {
+
+TEST(BatchListTest, BucketsKeepEachKeysOrderAndComeOutInKeyOrder) {
+  BatchList list;
+  auto instance = [](float tag) {
+    InstanceData in{};
+    in.model[3] = tag;  // the x translation tells instances apart
+    return in;
+  };
+  const std::pair<std::uint32_t, float> adds[] = {{2, 1}, {0, 2}, {2, 3}, {5, 4}, {0, 5}, {2, 6}};
+  for (auto [key, tag] : adds) list.Add(key, instance(tag), tag);
+  list.Finish();
+
+  ASSERT_EQ(list.batches().size(), 3u);
+  struct Expected {
+    std::uint32_t key, first;
+    std::vector<float> tags;
+  };
+  const Expected expected[] = {{0, 0, {2, 5}}, {2, 2, {1, 3, 6}}, {5, 5, {4}}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Batch& b = list.batches()[i];
+    EXPECT_EQ(b.key, expected[i].key);
+    EXPECT_EQ(b.first, expected[i].first);  // batches lie back to back in the instance stream
+    ASSERT_EQ(b.count, expected[i].tags.size());
+    for (std::size_t k = 0; k < b.count; ++k) EXPECT_EQ(list.Instances(b)[k].model[3], expected[i].tags[k]);
+  }
+  EXPECT_EQ(list.instanceCount(), 6u);
+
+  list.SortBackToFront(list.batches()[1]);
+  EXPECT_EQ(list.Instances(list.batches()[1])[0].model[3], 6);  // the farthest first
+  EXPECT_EQ(list.Depths(list.batches()[1])[2], 1);
+
+  list.Clear();
+  list.Finish();
+  EXPECT_TRUE(list.batches().empty());
+  EXPECT_EQ(list.instanceCount(), 0u);
+}
+
+// A camera at the origin looking down the course, on the window's portrait screen.
+struct Scene {
+  World world;
+  FrameBuilder builder;
+  FrameData frame;
+
+  Scene() {
+    GameObject& camera = world.CreateObject("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+  }
+  MeshRenderer& Mesh(const char* mesh, Vec3 at, Vec3 scale = Vec3::One(), Color color = Color::White()) {
+    GameObject& o = world.CreateObject(mesh);
+    o.SetLocalPosition(at);
+    o.SetLocalScale(scale);
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.material.color = color;
+    return r;
+  }
+  void Build() { builder.Build(world, 540, 960, nullptr, frame); }
+  std::size_t Batches() const { return frame.batches.batches().size(); }
+  const BatchKey& KeyOf(std::size_t batch) const { return builder.keys().Get(frame.batches.batches()[batch].key); }
+};
+
+TEST(FrameBuilderTest, PrintsShareOneBatchHoweverManyThereAre) {
+  auto batchesWith = [](int prints) {
+    Scene s;
+    s.Mesh(mesh::kRoad, {0, -0.5f, 20}, {6, 1, 40}).gameObject().SetTag("Ground");
+    s.Mesh(mesh::kDrum, {0, 1, 4}, {2, 1.6f, 1.6f});
+    for (int i = 0; i < prints; ++i) {
+      // Every print keeps its own material copy and colour, as the game gives them.
+      const float t = static_cast<float>(i) / static_cast<float>(prints);
+      s.Mesh(mesh::kPrint, {static_cast<float>(i % 7) * 0.5f - 1.5f, 0.02f, 6 + 30 * t}, {0.4f, 0.4f, 0.4f},
+             Color{t, 0.8f, 1, 1})
+          .material.SetFloat("_Glossiness", t);
+    }
+    s.Build();
+    return std::pair{s.Batches(), s.frame.batches.instanceCount()};
+  };
+  const auto one = batchesWith(1), many = batchesWith(20000);
+  EXPECT_EQ(one.first, 3u);  // road, drum, prints
+  EXPECT_EQ(many.first, one.first);
+  EXPECT_EQ(many.second, 20002u);
+}
+
+TEST(FrameBuilderTest, StateThatChangesGlStateSplitsBatchesAndNothingElseDoes) {
+  Scene s;
+  s.Mesh(mesh::kBox, {0, 0, 10});
+  s.Mesh(mesh::kBox, {1, 0, 10}, Vec3::One(), Color::Hex(0xff0000));       // another colour: same batch
+  s.Mesh(mesh::kBox, {2, 0, 10}).material.textureOffset = {0.5f, 0};        // another offset: same batch
+  s.Mesh(mesh::kBox, {-1, 0, 10}, Vec3::One(), {1, 1, 1, 0.5f});            // blended
+  s.Mesh(mesh::kBox, {-2, 0, 10}, {-1, 1, 1});                              // mirrored: winds the other way
+  s.Mesh(mesh::kBox, {0, 1, 10}).material.texture = "stripes";               // textured
+  s.Mesh(mesh::kBox, {0, 2, 10}).material.shader = "unlit";                  // another program
+  GameObject& face = s.world.CreateObject("face");
+  face.SetLocalPosition({0, 3, 10});
+  face.AddComponent<SpriteRenderer>();
+  s.Build();
+
+  ASSERT_EQ(s.Batches(), 6u);
+  int blended = 0, mirrored = 0, textured = 0, unlit = 0, plain = 0;
+  for (std::size_t i = 0; i < s.Batches(); ++i) {
+    const BatchKey& k = s.KeyOf(i);
+    const auto count = s.frame.batches.batches()[i].count;
+    if (k.flags & kTransparent) ++blended;
+    if (k.flags & kMirrored) ++mirrored;
+    if (k.texture) ++textured;
+    if (k.program == kProgramUnlit) ++unlit;
+    if (!k.flags && !k.texture && k.program == kProgramLit) {
+      ++plain;
+      EXPECT_EQ(count, 3u);
+    }
+  }
+  EXPECT_EQ(blended, 1);
+  EXPECT_EQ(mirrored, 1);
+  EXPECT_EQ(textured, 1);
+  EXPECT_EQ(unlit, 2);  // the unlit box and the sprite
+  EXPECT_EQ(plain, 1);
+  EXPECT_EQ(s.frame.blended.size(), 1u);
+  EXPECT_EQ(s.frame.solid.size(), 5u);
+}
+
+TEST(FrameBuilderTest, OnlyWhatTheCameraSeesIsDrawnAndUnknownNamesFallBack) {
+  testing::LogCapture log;
+  Scene s;
+  s.Mesh(mesh::kBox, {0, 0, 10});
+  s.Mesh(mesh::kBox, {0, 0, -10});   // behind the camera
+  s.Mesh(mesh::kBox, {80, 0, 10});   // far off to the side
+  s.Mesh(mesh::kBox, {0, 0, 2000});  // past the far plane
+  s.Mesh("no such mesh", {1, 0, 10});
+  s.Mesh(mesh::kBox, {-1, 0, 10}).material.shader = "no such program";
+  s.Build();
+  s.Build();  // a fault is told once, not every frame
+
+  EXPECT_EQ(s.frame.batches.instanceCount(), 3u);
+  EXPECT_EQ(s.frame.culled, 3);
+  EXPECT_EQ(s.Batches(), 1u) << "the unknown mesh draws as a box, the unknown program lit";
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+}
+
+TEST(FrameBuilderTest, StandingThingsCastSoftShadowsOnTheGroundBelow) {
+  struct Case {
+    const char* what;
+    Vec3 at;
+    Vec3 scale;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"a box on the road", {0, 0.5f, 10}, {1, 1, 1}, true},
+      {"a box in the air", {0, 2.5f, 10}, {1, 1, 1}, true},
+      {"a box far too high", {0, 30, 10}, {1, 1, 1}, false},
+      {"a box beside the road", {9, 0.5f, 10}, {1, 1, 1}, false},
+      {"a flat print", {0, 0.02f, 10}, {0.4f, 0.4f, 0.4f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    s.Mesh(mesh::kRoad, {0, -0.5f, 20}, {6, 1, 40});
+    s.Mesh(c.scale.y < 0.5f ? mesh::kPrint : mesh::kBox, c.at, c.scale);
+    s.Build();
+    ASSERT_EQ(s.frame.shadows.size(), c.shadow ? 1u : 0u);
+    if (!c.shadow) continue;
+    const InstanceData& shadow = s.frame.shadows[0];
+    EXPECT_NEAR(shadow.model[7], 0, 0.05f) << "on the road's top";
+    EXPECT_NEAR(shadow.model[3], c.at.x, 1e-4f);
+    EXPECT_NEAR(shadow.model[11], c.at.z, 1e-4f);
+    EXPECT_GT(shadow.model[0], 1.0f) << "wider than the box";
+  }
+  // Rising, a shadow fades and spreads.
+  auto shadowAt = [](float height) {
+    Scene s;
+    s.Mesh(mesh::kRoad, {0, -0.5f, 20}, {6, 1, 40});
+    s.Mesh(mesh::kBox, {0, 0.5f + height, 10});
+    s.Build();
+    return s.frame.shadows.at(0);
+  };
+  const InstanceData low = shadowAt(0), high = shadowAt(2);
+  EXPECT_GT(low.color[3], high.color[3]);
+  EXPECT_LT(low.model[0], high.model[0]);
+}
+
+TEST(FrameBuilderTest, TheSkyGivesTheFogItsHorizonAndCanCycleItsHue) {
+  Scene s;
+  s.Build();
+  EXPECT_FALSE(s.frame.sky.gradient) << "no sky: the camera's background, flat";
+  EXPECT_EQ(s.frame.sky.horizon, s.world.FindWithTag("MainCamera")->GetComponent<Camera>()->background);
+
+  auto& sky = s.world.CreateObject("sky").AddComponent<Sky>();
+  sky.material.color = Color::Hex(0x3f8ee8);
+  sky.material.SetFloat("_HorizonR", 0.9f);
+  sky.material.SetFloat("_HorizonG", 0.8f);
+  sky.material.SetFloat("_HorizonB", 0.7f);
+  s.Build();
+  EXPECT_TRUE(s.frame.sky.gradient);
+  EXPECT_EQ(s.frame.sky.zenith, sky.material.color);
+  EXPECT_EQ(s.frame.sky.horizon, (Color{0.9f, 0.8f, 0.7f, 1}));
+
+  // A cycling sky turns its hue with time and keeps its brightness.
+  sky.material.SetFloat("_HueSpeed", 0.25f);
+  s.world.StepSeconds(1);  // a quarter turn
+  s.Build();
+  const Color turned = s.frame.sky.zenith;
+  auto luma = [](Color c) { return c.r + c.g + c.b; };
+  EXPECT_GT(std::fabs(turned.b - sky.material.color.b) + std::fabs(turned.r - sky.material.color.r), 0.2f);
+  EXPECT_NEAR(luma(turned), luma(sky.material.color), 0.1f);
+}
+
+TEST(FrameBuilderTest, TheProjectionPutsPointsWhereTheCameraSaysTheyAre) {
+  Scene s;
+  GameObject& camera = *s.world.FindWithTag("MainCamera");
+  camera.SetLocalPosition({1, 7, -8});
+  camera.SetLocalRotation(Quat::LookRotation(Vec3{0, 0, 9} - camera.localPosition()));
+  s.world.screen() = {540, 960};
+  s.Build();
+  const Mat4& vp = s.frame.camera.viewProjection;
+  const Camera& c = *camera.GetComponent<Camera>();
+  for (Vec3 p : {Vec3{0, 0, 9}, Vec3{2, 1, 20}, Vec3{-3, 0, 4}, Vec3{1.5f, 3, 30}}) {
+    float clip[4];
+    for (int row = 0; row < 4; ++row) {
+      clip[row] = vp.at(row, 0) * p.x + vp.at(row, 1) * p.y + vp.at(row, 2) * p.z + vp.at(row, 3);
+    }
+    const Vec3 viewport = c.WorldToViewportPoint(p);
+    EXPECT_NEAR(clip[0] / clip[3] * 0.5f + 0.5f, viewport.x, 1e-4f);
+    EXPECT_NEAR(clip[1] / clip[3] * 0.5f + 0.5f, viewport.y, 1e-4f);
+    EXPECT_NEAR(clip[3], viewport.z, 1e-3f) << "w is the depth in front of the camera";
+  }
+}
+
+}  // namespace
+}  // namespace facet::gfx

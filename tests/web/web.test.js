@@ -1,0 +1,321 @@
+// The web build in a phone-sized headless Chromium with touch: it loads and draws without a
+// console error, fingers and the mouse reach the game, a tap starts the level and a drag steers,
+// progress survives a reload, the site installs and plays offline, and a browser that refuses
+// storage still plays.
+//
+// Run by `./run test` after the native tests (node --test tests/web/); needs `./run web` first.
+"use strict";
+const {describe, it, before, after} = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const path = require("path");
+const {OUT, launchPhone, startSite, watchConsole, debugState, waitForFrames, touchscreen, colourShares} =
+    require("./browser.js");
+
+// Polls the game's state until `test` holds; fails with the last state seen.
+async function until(page, test, what, timeout = 10000) {
+  const deadline = Date.now() + timeout;
+  let state;
+  while (Date.now() < deadline) {
+    state = await debugState(page);
+    if (test(state)) return state;
+    await page.waitForTimeout(30);
+  }
+  assert.fail(`the game never showed ${what}; last state: ${JSON.stringify(state)}`);
+}
+
+// Lets a few frames pass, so that anything still on its way (a copied mouse event) arrives.
+async function settle(page) {
+  const drawn = (await debugState(page)).drawn;
+  await until(page, (s) => s.drawn >= drawn + 5, "five more frames");
+  await page.waitForTimeout(100);
+}
+
+// A point in CSS pixels from the top left, as the game sees it: backing pixels from the bottom left.
+function gamePoint(state, [x, y]) {
+  const scale = state.screen.width / state.screen.cssWidth;
+  return {x: x * scale, y: state.screen.height - y * scale};
+}
+
+function assertPointerAt(state, cssPoint) {
+  const want = gamePoint(state, cssPoint);
+  assert.ok(Math.abs(state.pointer.x - want.x) <= 3 && Math.abs(state.pointer.y - want.y) <= 3,
+            `pointer at (${state.pointer.x}, ${state.pointer.y}), expected (${want.x}, ${want.y})`);
+}
+
+describe("the web build on a phone", () => {
+  let site, phone, page, console_;
+
+  before(async () => {
+    site = await startSite();
+    phone = await launchPhone();
+    page = await phone.context.newPage();
+    console_ = watchConsole(page);
+    await page.goto(site.url);
+    await waitForFrames(page, 3);
+  });
+
+  after(async () => {
+    await phone?.close();
+    await site?.close();
+  });
+
+  it("fills the screen in portrait and draws the scene, with no console error", async () => {
+    const state = await debugState(page);
+    assert.equal(state.running, true);
+    assert.equal(state.renderer.font, true, "the bundled font did not load: no text can show");
+    // Backing store at the device's pixels: 390x844 CSS pixels at 3x.
+    assert.deepEqual([state.screen.width, state.screen.height], [1170, 2532]);
+    const layout = await page.evaluate(() => ({
+      scrollWidth: document.documentElement.scrollWidth,
+      scrollHeight: document.documentElement.scrollHeight,
+      width: innerWidth,
+      height: innerHeight,
+      touchAction: getComputedStyle(document.getElementById("canvas")).touchAction,
+      loading: getComputedStyle(document.getElementById("loading")).display,
+    }));
+    assert.deepEqual(layout, {scrollWidth: 390, scrollHeight: 844, width: 390, height: 844, touchAction: "none",
+                              loading: "none"});
+
+    fs.mkdirSync(OUT, {recursive: true});
+    const png = await page.screenshot({path: path.join(OUT, "phone.png")});
+    const shares = await colourShares(phone.context, png);
+    // A blank or cleared-only canvas is one colour; the scene has sky, road and boxes.
+    assert.ok(shares[0].share < 0.9, `one colour covers ${Math.round(shares[0].share * 100)}% of the screen`);
+    const visible = shares.filter((s) => s.share > 0.005);
+    assert.ok(visible.length >= 3, `only ${visible.length} colours show: ${JSON.stringify(visible)}`);
+
+    assert.deepEqual(console_.errors(), []);
+  });
+
+  it("has a manifest for installing: standalone, portrait, icons of the sizes it names", async () => {
+    const manifest = await page.evaluate(async () => {
+      const href = document.querySelector('link[rel="manifest"]').href;
+      const m = await (await fetch(href)).json();
+      for (const icon of m.icons) {
+        const bytes = new Uint8Array(await (await fetch(new URL(icon.src, href))).arrayBuffer());
+        // A PNG's width and height sit in its header chunk, bytes 16-23.
+        const view = new DataView(bytes.buffer);
+        icon.actual = icon.type === "image/png" ? `${view.getUint32(16)}x${view.getUint32(20)}` : icon.sizes;
+        icon.bytes = bytes.length;
+      }
+      return m;
+    });
+    assert.equal(manifest.display, "standalone");
+    assert.equal(manifest.orientation, "portrait");
+    assert.ok(manifest.icons.some((i) => i.sizes === "192x192") && manifest.icons.some((i) => i.sizes === "512x512"));
+    for (const icon of manifest.icons) {
+      assert.ok(icon.bytes > 0, `${icon.src} is empty`);
+      assert.equal(icon.actual, icon.sizes, `${icon.src} is not the size the manifest names`);
+    }
+  });
+
+  it("takes a press, a drag and a release of one finger, each once, without scrolling", async () => {
+    const touch = await touchscreen(phone.context, page);
+    const before = (await debugState(page)).pointer;
+    // Whether the game kept each touch event from the browser (scrolling, zooming, copied mouse
+    // events), as seen once the event has bubbled up from the canvas.
+    await page.evaluate(() => {
+      window.touchDefaults = [];
+      for (const type of ["touchstart", "touchmove", "touchend"]) {
+        window.addEventListener(type, (e) => window.touchDefaults.push(`${type}:${e.defaultPrevented}`));
+      }
+    });
+
+    await touch.start({id: 0, at: [195, 600]});
+    let state = await until(page, (s) => s.pointer.held, "the finger down");
+    assertPointerAt(state, [195, 600]);
+
+    await touch.move({id: 0, at: [250, 450]});
+    await touch.move({id: 0, at: [300, 300]});
+    state = await until(page, (s) => s.pointer.x > gamePoint(s, [299, 0]).x, "the drag");
+    assertPointerAt(state, [300, 300]);
+
+    await touch.end();
+    state = await until(page, (s) => !s.pointer.held, "the finger up");
+    await settle(page);
+    state = await debugState(page);
+    // Exactly one press: a browser left to itself copies a tap into mouse events, a second press.
+    assert.equal(state.pointer.presses, before.presses + 1);
+    assert.equal(state.pointer.releases, before.releases + 1);
+    assert.equal(state.pointer.held, false);
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+    assert.deepEqual(await page.evaluate(() => [...new Set(window.touchDefaults)]),
+                     ["touchstart:true", "touchmove:true", "touchend:true"]);
+  });
+
+  it("follows the first finger and ignores a second one until the first lifts", async () => {
+    const touch = await touchscreen(phone.context, page);
+    const before = (await debugState(page)).pointer;
+    const first = {id: 0, at: [100, 500]};
+
+    await touch.start(first);
+    await until(page, (s) => s.pointer.held, "the first finger down");
+    await touch.start(first, {id: 1, at: [300, 200]});
+    await touch.move(first, {id: 1, at: [340, 260]});
+    await touch.move(first);  // the second finger lifts
+    await settle(page);
+    let state = await debugState(page);
+    assert.equal(state.pointer.held, true);
+    assertPointerAt(state, [100, 500]);
+
+    await touch.end();
+    state = await until(page, (s) => !s.pointer.held, "the first finger up");
+    assert.equal(state.pointer.presses, before.presses + 1);
+    assert.equal(state.pointer.releases, before.releases + 1);
+  });
+
+  it("lets a held mouse button stand in for the finger", async () => {
+    const before = (await debugState(page)).pointer;
+    await page.mouse.move(80, 400);
+    await settle(page);
+    assert.equal((await debugState(page)).pointer.presses, before.presses, "a hovering mouse is no finger");
+
+    await page.mouse.down();
+    await until(page, (s) => s.pointer.held, "the button down");
+    await page.mouse.move(260, 420, {steps: 4});
+    let state = await until(page, (s) => s.pointer.x > gamePoint(s, [259, 0]).x, "the mouse drag");
+    assertPointerAt(state, [260, 420]);
+    await page.mouse.up();
+    state = await until(page, (s) => !s.pointer.held, "the button up");
+    assert.equal(state.pointer.presses, before.presses + 1);
+  });
+
+  // The game's own loop: it runs once the level scene has its vehicle (the object "Player").
+  it("starts the level on a tap and steers the vehicle with a drag", async (t) => {
+    const find = () => page.evaluate(() => window.Module.facetFind("Player"));
+    if (!(await find()).found) {
+      t.skip("the level scene has no vehicle yet");
+      return;
+    }
+    const touch = await touchscreen(phone.context, page);
+    const start = (await find()).position;
+    await touch.start({id: 0, at: [195, 600]});
+    await touch.end();
+    await page.waitForFunction((z) => window.Module.facetFind("Player").position.z > z + 0.5, start.z,
+                               {timeout: 10000});
+
+    const before = (await find()).position;
+    await touch.start({id: 0, at: [150, 600]});
+    for (let x = 160; x <= 250; x += 10) await touch.move({id: 0, at: [x, 600]});
+    await page.waitForFunction((x) => window.Module.facetFind("Player").position.x > x + 0.2, before.x,
+                               {timeout: 10000});
+    await touch.end();
+    fs.mkdirSync(OUT, {recursive: true});
+    await page.screenshot({path: path.join(OUT, "phone-playing.png")});
+    assert.deepEqual(console_.errors(), []);
+  });
+
+  it("keeps progress in browser storage across a reload", async () => {
+    const launches = (await debugState(page)).prefs.Launches;
+    assert.ok(launches >= 1);
+    await page.reload();
+    await waitForFrames(page, 2);
+    const state = await debugState(page);
+    assert.equal(state.storage, "localStorage");
+    assert.equal(state.prefs.Launches, launches + 1);
+    assert.equal(await page.evaluate(() => localStorage.getItem("facet-run/Launches")), `i:${launches + 1}`);
+    assert.deepEqual(console_.errors(), []);
+  });
+
+  // Last: it stops the server.
+  it("installs a service worker that caches the whole site and plays offline", async () => {
+    await page.waitForFunction(() => window.facetServiceWorker === "registered", null, {timeout: 15000});
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cached = await page.evaluate(async () => {
+      const names = (await caches.keys()).filter((n) => n.startsWith("facet-run-"));
+      const cache = await caches.open(names[0]);
+      return {names, paths: (await cache.keys()).map((r) => new URL(r.url).pathname).sort()};
+    });
+    assert.equal(cached.names.length, 1, `caches: ${cached.names}`);
+    for (const file of ["/", "/index.html", "/facet.js", "/facet.wasm", "/facet.data", "/manifest.webmanifest",
+                        "/icons/icon-192.png", "/icons/icon-512.png"]) {
+      assert.ok(cached.paths.includes(file), `${file} is not cached: ${cached.paths}`);
+    }
+
+    // A failed answer passes through and is never kept.
+    const missing = await page.evaluate(async () => {
+      const status = (await fetch("no-such-file.js")).status;
+      const cache = await caches.open((await caches.keys()).find((n) => n.startsWith("facet-run-")));
+      return {status, kept: !!(await cache.match("no-such-file.js"))};
+    });
+    assert.deepEqual(missing, {status: 404, kept: false});
+    console_.lines.length = 0;  // the browser logs that 404 as an error
+
+    const launches = (await debugState(page)).prefs.Launches;
+    await site.close();
+    site = null;
+    await page.reload();
+    await waitForFrames(page, 2);
+    const state = await debugState(page);
+    assert.equal(state.prefs.Launches, launches + 1);
+    assert.deepEqual(console_.errors(), []);
+  });
+});
+
+describe("browsers that hold something back", () => {
+  let site;
+  before(async () => {
+    site = await startSite();
+  });
+  after(async () => {
+    await site?.close();
+  });
+
+  // A fresh phone whose pages run `script` before anything of their own.
+  async function phoneWith(script) {
+    const phone = await launchPhone();
+    await phone.context.addInitScript(script);
+    return phone;
+  }
+
+  it("plays on without storage, with progress in memory, and tells the player", async () => {
+    // As in a private mode that forbids it: touching localStorage throws.
+    const phone = await phoneWith(() => {
+      Object.defineProperty(window, "localStorage", {
+        get() {
+          throw new DOMException("The operation is insecure.", "SecurityError");
+        },
+      });
+    });
+    try {
+      const page = await phone.context.newPage();
+      const console_ = watchConsole(page);
+      await page.goto(site.url);
+      await waitForFrames(page, 2);
+      let state = await debugState(page);
+      assert.equal(state.storage, "memory");
+      assert.equal(state.prefs.Launches, 1);
+      const notice = page.locator("#notice");
+      assert.ok(await notice.isVisible());
+      assert.match(await notice.textContent(), /not keeping saves/);
+
+      await page.reload();
+      await waitForFrames(page, 2);
+      state = await debugState(page);
+      assert.equal(state.prefs.Launches, 1, "nothing was kept, so this is a first launch again");
+      assert.deepEqual(console_.errors(), []);
+    } finally {
+      await phone.close();
+    }
+  });
+
+  it("tells the player when there is no WebGL 2", async () => {
+    const phone = await phoneWith(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return type === "webgl2" ? null : getContext.call(this, type, ...rest);
+      };
+    });
+    try {
+      const page = await phone.context.newPage();
+      await page.goto(site.url);
+      const failed = page.locator("#failed");
+      await failed.waitFor({state: "visible", timeout: 30000});
+      assert.match(await failed.textContent(), /needs WebGL 2/);
+      assert.equal(await page.locator("#loading").isVisible(), false);
+    } finally {
+      await phone.close();
+    }
+  });
+});
