@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Sim.h"
 #include "content/DemoScene.h"
 #include "content/GfxShowcase.h"
 #include "content/MainScene.h"
@@ -50,8 +51,9 @@ Verbs:
     --seed S           seed of the random source (default 1)
     --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
     --config FILE      take the remote configuration from this JSON document (key -> value)
-    --levels N         levels to play, advancing as a player would; --frames is then per level,
-                       and one JSON line is printed per level
+    --levels N         levels to play, advancing as a player would, one JSON line per level;
+                       --frames is then each level's budget (default 14400), after which the
+                       level is given up
     --autoplay         steer by itself
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
@@ -229,42 +231,10 @@ bool LoadScene(World& world, const std::string& scene, std::string_view verb, st
 
 // ---- Verbs -------------------------------------------------------------------------------
 
-// Plays `levels` levels of the level scene, `frames` frames each, advancing as a player would:
-// the level choice, "Level" raised by one, the scene loaded again. One JSON line per level.
-// Until the game flow and the runner exist nothing is played, so each result is "unplayed".
-int SimLevels(World& world, long long levels, long long frames, std::ostream& out, std::ostream& err) {
-  PrefsStore& prefs = *world.services().prefs;
-  for (long long i = 0; i < levels; ++i) {
-    LevelInitilazier* builder = LevelInitilazier::instance;
-    if (!builder) {
-      err << "facet sim: --levels needs the level scene (" << kMainScene << ")\n";
-      return kExitUsage;
-    }
-    const int position = builder->builtPosition();
-    const int file = builder->builtFile();
-    world.StepFrames(static_cast<int>(frames));
-
-    nlohmann::ordered_json line;
-    line["level"] = keys::Level.Get(prefs);
-    line["position"] = position;
-    line["file"] = file >= 0 ? builder->levelJsons[static_cast<std::size_t>(file)].name : "";
-    line["result"] = "unplayed";
-    line["frames"] = frames;
-    line["hash"] = StateHash(world);
-    out << line.dump() << "\n" << std::flush;
-
-    // The advance, as the game flow controller will do it.
-    builder->ChooseNextLevel();
-    keys::Level.Set(prefs, keys::Level.Get(prefs) + 1);
-    world.LoadSceneNow(world.sceneName());
-  }
-  return kExitOk;
-}
-
 int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   RunOptions run;
   run.scene = kMainScene;
-  long long frames = 600, levels = 0;
+  long long frames = -1, levels = 0;  // -1: the mode's own default
   bool autoplay = false;
   std::vector<Flag> flags = RunFlags(run);
   flags.push_back(Whole("--frames", 0, frames));
@@ -274,7 +244,6 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     err << "\n" << kUsage;
     return kExitUsage;
   }
-  if (autoplay) err << "facet sim: no runner to steer yet; --autoplay does nothing\n";
 
   std::uint64_t seed = run.seed.value_or(1);
   auto services = HeadlessServices(run.prefs, seed);
@@ -283,8 +252,12 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
   keys::Level.GetOrStart(*services->prefs);
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
-  if (levels > 0) return SimLevels(world, levels, frames, out, err);
-  world.StepFrames(static_cast<int>(frames));
+  if (levels > 0) {
+    SimOptions options{.levels = levels, .autoplay = autoplay};
+    if (frames >= 0) options.framesPerLevel = frames;
+    return PlayLevels(world, options, out, err);
+  }
+  world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
 
   nlohmann::ordered_json summary;
   summary["scene"] = world.sceneName();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/Resources.h"
+#include "content/RunObjects.h"
 #include "content/Templates.h"
 #include "level/Keys.h"
 #include "level/LevelInitilazier.h"
@@ -48,6 +49,7 @@ void BuildLevelInitilazier(World& world) {
 void BuildMainScene(World& world) {
   BuildCamera(world);
   BuildLevelInitilazier(world);
+  content::AddRunObjects(world);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "content/Templates.h"
 
 #include "combat/InGamePropeller.h"
-#include "combat/SingleDoorScript.h"
 #include "content/Layers.h"
-#include "finish/SingleVaril.h"
 #include "minigame/MiniGameScript.h"
 #include "platform/Collider.h"
+#include "platform/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/TextLabel.h"
 #include "runner/Doubler.h"
@@ -15,20 +14,11 @@ namespace {
 
 namespace colors {
 constexpr Color kRoad = Color::Hex(0xc9ced6);
-constexpr Color kPost = Color::Hex(0xf1f3f5);
-constexpr Color kGateFace = Color::Hex(0x4dabf7, 0.55f);
-constexpr Color kGateHead = Color::Hex(0x1971c2);
-constexpr Color kLock = Color::Hex(0x495057);
-constexpr Color kRamp = Color::Hex(0xfab005);
 constexpr Color kArena = Color::Hex(0x9775fa);
-constexpr Color kFinishLine = Color::Hex(0x212529);
-constexpr Color kFinalArea = Color::Hex(0xffe8cc);
 constexpr Color kBasilamaz = Color::Hex(0xff8787, 0.7f);
 constexpr Color kMultiplier = Color::Hex(0x69db7c, 0.7f);
 constexpr Color kReverse = Color::Hex(0xda77f2, 0.7f);
 constexpr Color kDoubler = Color::Hex(0x3bc9db);
-constexpr Color kBarrel = Color::Hex(0xe8590c);
-constexpr Color kMoney = Color::Hex(0x40c057);
 constexpr Color kPropeller = Color::Hex(0xadb5bd);
 }  // namespace colors
 
@@ -72,50 +62,6 @@ void Zone(GameObject& root, const char* tag, int layer, Color color) {
   Box(root, "Surface", {0, 0.01f, 0}, {1, 1, 1}, color, mesh::kQuad);
 }
 
-// What every gate has: posts, the face that folds, the number and kind, the lock display, its
-// own volume (bullets and the vehicle) and the "DoorArea" the stack's diamonds touch.
-void BuildGate(GameObject& root, bool pervane, bool climber) {
-  constexpr float kWidth = 2.8f, kHeight = 2.6f;
-  root.SetTag("Door");
-  root.SetLayer(layers::kDoor);
-  auto& door = root.AddComponent<SingleDoorScript>();
-  door.pervaneDoor = pervane;
-  door.climberDoor = climber;
-  root.AddComponent<BoxCollider>(Vec3{kWidth, kHeight, 0.4f}, Vec3{0, kHeight / 2, 0}).isTrigger = true;
-
-  Box(root, "LeftPost", {-kWidth / 2, kHeight / 2, 0}, {0.2f, kHeight, 0.2f}, colors::kPost);
-  Box(root, "RightPost", {kWidth / 2, kHeight / 2, 0}, {0.2f, kHeight, 0.2f}, colors::kPost);
-  GameObject& head = Child(root, "GateHead", {0, kHeight, 0});
-  Box(head, "Face", {0, -1.2f, 0}, {kWidth - 0.2f, 1.9f, 0.05f}, colors::kGateFace);
-  Box(head, "Bar", {0, -0.1f, 0}, {kWidth, 0.3f, 0.25f}, colors::kGateHead);
-  Label(head, "AmountText", {0, -0.9f, -0.1f}, "+0", 0.8f);
-  Label(head, "TypeText", {0, -1.6f, -0.1f}, "Count", 0.4f);
-
-  GameObject& lockCanvas = Child(root, "LockCanvas", {0, kHeight + 0.6f, -0.1f});
-  GameObject& bar = Box(lockCanvas, "LockBar", {}, {2.0f, 0.18f, 0.05f}, colors::kLock);
-  Box(bar, "LockTriangle", {-0.5f, 0.9f, 0}, {0.08f, 1.5f, 1}, colors::kPost);
-  Box(lockCanvas, "Padlock", {-1.25f, 0, 0}, {0.35f, 0.4f, 0.1f}, colors::kLock);
-
-  GameObject& area = Child(root, "DoorArea", {0, 0, -1.5f});
-  Volume(area, "DoorArea", layers::kDoor, {kWidth, 0.4f, 3});
-
-  if (pervane) {
-    GameObject& propeller = Child(root, "Pervane", {0, kHeight + 0.5f, 0});
-    Box(propeller, "Hub", {}, {0.3f, 0.3f, 0.3f}, colors::kPropeller, mesh::kSphere);
-    Box(propeller, "Blade", {}, {1.8f, 0.12f, 0.05f}, colors::kPropeller);
-  }
-  if (climber) {
-    // The ramp behind the gate that tips down once its lock is shot open.
-    GameObject& ramp = Child(root, "Ramp", {0, 0, 0.5f});
-    GameObject& rot = Child(ramp, "RotObject");
-    GameObject& surface = Box(rot, "Surface", {0, 0.6f, 4}, {kWidth, 0.2f, 8}, colors::kRamp);
-    surface.SetLayer(layers::kIncrease);
-    surface.AddComponent<BoxCollider>().isTrigger = true;
-    GameObject& enter = Child(ramp, "IncreaseEnter", {0, 1, 0.5f});
-    Volume(enter, "IncreaseEnter", layers::kDefault, {kWidth, 2, 0.5f});
-  }
-}
-
 }  // namespace
 
 Template PlatformTemplate() {
@@ -125,18 +71,6 @@ Template PlatformTemplate() {
             root.AddComponent<BoxCollider>(Vec3{1, 1, 1}, Vec3{0, -0.5f, 0});
             Box(root, "Road", {0, -0.5f, 0}, {1, 1, 1}, colors::kRoad);
           }};
-}
-
-Template DoorTemplate() {
-  return {"Door", [](GameObject& root) { BuildGate(root, false, false); }};
-}
-
-Template PervaneDoorTemplate() {
-  return {"PervaneDoor", [](GameObject& root) { BuildGate(root, true, false); }};
-}
-
-Template ClimberDoorTemplate() {
-  return {"ClimberDoor", [](GameObject& root) { BuildGate(root, false, true); }};
 }
 
 Template MiniGameTemplate() {
@@ -157,23 +91,6 @@ Template MiniGameTemplate() {
             Box(root, "Gate", {0, 3.2f, 0}, {kRoadWidth, 0.4f, 0.4f}, colors::kArena);
             Volume(Child(root, "ExitTrigger", {0, 1.5f, 46}), "MiniGameExitTrigger", layers::kDefault,
                    {kRoadWidth, 3, 1});
-          }};
-}
-
-Template FinishTemplate() {
-  return {"Finish", [](GameObject& root) {
-            root.SetTag("FinishPrefab");
-            GameObject& line =
-                Box(root, "FinishLine", {0, 0.02f, 0}, {kRoadWidth, 1, 1}, colors::kFinishLine, mesh::kQuad);
-            Volume(line, "Finish", layers::kDefault, {1, 3, 0.5f}, {0, 1.5f, 0});
-            // The final area: the road past the line, where prints fire the finish rays.
-            GameObject& area = Child(root, "FinalAlani", {0, 0, 25});
-            area.SetLayer(layers::kGround);
-            area.SetTag("FinalAlani");
-            area.AddComponent<BoxCollider>(Vec3{kRoadWidth, 1, 50}, Vec3{0, -0.5f, 0});
-            Box(area, "Road", {0, -0.5f, 0}, {kRoadWidth, 1, 50}, colors::kFinalArea);
-            Child(root, "BarrelLine", {0, 0, 6});
-            Volume(Child(root, "Winner", {0, 1.5f, 48}), "Winner", layers::kDefault, {kRoadWidth, 3, 1});
           }};
 }
 
@@ -207,7 +124,7 @@ Template TumsekMultiplierTemplate() {
 
 Template DoublerTemplate() {
   return {"Doubler", [](GameObject& root) {
-            root.AddComponent<Doubler>();
+            root.AddComponent<Doubler>().doorMask = LayerMask(layers::kDoor);  // its points: Point0-5
             Volume(root, "Doubler", layers::kDoubler, {2.8f, 0.2f, 4}, {0, 0.05f, 0});
             Box(root, "Body", {0, 0.05f, 0}, {2.8f, 0.1f, 4}, colors::kDoubler);
             static constexpr const char* kPoints[] = {"Point0", "Point1", "Point2",
@@ -215,22 +132,6 @@ Template DoublerTemplate() {
             static constexpr Vec3 kAt[] = {{0, 0.2f, 0},       {0, 0.6f, 1.5f},     {-0.6f, 1.0f, 2.5f},
                                            {0.6f, 1.0f, 2.5f}, {-1.0f, 0.8f, 3.5f}, {1.0f, 0.8f, 3.5f}};
             for (int i = 0; i < 6; ++i) Child(root, kPoints[i], kAt[i]);
-          }};
-}
-
-Template InGameVarilTemplate() {
-  return {"InGameVaril", [](GameObject& root) {
-            root.SetTag("InGameVaril");
-            root.AddComponent<SingleVaril>().ingameVaril = true;
-            GameObject& body =
-                Box(root, "Body", {0, 0.8f, 0}, {1.4f, 1.6f, 1.4f}, colors::kBarrel, mesh::kCylinder);
-            Box(body, "Fill", {0.55f, 0, 0}, {0.1f, 0.9f, 0.5720052f}, colors::kMoney);
-            Label(root, "PowerText", {0, 2.0f, -0.8f}, "0", 0.7f);
-            Volume(Child(root, "InGameVarilArea", {0, 0, -1.5f}), "InGameVarilArea", layers::kDefault,
-                   {2.4f, 0.4f, 3});
-            GameObject& reward = Box(root, "Reward", {0, 0.8f, 0}, {0.6f, 0.6f, 0.6f}, colors::kMoney);
-            Volume(reward, "InGameVarilReward", layers::kDefault, {1, 1, 1});
-            Child(root, "MoneyFallPosition", {0, 0.4f, 3});
           }};
 }
 

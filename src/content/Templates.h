@@ -1,5 +1,6 @@
 // The course templates the level builder spawns, with their tags, layers and trigger volumes.
-// They are plain boxes until the behaviours that dress them arrive.
+// The gates with their fixtures are built in GateTemplates.cpp, the finish, its barrel line and
+// the in-game barrel in FinishTemplates.cpp; the rest in Templates.cpp.
 //
 // Every template root stays unrotated (the builder keeps a copy's template rotation); a copy's
 // scale comes from the level file for platforms and zones, so those are built one unit wide,
@@ -17,7 +18,7 @@ Template DoorTemplate();               // a gate 2.8 wide, its "DoorArea" on the
 Template PervaneDoorTemplate();        // a gate with a propeller on its head
 Template ClimberDoorTemplate();        // a gate with the climber ramp behind it
 Template MiniGameTemplate();           // an arena 46 long: entry volume at 0, exit volume at 46
-Template FinishTemplate();             // "Finish" line at 0, final area and barrel line, "Winner" at 48
+Template FinishTemplate();             // "Finish" line at 0, final area, barrel line, final object, "Winner"
 Template BasilamazTemplate();          // "Basilamaz" no-press area
 Template MultiplierTemplate();         // "MultiplierZone" on the multiplier layer
 Template ReverseMultiplierTemplate();  // another tag on the multiplier layer: a reverse zone

@@ -16,7 +16,9 @@ void Input::BeginFrame() {
   down_ = false;
   up_ = false;
   keys_ = 0;
-  // Moves and keys are taken freely; one press or release ends the frame's share.
+  // Keys are taken freely, and moves up to the frame's one press or release: a move queued
+  // after a press waits for the next frame, so the press frame still sees where the finger
+  // went down and the drag that follows starts from there.
   while (!queue_.empty()) {
     Sample s = queue_.front();
     if (s.kind == Kind::Key) {
@@ -24,6 +26,7 @@ void Input::BeginFrame() {
       queue_.pop_front();
       continue;
     }
+    if (down_ || up_) break;
     if (s.kind == Kind::Move) {
       position_ = s.position;
       queue_.pop_front();
@@ -35,7 +38,6 @@ void Input::BeginFrame() {
       queue_.pop_front();
       continue;
     }
-    if (down_ || up_) break;  // this frame already changed once
     position_ = s.position;
     held_ = press;
     (press ? down_ : up_) = true;

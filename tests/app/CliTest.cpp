@@ -61,10 +61,10 @@ TEST(CliSimTest, TheSeedDecidesTheRun) {
   EXPECT_NE(hash("7", "120"), hash("7", "121"));  // the scene moves from frame to frame
 }
 
-TEST(CliSimTest, AutoplaySaysThereIsNothingToSteerYet) {
+TEST(CliSimTest, WithoutLevelsTheSceneRunsTheGivenFrames) {
   Result r = Facet({"sim", "--autoplay", "--frames", "10"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(Summary(r)["frames"], 10);
-  EXPECT_NE(r.err.find("no runner to steer yet"), std::string::npos) << r.err;
 }
 
 TEST(CliSimTest, KeepsProgressInTheGivenFileAndReadsTheGivenConfig) {

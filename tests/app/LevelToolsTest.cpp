@@ -136,7 +136,7 @@ TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
   testing::TempDir dir;
   std::string config = (dir / "config.json").string();
   Write(config, R"({"LevelFunnel": {"levelFunnel": [4, 3, 2, 1, 0]}})");
-  Result r = Facet({"sim", "--levels", "9", "--frames", "2", "--config", config});
+  Result r = Facet({"sim", "--levels", "9", "--autoplay", "--config", config});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 9u);
@@ -144,8 +144,8 @@ TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     auto line = nlohmann::json::parse(lines[i]);
     EXPECT_EQ(line["level"], static_cast<int>(i) + 1);
-    EXPECT_EQ(line["result"], "unplayed");  // nothing plays the level yet
-    EXPECT_EQ(line["frames"], 2);
+    EXPECT_EQ(line["result"], "won");
+    EXPECT_GT(line["frames"], 600);
     positions.push_back(line["position"]);
   }
   EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 5), (std::vector<int>{0, 1, 2, 3, 4}));
@@ -163,7 +163,7 @@ TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
 TEST(SimLevelsTest, ProgressInAFileCarriesOnWhereItStopped) {
   testing::TempDir dir;
   std::string prefs = (dir / "progress.db").string();
-  ASSERT_EQ(Facet({"sim", "--levels", "3", "--frames", "1", "--prefs", prefs}).code, kExitOk);
+  ASSERT_EQ(Facet({"sim", "--levels", "3", "--autoplay", "--prefs", prefs}).code, kExitOk);
   Result next = Facet({"sim", "--levels", "1", "--frames", "1", "--prefs", prefs});
   ASSERT_EQ(next.code, kExitOk) << next.err;
   auto line = nlohmann::json::parse(Lines(next.out).at(0));

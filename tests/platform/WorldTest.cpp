@@ -364,6 +364,19 @@ TEST_F(WorldTest, TapShorterThanAFrameStillGivesADownFrameAndAnUpFrame) {
   Step();
   EXPECT_FALSE(world.input().PointerUp());
 
+  // A press and the moves after it, queued within one frame: the press frame keeps the place
+  // the finger went down, and the drag shows in the frame after.
+  world.input().QueuePointerDown({100, 300});
+  world.input().QueuePointerMove({150, 300});
+  world.input().QueuePointerMove({200, 300});
+  Step();
+  EXPECT_TRUE(world.input().PointerDown());
+  EXPECT_EQ(world.input().PointerPosition().x, 100);
+  Step();
+  EXPECT_EQ(world.input().PointerPosition().x, 200);
+  world.input().QueuePointerUp({200, 300});
+  Step();
+
   Touch(0.25f, 0.5f);
   Step();
   EXPECT_NEAR(world.input().PointerViewport().x, 0.25f, 1e-6f);

@@ -195,11 +195,13 @@ describe("the web build on a phone", () => {
     await page.waitForFunction((z) => window.Module.facetFind("Player").position.z > z + 0.5, start.z,
                                {timeout: 10000});
 
+    // Earlier tests' fingers may have steered the vehicle to one side: drag toward the other.
     const before = (await find()).position;
-    await touch.start({id: 0, at: [150, 600]});
-    for (let x = 160; x <= 250; x += 10) await touch.move({id: 0, at: [x, 600]});
-    await page.waitForFunction((x) => window.Module.facetFind("Player").position.x > x + 0.2, before.x,
-                               {timeout: 10000});
+    const way = before.x > 0 ? -1 : 1;
+    await touch.start({id: 0, at: [195 - way * 45, 600]});
+    for (let step = 1; step <= 9; step++) await touch.move({id: 0, at: [195 - way * 45 + way * 10 * step, 600]});
+    await page.waitForFunction(([x, w]) => (window.Module.facetFind("Player").position.x - x) * w > 0.2,
+                               [before.x, way], {timeout: 10000});
     await touch.end();
     fs.mkdirSync(OUT, {recursive: true});
     await page.screenshot({path: path.join(OUT, "phone-playing.png")});

@@ -1,0 +1,23 @@
+#include "combat/BulletScript.h"
+
+#include "platform/Collider.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+
+namespace facet {
+
+// The shrink is started once per flight: starting it again every frame would keep restarting it
+// from what is left, and the bullet would never quite vanish.
+void BulletScript::OnUpdate() {
+  GameObject& self = gameObject();
+  if (self.position().z <= zMax) {
+    retired_ = false;
+    return;
+  }
+  if (retired_) return;
+  retired_ = true;
+  if (auto* c = GetComponent<Collider>()) c->SetEnabled(false);
+  world().tweens().Scale(self, 0.0f, 0.2f);
+}
+
+}  // namespace facet

@@ -1,0 +1,25 @@
+// The screens of the game flow: the start screen (a tap anywhere starts the run), the heads-up
+// labels (level, coins), the mini-game bars, the win screen with its continue button, the fail
+// screen with its retry button, and the no-advertisement notice. Each screen is a canvas of its
+// own; BuildScreens wires them into the game flow controller.
+#pragma once
+
+namespace facet {
+class GameManager;
+class World;
+}  // namespace facet
+
+namespace facet::content {
+
+// Object names, for the autoplayer and the tests that press them.
+inline constexpr const char* kStartCanvas = "StartCanvas";
+inline constexpr const char* kStartButton = "StartButton";
+inline constexpr const char* kWinCanvas = "WinCanvas";
+inline constexpr const char* kNextButton = "NextButton";
+inline constexpr const char* kFailCanvas = "FailCanvas";
+inline constexpr const char* kRetryButton = "RetryButton";
+inline constexpr const char* kGiveUpButton = "GiveUpButton";
+
+void BuildScreens(World& world, GameManager& gm);
+
+}  // namespace facet::content

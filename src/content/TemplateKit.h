@@ -1,0 +1,54 @@
+// Small builders the gate and finish templates share: children, boxes, sprites, labels, volumes.
+#pragma once
+
+#include "platform/Collider.h"
+#include "platform/World.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+
+namespace facet::content::kit {
+
+inline GameObject& Child(GameObject& parent, const char* name, Vec3 position = {}) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.SetLocalPosition(position);
+  return o;
+}
+
+// A visible mesh child of `size` (its local scale).
+inline GameObject& Box(GameObject& parent, const char* name, Vec3 position, Vec3 size, Color color,
+                       const char* meshName = mesh::kBox) {
+  GameObject& o = Child(parent, name, position);
+  o.SetLocalScale(size);
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.mesh = meshName;
+  r.material.color = color;
+  return o;
+}
+
+inline SpriteRenderer& Sprite(GameObject& parent, const char* name, Vec3 position, Vec2 size, Color color) {
+  auto& s = Child(parent, name, position).AddComponent<SpriteRenderer>();
+  s.size = size;
+  s.color = color;
+  return s;
+}
+
+inline TextLabel& Label(GameObject& parent, const char* name, Vec3 position, const char* text, float fontSize,
+                        Color color = Color::White()) {
+  auto& label = Child(parent, name, position).AddComponent<TextLabel>();
+  label.text = text;
+  label.fontSize = fontSize;
+  label.color = color;
+  return label;
+}
+
+// A trigger volume on `o`: tag, layer, and a box of `size` centred `center` in o's own space.
+inline BoxCollider& Volume(GameObject& o, const char* tag, int layer, Vec3 size, Vec3 center = {}) {
+  o.SetTag(tag);
+  o.SetLayer(layer);
+  auto& box = o.AddComponent<BoxCollider>(size, center);
+  box.isTrigger = true;
+  return box;
+}
+
+}  // namespace facet::content::kit

@@ -1,0 +1,284 @@
+#include "content/Vehicle.h"
+
+#include <cmath>
+#include <string>
+
+#include "combat/BulletScript.h"
+#include "combat/ShootingScript.h"
+#include "content/Layers.h"
+#include "level/Keys.h"
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+#include "platform/RigidBody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/services/Services.h"
+#include "runner/DropObject.h"
+#include "runner/PlayerController.h"
+#include "runner/PlayerMovement.h"
+#include "runner/RollerParent.h"
+#include "runner/SingleDiamond.h"
+
+namespace facet::content {
+namespace {
+
+namespace colors {
+constexpr Color kDiamond = Color::Hex(0x74c0fc);
+constexpr Color kDiamondType1 = Color::Hex(0xf06595);
+constexpr Color kDiamondType2 = Color::Hex(0xffd43b);
+constexpr Color kDrum = Color::Hex(0xadb5bd);
+constexpr Color kRollerType1 = Color::Hex(0xa61e4d);
+constexpr Color kRollerType2 = Color::Hex(0xe67700);
+constexpr Color kFrame = Color::Hex(0x495057);
+constexpr Color kHead = Color::Hex(0xfab005);
+constexpr Color kHand = Color::Hex(0xffc9c9);
+constexpr Color kBullet = Color::Hex(0xffe066);
+constexpr Color kReward = Color::Hex(0xfcc419);
+constexpr Color kTool = Color::Hex(0x20c997);
+}  // namespace colors
+
+// The diamonds sit in a holder this small, so that they are authored at scale 150 as the stack
+// expects of a shown diamond.
+constexpr float kHolderScale = 0.0016f;
+
+GameObject& Child(GameObject& parent, const std::string& name, Vec3 position = {}) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  o.SetLocalPosition(position);
+  return o;
+}
+
+MeshRenderer& Mesh(GameObject& o, const char* mesh, Color color) {
+  auto& r = o.AddComponent<MeshRenderer>();
+  r.mesh = mesh;
+  r.material.color = color;
+  return r;
+}
+
+GameObject& Box(GameObject& parent, const std::string& name, Vec3 position, Vec3 size, Color color,
+                const char* mesh = mesh::kBox) {
+  GameObject& o = Child(parent, name, position);
+  o.SetLocalScale(size);
+  Mesh(o, mesh, color);
+  return o;
+}
+
+// The model of a diamond or a print: the base type is its own mesh, types 1 and 2 are variants.
+DropObject& AddModel(GameObject& o) {
+  Mesh(o, mesh::kDiamond, colors::kDiamond);
+  auto& model = o.AddComponent<DropObject>();
+  GameObject& type1 = Child(o, "Type1");
+  Mesh(type1, mesh::kSphere, colors::kDiamondType1);
+  GameObject& type2 = Child(o, "Type2");
+  type2.SetLocalScale({0.8f, 0.8f, 0.8f});
+  Mesh(type2, mesh::kBox, colors::kDiamondType2);
+  type1.SetActive(false);
+  type2.SetActive(false);
+  model.diamondsInside = {Ref<GameObject>(&type1), Ref<GameObject>(&type2)};
+  return model;
+}
+
+// One roller k of a stack: its drum body, the holder of its 16 diamonds (child 0 of the roller
+// models, as RollerParent expects) and the roller models of diamond types 1 and 2.
+void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
+  static constexpr float kSide[kRollerCount] = {0, 1, -1};
+  GameObject& roller = Child(drum, "Roller" + std::to_string(k), {0, 0, kSide[k] * kRollerSpacing});
+  GameObject& working = Child(roller, "Working");
+  // The drum body lies along the drum's z (world x); a cylinder stands along its own y.
+  GameObject& body = Box(working, "Body", {}, {0.62f, 0.82f, 0.62f}, colors::kDrum, mesh::kCylinder);
+  body.SetLocalEulerAngles({90, 0, 0});
+  GameObject& holder = Child(working, "Slots");
+  holder.SetLocalScale(Vec3::One() * kHolderScale);
+  for (int j = 0; j < kDiamondsPerRoller; ++j) {
+    const int ring = j % 2;
+    const float angle = static_cast<float>(j / 2) * 45.0f + static_cast<float>(ring) * 22.5f;
+    const float a = angle * kDegToRad;
+    const float r = kDiamondRing / kHolderScale;
+    const float side = (ring == 0 ? -0.2f : 0.2f) / kHolderScale;
+    GameObject& d = Child(holder, "Diamond" + std::to_string(k * kDiamondsPerRoller + j),
+                          {r * std::cos(a), r * std::sin(a), side});
+    d.SetLocalEulerAngles({0, 0, angle - 90});  // the tip points away from the axis
+    d.SetLocalScale(Vec3::One() * PlayerController::kDiamondScale);
+    d.SetLayer(layers::kPlayer);
+    Mesh(d, mesh::kDiamond, colors::kDiamond);  // the placeholder; the model takes its place
+    d.AddComponent<SingleDiamond>();
+    auto& volume = d.AddComponent<SphereCollider>(0.5f);
+    volume.isTrigger = true;
+    GameObject& model = Child(d, "Model");
+    AddModel(model);
+    stack.diamondsInside.emplace_back(&d);
+  }
+  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.62f, 0.9f, 0.62f}, colors::kRollerType1, mesh::kCylinder);
+  model1.SetLocalEulerAngles({90, 0, 0});
+  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.62f, 0.9f, 0.62f}, colors::kRollerType2, mesh::kCylinder);
+  model2.SetLocalEulerAngles({90, 0, 0});
+  model1.SetActive(false);
+  model2.SetActive(false);
+  roller.AddComponent<RollerParent>();
+  stack.rollersInside.emplace_back(&roller);
+}
+
+// The hands: one variant per hand number, each a pair of arms on the right of the drum, and a
+// left hand of its own.
+GameObject& BuildHands(GameObject& parent, PlayerController& stack) {
+  GameObject& hands = Child(parent, "Hands");
+  for (int i = 0; i < kHandVariants; ++i) {
+    GameObject& variant = Child(hands, "Hand" + std::to_string(i));
+    const float shade = 1.0f - 0.025f * static_cast<float>(i);
+    Color c{colors::kHand.r * shade, colors::kHand.g * (0.6f + 0.4f * shade), colors::kHand.b, 1};
+    Box(variant, "Arm", {1.75f, 0.1f, 0.1f}, {0.14f, 0.14f, 0.9f}, c);
+    Box(variant, "Grip", {1.75f, 0.1f, 0.6f}, {0.22f, 0.22f, 0.22f}, c, mesh::kSphere);
+    if (i != 0) variant.SetActive(false);
+    stack.handsInside.emplace_back(&variant);
+  }
+  return hands;
+}
+
+// A stack on a drum: the drum (spun by the runner), its rollers and diamonds, the roller head.
+GameObject& BuildStack(GameObject& parent, PlayerController& stack) {
+  GameObject& drum = Child(parent, "Drum", {0, kDrumAxisHeight - kRideHeight, 0});
+  drum.SetLocalEulerAngles({0, 90, 0});  // the drum's z is world x: it turns about the lanes' axis
+  for (int k = 0; k < kRollerCount; ++k) BuildRoller(drum, k, stack);
+  // The head caps the row of rollers on the right; it slides out as the row grows.
+  GameObject& mount = Child(parent, "HeadMount", {0, kDrumAxisHeight - kRideHeight, 0});
+  mount.SetLocalEulerAngles({0, 90, 0});
+  GameObject& head = Box(mount, "RollerHead", {0, 0, 0.5f}, {0.3f, 0.3f, 0.12f}, colors::kHead);
+  stack.rollerHead = Ref<GameObject>(&head);
+  stack.rollerHeadPositionZ = {0.5f, 1.45f, 1.45f};
+  return drum;
+}
+
+MovementValues Runner() {
+  return {.MovementType = "Runner",
+          .Sensitivity = kRunnerSensitivity,
+          .Speed = kRunnerSpeed,
+          .clamp = {-kRunnerClamp, kRunnerClamp}};
+}
+
+MovementValues MiniGame() {
+  return {.MovementType = "MiniGame", .Sensitivity = 7, .Speed = 5, .clamp = {-2.6f, 2.6f}};
+}
+
+void SetStackValues(PlayerController& stack) {
+  stack.finalLayer = LayerMask(layers::kFinal);
+  stack.basilamazAlani = LayerMask(layers::kBasilamaz);
+  stack.multiplierZone = LayerMask(layers::kMultiplier);
+  stack.doublerLayer = LayerMask(layers::kDoubler);
+  stack.powerUpgradeAmounter = 0.1f;
+  stack.difXStart = 0.45f;
+}
+
+void BuildVehicle(GameObject& root) {
+  root.SetName("Player");
+  root.SetTag("Player");
+  root.SetLayer(layers::kPlayer);
+  auto& body = root.AddComponent<RigidBody>();
+  body.isKinematic = true;
+  body.useGravity = false;
+  root.AddComponent<BoxCollider>(Vec3{1.0f, 1.2f, 1.0f}, Vec3{0, 0.1f, 0}).isTrigger = true;
+
+  auto& movement = root.AddComponent<PlayerMovement>();
+  auto& stack = root.AddComponent<PlayerController>();
+  auto& gun = root.AddComponent<ShootingScript>();
+  SetStackValues(stack);
+
+  GameObject& main = Child(root, "Main");
+  Box(main, "Frame", {0, 0.05f, -0.55f}, {0.9f, 0.08f, 0.3f}, colors::kFrame);
+  GameObject& drum = BuildStack(main, stack);
+  movement.rollerParent = Ref<GameObject>(&drum);
+  GameObject& hands = BuildHands(main, stack);
+  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, -0.05f, 0.1f}, {0.14f, 0.14f, 0.9f}, colors::kHand);
+  stack.leftHand = Ref<GameObject>(&leftHand);
+  stack.mainObject = Ref<GameObject>(&main);
+
+  GameObject& tool = Child(root, "MiniGameParts");
+  Box(tool, "Tool", {0, -0.3f, 0.6f}, {1.6f, 0.15f, 0.5f}, colors::kTool);
+  tool.SetActive(false);
+  stack.miniGameObjects = Ref<GameObject>(&tool);
+
+  GameObject& muzzle = Child(root, "Muzzle", {0, 0.35f, 0.9f});
+  gun.shootPosition = Ref<GameObject>(&muzzle);
+  gun.shootForce = 1500;  // one step's push on a bullet of mass 1: 25 units a second
+  gun.originalBulletColor = colors::kBullet;
+  gun.rateIncreaseAmount = 0.2f;
+  gun.rangeIncreaseAmount = 1;
+  gun.powerIncreaseAmount = 0.2f;
+  for (MeshRenderer* r : hands.GetComponentsInChildren<MeshRenderer>(true)) gun.handRenderers.emplace_back(r);
+
+  GameObject& rewardEffect = Child(root, "InGameRwParticle", {0, 0.5f, 0});
+  auto& sparks = rewardEffect.AddComponent<ParticleEffect>();
+  sparks.loop = true;
+  sparks.rate = 30;
+  sparks.lifetime = 0.6f;
+  sparks.speed = 2.5f;
+  sparks.spread = 60;
+  sparks.color = colors::kReward;
+  rewardEffect.SetActive(false);
+  stack.inGameRwParticle = Ref<GameObject>(&rewardEffect);
+
+  // The second roller rides behind, with a stack and hands of its own; the main runner spins it.
+  GameObject& second = Child(root, "SecondRoller", {0, 0, -kSecondRollerBack});
+  auto& secondMovement = second.AddComponent<PlayerMovement>();
+  secondMovement.isSecondRoller = true;
+  auto& secondStack = second.AddComponent<PlayerController>();
+  secondStack.isSecondRoller = true;
+  SetStackValues(secondStack);
+  GameObject& secondDrum = BuildStack(second, secondStack);
+  GameObject& secondHands = BuildHands(second, secondStack);
+  second.SetActive(false);
+  movement.secondRoller = Ref<GameObject>(&second);
+  movement.secondRollerRotObject = Ref<GameObject>(&secondDrum);
+  stack.secondRoller = Ref<PlayerController>(&secondStack);
+  stack.secondHands = Ref<GameObject>(&secondHands);
+
+  movement._movementList = {Runner(), MiniGame()};
+  movement.runnerSpeedSlow = 4.5f;
+  movement.runnerSpeedFast = 13;
+  movement.forwardVector = Vec3::Forward();
+  movement.rollSpeeder = kRollSpeed;
+  movement.fallSpeed = 0.35f;
+  movement.increaseLayer = LayerMask(layers::kIncrease);
+  movement.pervaneLayer = LayerMask(layers::kPervane);
+  movement.putY = 0.02f;
+}
+
+}  // namespace
+
+Template VehicleTemplate() { return {"Vehicle", BuildVehicle}; }
+
+// A print is built with the model of the owned type only: prints never change type, and every
+// object left switched off would be looked at by the world in every frame, thousands of times
+// over on a long road. The variants before the owned one stay empty places in the list.
+Template PrintTemplate() {
+  return {"Print", [](GameObject& root) {
+            Mesh(root, mesh::kDiamond, colors::kDiamond);
+            auto& model = root.AddComponent<DropObject>();
+            const int owned = keys::CurrentDiamondNum.Get(*root.world().services().prefs);
+            if (owned < 1 || owned > 2) return;
+            model.diamondsInside.resize(static_cast<std::size_t>(owned - 1));
+            GameObject& variant = Child(root, owned == 1 ? "Type1" : "Type2");
+            if (owned == 1) {
+              Mesh(variant, mesh::kSphere, colors::kDiamondType1);
+            } else {
+              variant.SetLocalScale({0.8f, 0.8f, 0.8f});
+              Mesh(variant, mesh::kBox, colors::kDiamondType2);
+            }
+            model.diamondsInside.emplace_back(&variant);
+          }};
+}
+
+Template BulletTemplate() {
+  return {"Bullet", [](GameObject& root) {
+            root.SetTag("Bullet");
+            root.SetLayer(layers::kBullet);
+            Mesh(root, mesh::kSphere, colors::kBullet);
+            auto& volume = root.AddComponent<SphereCollider>(0.5f);
+            volume.isTrigger = true;
+            auto& body = root.AddComponent<RigidBody>();
+            body.useGravity = false;
+            body.mass = 1;
+            root.AddComponent<BulletScript>();
+            root.SetLocalScale(Vec3::One() * ShootingScript::kBulletScale);
+          }};
+}
+
+}  // namespace facet::content

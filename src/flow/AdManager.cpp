@@ -1,0 +1,7 @@
+#include "flow/AdManager.h"
+
+namespace facet {
+
+AdManager* AdManager::instance = nullptr;
+
+}  // namespace facet

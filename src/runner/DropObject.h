@@ -1,0 +1,30 @@
+// A diamond model that follows the diamond type the player owns ("CurrentDiamondNum"): the
+// model of each stack diamond, and every print on the road. Type 0 is the object's own mesh;
+// type k (1 or more) is variant k - 1, a child shown in its place. A showcase shows the type
+// after the owned one.
+#pragma once
+
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Object.h"
+
+namespace facet {
+
+struct Material;
+
+class DropObject : public Component {
+ public:
+  std::vector<Ref<GameObject>> diamondsInside;  // variant i shows type i + 1
+  bool showcaser = false;
+
+  // Shows the model of the owned type.
+  void Set();
+  // Dresses every variant and the object's own mesh in `mat`.
+  void SetMat(const Material& mat);
+
+ protected:
+  void OnCreate() override;
+};
+
+}  // namespace facet

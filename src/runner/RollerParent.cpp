@@ -1,0 +1,30 @@
+#include "runner/RollerParent.h"
+
+#include "level/Keys.h"
+#include "platform/World.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/services/Services.h"
+#include "runner/SingleDiamond.h"
+
+namespace facet {
+
+void RollerParent::OnCreate() {
+  rollersInside.clear();
+  for (GameObject* child : gameObject().children()) rollersInside.emplace_back(child);
+  SetRollers();
+}
+
+void RollerParent::SetRollers() {
+  const int n = keys::CurrentDiamondNum.Get(*world().services().prefs);
+  for (std::size_t i = 1; i < rollersInside.size(); ++i) {
+    if (GameObject* roller = rollersInside[i].get()) roller->SetActive(static_cast<int>(i) == n);
+  }
+  if (n == 0 || rollersInside.empty() || !rollersInside[0]) return;
+  // The diamonds keep pressing and hitting; only their looks go. A diamond's look is its own
+  // placeholder mesh and the model under it.
+  for (SingleDiamond* diamond : rollersInside[0]->GetComponentsInChildren<SingleDiamond>()) {
+    for (MeshRenderer* r : diamond->gameObject().GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(false);
+  }
+}
+
+}  // namespace facet
