@@ -9,6 +9,7 @@
 #include "app/Cli.h"
 #include "combat/SingleDoorScript.h"
 #include "content/Screens.h"
+#include "finish/FinishSingleLiner.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
 #include "level/LevelInitilazier.h"
@@ -81,6 +82,7 @@ std::string ToJsonLine(const LevelResult& r) {
   line["diamonds"] = r.diamonds;
   line["coins"] = r.coins;
   line["prints"] = r.prints;
+  if (r.score >= 0) line["score"] = r.score;
   return line.dump();
 }
 
@@ -222,6 +224,7 @@ int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ost
         r.diamonds = PlayerController::instance ? PlayerController::instance->currentDiamondAmountInside : 0;
         r.coins = gm->moneyGainedInLevel;
         r.prints = CountPrints(world);
+        if (const auto* finish = world.Find<FinishSingleLiner>()) r.score = finish->ReachedPlace();
       }
       if (r.frames > 0) {
         if (gm->winCanvas && gm->winCanvas->activeSelf()) r.result = "won";

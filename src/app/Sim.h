@@ -43,6 +43,7 @@ struct LevelResult {
   int diamonds = 0;
   int coins = 0;
   int prints = 0;
+  int score = -1;  // the barrel place reached; -1 when the level has no barrel line
 };
 
 std::string ToJsonLine(const LevelResult& r);
