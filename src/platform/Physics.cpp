@@ -10,8 +10,12 @@ namespace facet {
 namespace {
 
 // How much larger than its collider a leaf's box is. A collider moving less than this stays in
-// its leaf and costs no tree work; most of the course never moves at all.
+// its leaf and costs no tree work; most of the course never moves at all. A collider that keeps
+// leaving its box (a diamond on the spinning drum) gets a box that reaches a few of its steps
+// ahead, up to kMaxFatMargin, so it is not re-inserted every frame.
 constexpr float kFatMargin = 0.1f;
+constexpr float kMaxFatMargin = 1.5f;
+constexpr float kStepsAhead = 4;
 // The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
@@ -113,7 +117,8 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   const RigidBody* body = s.collider->gameObject().GetComponentInParent<RigidBody>();
   s.body = body ? body->gameObject().id() : ObjectId{};
   s.serial = nextSerial_++;
-  s.leaf = tree_.Insert(shape.Bounds().Expanded(kFatMargin), index);
+  s.margin = kFatMargin;
+  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index);
   Touch(index, true);
 }
 
@@ -165,10 +170,14 @@ void Physics::Sync() {
     s.localExtent = c.LocalExtent();
     ColliderShape shape = c.WorldShape();
     if (shape == s.shape) continue;
+    float step = Length(shape.center - s.shape.center);
     s.shape = shape;
     Aabb box = shape.Bounds();
     bool escaped = !tree_.box(s.leaf).Contains(box);
-    if (escaped) tree_.Move(s.leaf, box.Expanded(kFatMargin));
+    if (escaped) {
+      s.margin = std::clamp(step * kStepsAhead, kFatMargin, kMaxFatMargin);
+      tree_.Move(s.leaf, box.Expanded(s.margin));
+    }
     Touch(index, escaped);
   }
   pending_.clear();

@@ -91,6 +91,7 @@ class Physics {
     std::uint64_t order = 0;   // registration order: the order events are told in
     std::uint32_t serial = 0;  // names this stay in the tree; 0 while out of it
     int leaf = AabbTree::kNull;
+    float margin = 0;  // how much larger than the shape its leaf's box is
     ColliderShape shape;
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
     std::uint32_t transformVersion = 0;

@@ -173,9 +173,6 @@ void World::FlushDestroys() {
 
 void World::RegisterComponent(Component& c) {
   ObjectId id = c.object_->id();
-  updaters_.push_back({&c, id});
-  laters_.push_back({&c, id});
-  unstarted_.push_back({&c, id});
   if (building_ > 0) {
     createQueue_.push_back({&c, id});
   } else if (c.object_->activeInHierarchy()) {
@@ -186,6 +183,11 @@ void World::RegisterComponent(Component& c) {
 void World::CreateComponent(Component& c) {
   c.created_ = true;
   ObjectId id = c.object_->id();
+  // The frame's lists hold created components only, in creation order: a component on an object
+  // that was never active (a model variant, a pooled copy) costs the frame nothing.
+  updaters_.push_back({&c, id});
+  laters_.push_back({&c, id});
+  unstarted_.push_back({&c, id});
   c.OnCreate();
   // The creation step may have deactivated or destroyed its own object.
   if (ObjectRegistry::Alive(id) && c.enabled_ && c.object_->activeInHierarchy()) SetLive(c, true);
@@ -359,7 +361,8 @@ void World::RunFrameSteps(std::vector<Entry>& list, bool late) {
       prune = true;
       continue;
     }
-    if (!c->started_ || !c->isActiveAndEnabled()) continue;
+    // live_ is "active and enabled", kept up to date by every switch: no walk up the parents.
+    if (!c->started_ || !c->live_) continue;
     if (late) {
       c->OnLateUpdate();
     } else {
