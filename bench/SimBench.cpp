@@ -32,35 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kBenchScene = "BenchLevelScene";
-
-void BuildLevelScene(World& world) {
-  GameObject& camera = world.CreateObject("Main Camera");
-  camera.SetTag("MainCamera");
-  camera.AddComponent<Camera>();
-  GameObject& o = world.CreateObject("LevelInitilazier");
-  auto& builder = o.AddComponent<LevelInitilazier>();
-  builder.platformPrefab = content::PlatformTemplate();
-  builder.doorPrefab = content::DoorTemplate();
-  builder.pervaneDoorPrefab = content::PervaneDoorTemplate();
-  builder.climberDoorPrefab = content::ClimberDoorTemplate();
-  builder.miniGamePrefab = content::MiniGameTemplate();
-  builder.finishPrefab = content::FinishTemplate();
-  builder.basilamazAlan = content::BasilamazTemplate();
-  builder.multiplierPrefab = content::MultiplierTemplate();
-  builder.doublerPrefab = content::DoublerTemplate();
-  builder.reverseMultiPrefab = content::ReverseMultiplierTemplate();
-  builder.tumsekMultiPrefab = content::TumsekMultiplierTemplate();
-  builder.inGameVarilPrefab = content::InGameVarilTemplate();
-  builder.propellarPrefab = content::PropellerTemplate();
-  for (std::string_view name : content::kLevelFiles) {
-    builder.levelJsons.push_back(content::LoadTextResource("levels/LevelJsons/" + std::string(name) + ".json"));
-  }
-  builder.defaultLevelFunnel = content::LoadTextResource(keys::LevelFunnel.resource);
-  builder.defaultCoefficients = content::LoadTextResource(keys::DoorCoefficients.resource);
-  content::AddRunObjects(world);
-}
-
 // The shipped level file whose finish lies farthest.
 int LongestLevel() {
   int best = 0;
@@ -88,11 +59,6 @@ struct Bench {
     RegisterMainScene(world);
     world.LoadSceneNow(kMainScene);
     scene = kMainScene;
-    if (!GameManager::instance) {
-      world.RegisterScene(kBenchScene, BuildLevelScene);
-      world.LoadSceneNow(kBenchScene);
-      scene = kBenchScene;
-    }
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "combat/InGamePropeller.h"
 #include "content/Layers.h"
+#include "content/TemplateKit.h"
 #include "minigame/MiniGameScript.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
@@ -22,39 +23,10 @@ constexpr Color kDoubler = Color::Hex(0x3bc9db);
 constexpr Color kPropeller = Color::Hex(0xadb5bd);
 }  // namespace colors
 
-GameObject& Child(GameObject& parent, const char* name, Vec3 position = {}) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.SetLocalPosition(position);
-  return o;
-}
-
-// A visible box child.
-GameObject& Box(GameObject& parent, const char* name, Vec3 position, Vec3 size, Color color,
-                const char* mesh = mesh::kBox) {
-  GameObject& o = Child(parent, name, position);
-  o.SetLocalScale(size);
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.material.color = color;
-  return o;
-}
-
-// A trigger volume: tag, layer, and a box of `size` centred `center` in the object's own space.
-BoxCollider& Volume(GameObject& o, const char* tag, int layer, Vec3 size, Vec3 center = {}) {
-  o.SetTag(tag);
-  o.SetLayer(layer);
-  auto& box = o.AddComponent<BoxCollider>(size, center);
-  box.isTrigger = true;
-  return box;
-}
-
-GameObject& Label(GameObject& parent, const char* name, Vec3 position, const char* text, float size) {
-  GameObject& o = Child(parent, name, position);
-  auto& label = o.AddComponent<TextLabel>();
-  label.text = text;
-  label.fontSize = size;
-  return o;
-}
+using kit::Box;
+using kit::Child;
+using kit::Label;
+using kit::Volume;
 
 // A flat zone one unit square, scaled by the level: what lies under the vehicle's downward rays.
 void Zone(GameObject& root, const char* tag, int layer, Color color) {
