@@ -50,8 +50,18 @@ class Level:
         return self
 
     def single(self, z, door, x=C0):
+        # A moving gate sweeps between the two lanes from where it stands; at 0 it would not move.
+        if door.get("movingDoor") and x == C0:
+            x = L
         self.rows.append((z, [("Gate", x, door)]))
         return self
+
+    def toll(self, n, left_worse=True):
+        """The last row before the finish: two gates that both take diamonds, the better one n.
+        A full stack that raises the better one still loses some, so the finish sees smaller stacks
+        on the harder levels."""
+        better, worse = Cnt(-n), Cnt(-n - 10)
+        return self.pair(self.finish - 12, worse, better) if left_worse else self.pair(self.finish - 12, better, worse)
 
     def _zone(self, tag, name, z, length, x, width):
         self.zones.append({"name": name, "tag": tag, "position": vec(x, 0.0, z + length / 2),
@@ -128,116 +138,136 @@ LEVELS = [
     # 1. Gates and their numbers: pick the bigger side.
     Level("Level01", 200, [100])
     .pair(30, Cnt(5), Cnt(10)).pair(65, Pow(1), Cnt(8)).pair(100, Cnt(10), Cnt(-5))
-    .single(135, Cnt(15)).pair(165, Pow(2), Cnt(-8)),
+    .single(135, Cnt(15)).pair(165, Pow(2), Cnt(-8))
+    .toll(50),
     # 2. Multiplier zones: spin faster, hit the gate ahead more.
     Level("Level02", 210, [105])
     .pair(28, Cnt(6), Cnt(3)).multiplier(50).pair(66, Cnt(10), Pow(1)).pair(100, Cnt(-6), Cnt(12))
-    .multiplier(125, x=-1.6, width=3.2).pair(140, Cnt(15), Cnt(-10)).pair(175, Pow(2), Pow(-1)),
+    .multiplier(125, x=-1.6, width=3.2).pair(140, Cnt(15), Cnt(-10)).pair(175, Pow(2), Pow(-1))
+    .toll(51, left_worse=False),
     # 3. Weak locks to shoot open, and a gate that gives nothing.
     Level("Level03", 220, [110])
     .pair(30, Cnt(8, lock=3), Cnt(4)).pair(60, Wid(), Cnt(10)).multiplier(78).pair(95, Cnt(12, lock=5), Pow(1))
-    .pair(130, Cnt(-8), Cnt(15, lock=8)).single(165, Cnt(20, lock=6)).pair(190, Pow(2), Wid()),
+    .pair(130, Cnt(-8), Cnt(15, lock=8)).single(165, Cnt(20, lock=6)).pair(190, Pow(2), Wid())
+    .toll(53),
     # 4. Doublers before gates, and the first barrel on the road.
     Level("Level04", 230, [80, 160])
     .pair(30, Cnt(8), Cnt(5)).doubler(62, L).pair(62, Cnt(5), Cnt(10)).barrel(95, C0, 15)
     .doubler(125, R).pair(125, Cnt(-5, lock=4), Cnt(10)).pair(160, Pow(2), Cnt(12))
-    .multiplier(182).pair(200, Cnt(15), Cnt(-10)),
+    .multiplier(182).pair(200, Cnt(15), Cnt(-10))
+    .toll(54, left_worse=False),
     # 5. No-press areas and a moving gate.
     Level("Level05", 240, [120])
     .pair(30, Cnt(10), Cnt(6)).nopress(50, 12, x=-1.6, width=3.2).pair(68, Cnt(12), Cnt(8))
     .single(100, Cnt(15, moving=True)).nopress(122).pair(140, Pow(2), Cnt(-6))
     .barrel(170, L, 20).barrel(170, R, 10).single(205, Cnt(20, lock=6, moving=True))
-    .park(215, Cnt(30)),
+    .park(215, Cnt(30))
+    .toll(56),
     # 6. The first mini-game arena, and gates that hide their number.
     Level("Level06", 260, [85, 175])
     .pair(30, Cnt(8), Cnt(12, lock=5, q=True)).pair(60, Pow(1), Cnt(10)).arena(85)
     .pair(150, Cnt(15, lock=8, q=True), Cnt(-8)).multiplier(172).pair(190, Cnt(20), Pow(2))
-    .single(225, Cnt(10, moving=True)),
+    .single(225, Cnt(10, moving=True))
+    .toll(57, left_worse=False),
     # 7. Reverse zones slow the drum, a bump to climb, a strong lock.
     Level("Level07", 260, [130])
     .pair(30, Cnt(10), Cnt(5)).reverse(55).pair(70, Cnt(15), Cnt(-5)).bump(98)
     .pair(112, Cnt(12), Cnt(20, lock=25)).reverse(138, x=1.6, width=3.2).pair(155, Pow(2), Cnt(10))
-    .doubler(192, C0).single(192, Cnt(15, lock=12)).pair(225, Cnt(-10), Cnt(25, lock=30)),
+    .doubler(192, C0).single(192, Cnt(15, lock=12)).pair(225, Cnt(-10), Cnt(25, lock=30))
+    .toll(58),
     # 8. Propellers push sideways; closed gates open only when shot.
     Level("Level08", 260, [90, 180])
     .pair(30, Cnt(10), Cnt(8)).propeller(60, "left").pair(75, Cnt(12, lock=6, closed=True), Cnt(6))
     .propeller(105, "right").multiplier(112).pair(125, Pow(2), Cnt(15, lock=10, closed=True))
     .barrel(160, C0, 25).propeller(190, "left").propeller(205, "right")
-    .pair(222, Cnt(-12), Cnt(18, lock=12, q=True)),
+    .pair(222, Cnt(-12), Cnt(18, lock=12, q=True))
+    .toll(60, left_worse=False),
     # 9. A propeller gate and climber gates with their ramps.
     Level("Level09", 275, [140])
     .pair(30, Cnt(10), Cnt(10)).single(60, Cnt(15, lock=8, pervane=True))
     .pair(95, Cnt(12, lock=10, climber=True), Cnt(6)).multiplier(120).pair(135, Cnt(15), Pow(2))
     .doubler(170, R).pair(170, Cnt(-8), Cnt(12, pervane=True)).nopress(195, 8, x=1.6, width=3.2)
-    .pair(215, Cnt(20, lock=15, climber=True), Cnt(-10)).single(250, Cnt(15, moving=True)),
+    .pair(215, Cnt(20, lock=15, climber=True), Cnt(-10)).single(250, Cnt(15, moving=True))
+    .toll(61),
     # 10. Everything so far around an arena.
     Level("Level10", 315, [105, 210])
     .pair(30, Cnt(12), Pow(1)).doubler(55, L).pair(55, Cnt(8), Cnt(8, lock=6, q=True)).barrel(80, R, 20)
     .arena(105).pair(170, Cnt(20, lock=15), Cnt(-12)).reverse(195, x=-1.6, width=3.2)
     .pair(210, Pow(2), Cnt(15)).propeller(238, "right").pair(255, Cnt(25, lock=20, closed=True), Cnt(10))
-    .single(285, Cnt(30, lock=25, moving=True)),
+    .single(285, Cnt(30, lock=25, moving=True))
+    .toll(63, left_worse=False),
     # 11. Power first: the power gates make the later locks easy.
     Level("Level11", 270, [135])
     .pair(28, Pow(2), Cnt(8)).pair(55, Pow(3), Pow(-1)).multiplier(75).pair(92, Cnt(15, lock=20), Cnt(-10))
     .bump(118, x=1.6, width=3.2).pair(135, Cnt(-15), Cnt(18, lock=25, q=True)).barrel(165, L, 30)
-    .barrel(165, R, 30).doubler(200, L).pair(200, Cnt(12), Wid()).pair(235, Cnt(30, lock=35), Cnt(-20)),
+    .barrel(165, R, 30).doubler(200, L).pair(200, Cnt(12), Wid()).pair(235, Cnt(30, lock=35), Cnt(-20))
+    .toll(64),
     # 12. Two propellers in a row, and a narrow no-press lane.
     Level("Level12", 285, [95, 190])
     .pair(30, Cnt(12), Cnt(-6)).propeller(55, "left").propeller(70, "left")
     .pair(88, Cnt(15, lock=12, closed=True), Cnt(10)).nopress(105, 20, x=-1.6, width=3.2).multiplier(108, 12, x=1.6, width=3.2)
     .pair(130, Cnt(-12), Cnt(20)).single(160, Cnt(15, lock=18, pervane=True)).propeller(185, "right")
-    .pair(205, Pow(3), Cnt(15, lock=15, q=True)).reverse(225).pair(245, Cnt(25), Cnt(-15)),
+    .pair(205, Pow(3), Cnt(15, lock=15, q=True)).reverse(225).pair(245, Cnt(25), Cnt(-15))
+    .toll(65, left_worse=False),
     # 13. A second arena, fed by a longer run-up.
     Level("Level13", 330, [120, 230])
     .pair(30, Cnt(12), Cnt(10, lock=8)).multiplier(48).pair(62, Cnt(15), Pow(2)).doubler(92, R)
     .pair(92, Cnt(-10), Cnt(14, lock=12)).arena(115).bump(172).pair(190, Cnt(20, lock=22, climber=True), Cnt(-12))
-    .barrel(225, C0, 35).pair(255, Pow(2), Cnt(20, lock=25, closed=True)).single(290, Cnt(30, lock=30, moving=True)),
+    .barrel(225, C0, 35).pair(255, Pow(2), Cnt(20, lock=25, closed=True)).single(290, Cnt(30, lock=30, moving=True))
+    .toll(67),
     # 14. Moving gates and question marks everywhere.
     Level("Level14", 290, [145])
     .single(30, Cnt(12, moving=True)).pair(58, Cnt(15, lock=10, q=True), Cnt(-8)).single(85, Pow(2, moving=True))
     .multiplier(100).pair(118, Cnt(20, lock=18, q=True), Cnt(20, lock=6, q=True)).reverse(140, x=1.6, width=3.2)
     .single(160, Cnt(-15, moving=True)).doubler(190, L).pair(190, Cnt(18, lock=15, q=True), Cnt(8))
-    .propeller(215, "left").pair(235, Cnt(-20), Cnt(30, lock=35, q=True)).single(265, Cnt(25, moving=True)),
+    .propeller(215, "left").pair(235, Cnt(-20), Cnt(30, lock=35, q=True)).single(265, Cnt(25, moving=True))
+    .toll(68, left_worse=False),
     # 15. Climber gates and the bumps between them.
     Level("Level15", 300, [100, 200])
     .pair(30, Cnt(15), Pow(2)).pair(60, Cnt(12, lock=15, climber=True), Cnt(-10)).bump(88)
     .pair(105, Cnt(18, lock=12), Cnt(10, pervane=True)).multiplier(125).pair(140, Cnt(-15), Cnt(20, lock=20, climber=True))
     .barrel(170, L, 40).nopress(185, 10).pair(205, Pow(3), Cnt(15, lock=25, closed=True)).bump(222, x=-1.6, width=3.2)
-    .pair(240, Cnt(25, lock=30, pervane=True), Cnt(-20)).single(270, Cnt(35, lock=40, climber=True)),
+    .pair(240, Cnt(25, lock=30, pervane=True), Cnt(-20)).single(270, Cnt(35, lock=40, climber=True))
+    .toll(70),
     # 16. An arena between two propeller stretches.
     Level("Level16", 340, [110, 230])
     .pair(30, Cnt(15), Cnt(-10)).propeller(50, "right").pair(68, Cnt(18, lock=15, closed=True), Pow(2))
     .propeller(85, "left").doubler(105, C0).single(105, Cnt(20, lock=20)).arena(120).reverse(180)
     .pair(198, Cnt(-15), Cnt(22, lock=25, q=True)).barrel(225, R, 40).propeller(245, "left")
-    .pair(262, Pow(3), Cnt(-20)).multiplier(280).pair(300, Cnt(35, lock=40), Cnt(-25)),
+    .pair(262, Pow(3), Cnt(-20)).multiplier(280).pair(300, Cnt(35, lock=40), Cnt(-25))
+    .toll(71, left_worse=False),
     # 17. Doublers in pairs feed strong locks.
     Level("Level17", 300, [150])
     .pair(30, Cnt(15), Cnt(12)).doubler(62, L).doubler(62, R).pair(62, Cnt(20, lock=25), Cnt(20, lock=25))
     .reverse(80, x=-1.6, width=3.2).pair(100, Cnt(-18), Pow(3)).multiplier(120).doubler(140, L)
     .pair(140, Cnt(25, lock=30, q=True), Cnt(-12)).barrel(170, L, 45).barrel(170, R, 25)
     .nopress(188, 14, x=1.6, width=3.2).doubler(215, R).pair(215, Cnt(-20), Cnt(30, lock=35, closed=True))
-    .single(250, Cnt(-25, moving=True)).pair(275, Cnt(40, lock=45), Pow(-2)),
+    .single(250, Cnt(-25, moving=True)).pair(275, Cnt(40, lock=45), Pow(-2))
+    .toll(72),
     # 18. Every hazard in a short, dense course.
     Level("Level18", 310, [100, 210])
     .pair(28, Cnt(15), Cnt(-12)).propeller(50, "left").bump(62).pair(78, Cnt(20, lock=22, climber=True), Cnt(10))
     .reverse(100).nopress(100, 8, x=1.6, width=3.2).pair(120, Cnt(-15), Cnt(22, lock=20, q=True))
     .propeller(140, "right").multiplier(150).doubler(168, L).pair(168, Cnt(25, lock=28), Cnt(-18))
     .barrel(195, C0, 50).single(220, Cnt(20, lock=25, pervane=True, moving=True))
-    .pair(250, Pow(3), Cnt(30, lock=35, closed=True)).bump(268, x=1.6, width=3.2).pair(285, Cnt(-30), Cnt(35, lock=40, q=True)),
+    .pair(250, Pow(3), Cnt(30, lock=35, closed=True)).bump(268, x=1.6, width=3.2).pair(285, Cnt(-30), Cnt(35, lock=40, q=True))
+    .toll(74, left_worse=False),
     # 19. A long run of gates with small margins.
     Level("Level19", 320, [160])
     .pair(30, Cnt(18), Cnt(15, lock=12)).pair(55, Cnt(-12), Pow(2)).multiplier(70).pair(88, Cnt(22, lock=25, q=True), Cnt(-15))
     .single(115, Cnt(20, moving=True, lock=15)).doubler(145, R).pair(145, Cnt(-20), Cnt(25, lock=30, climber=True))
     .propeller(170, "left").propeller(182, "right").pair(200, Cnt(30, lock=35, closed=True), Cnt(-18))
     .reverse(220, x=1.6, width=3.2).barrel(235, L, 50).pair(255, Pow(3), Cnt(-25)).multiplier(268)
-    .pair(285, Cnt(40, lock=50, q=True), Cnt(45, lock=60, pervane=True)),
+    .pair(285, Cnt(40, lock=50, q=True), Cnt(45, lock=60, pervane=True))
+    .toll(75),
     # 20. The last of the order: an arena, then the hardest locks.
     Level("Level20", 350, [120, 240])
     .pair(30, Cnt(18), Cnt(-10)).doubler(55, L).pair(55, Cnt(20, lock=22), Pow(3)).propeller(75, "right")
     .pair(92, Cnt(-15), Cnt(25, lock=28, closed=True)).arena(110).bump(170, x=-1.6, width=3.2)
     .pair(185, Cnt(30, lock=35, climber=True), Cnt(-20)).nopress(200, 10).barrel(218, R, 55)
     .reverse(232).pair(250, Pow(-2), Cnt(30, lock=40, q=True)).propeller(268, "left")
-    .multiplier(280).doubler(298, R).pair(298, Cnt(-30), Cnt(45, lock=55)).single(325, Cnt(50, lock=65, moving=True)),
+    .multiplier(280).doubler(298, R).pair(298, Cnt(-30), Cnt(45, lock=55)).single(325, Cnt(50, lock=65, moving=True))
+    .toll(77, left_worse=False),
 ]
 
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Cli.h"
+#include "combat/GateValue.h"
 #include "combat/SingleDoorScript.h"
 #include "content/Screens.h"
 #include "finish/FinishSingleLiner.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr Vec2 kFingerStart{0.5f, 0.3f};
 constexpr float kMaxFingerStep = 0.03f;  // screen widths per frame: a quick but human swipe
 constexpr float kCloseEnough = 0.03f;    // world units
+constexpr float kDodge = 3.2f;           // from a lone gate's middle to a lane clear of it
 
 Vec2 ToPixels(const World& world, Vec2 viewport) {
   return {viewport.x * world.screen().width, viewport.y * world.screen().height};
@@ -48,18 +51,24 @@ GameObject* FindInTree(GameObject* root, const char* name) {
   return nullptr;
 }
 
-// What driving through a gate is worth to the stack, as the autoplayer sees it.
-float Worth(const SingleDoorScript& door) {
-  if (door.locked || door.closed) return 0;  // a locked gate gives nothing
-  switch (door._doorType) {
-    case DoorType::Amount:
-      return door.amount;
-    case DoorType::FirePower:
-      return door.amount * 3;
-    case DoorType::Width:
-      return 0;
-  }
-  return 0;
+// The "DoorArea" before a gate: every diamond of the stack that presses in it hits the gate once,
+// so a gate driven through takes about one hit per diamond (of each roller), spread over this
+// stretch. The few bullets that reach it on the way are left out.
+constexpr float kDoorAreaDepth = 3;
+
+// What driving through a gate is worth to the stack, as the autoplayer sees it: what the gate will
+// give once the hits it takes on the way in have opened its lock and raised its number. A Count
+// gate is worth its number, a Power gate about half a diamond a point, a negative one less than
+// nothing and a lock the stack cannot open in time nothing.
+float Worth(const SingleDoorScript& door, Vec3 vehicle) {
+  const PlayerController* stack = PlayerController::instance;
+  float diamonds = stack ? static_cast<float>(stack->currentDiamondAmountInside) : 1;
+  if (PlayerMovement::instance && PlayerMovement::instance->doubleRoller) diamonds *= 2;  // both rollers press
+  const float ahead = std::clamp((door.gameObject().position().z - vehicle.z) / kDoorAreaDepth, 0.0f, 1.0f);
+  GateOutlook outlook;
+  outlook.hitPower = stack ? stack->power : 1;
+  outlook.hits = diamonds * ahead;
+  return GateValueForPlayer(door, outlook);
 }
 
 int CountPrints(const World& world) {
@@ -150,11 +159,13 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   }
   if (!std::isfinite(rowZ)) return 0;
   const SingleDoorScript* best = nullptr;
-  float bestWorth = 0;
+  float bestWorth = -std::numeric_limits<float>::infinity();
+  int inRow = 0;
   for (const Ref<SingleDoorScript>& g : gates_) {
     const SingleDoorScript* door = g.get();
     if (!door || !door->isActiveAndEnabled() || std::fabs(door->gameObject().position().z - rowZ) > 1) continue;
-    const float worth = Worth(*door);
+    ++inRow;
+    const float worth = Worth(*door, vehicle);
     const bool nearer = best && std::fabs(door->gameObject().position().x - vehicle.x) <
                                     std::fabs(best->gameObject().position().x - vehicle.x);
     if (!best || worth > bestWorth || (worth == bestWorth && nearer)) {
@@ -162,7 +173,11 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
       bestWorth = worth;
     }
   }
-  return best ? best->gameObject().position().x : 0;
+  if (!best) return 0;
+  const float x = best->gameObject().position().x;
+  // A gate alone in its row that would cost diamonds is passed beside, on its wider side.
+  if (inRow == 1 && bestWorth < 0) return x > 0 ? x - kDodge : x + kDodge;
+  return x;
 }
 
 void AutoPlayer::Steer(World& world) {

@@ -171,5 +171,29 @@ TEST(SimLevelsTest, ProgressInAFileCarriesOnWhereItStopped) {
   EXPECT_EQ(line["position"], 3);
 }
 
+// The shipped balance as the autoplayer plays it: it wins, its stack stops along the barrel line
+// rather than at either end, and the last level of the order ends nearer the start of the line
+// than the first one.
+TEST(SimLevelsTest, AutoplayEndScoresSpreadOverTheBarrelLine) {
+  testing::TempDir dir;
+  std::string config = (dir / "config.json").string();
+  Write(config, R"({"LevelFunnel": {"levelFunnel": [0, 19]}})");
+  Result r = Facet({"sim", "--levels", "2", "--autoplay", "--config", config});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  auto first = nlohmann::json::parse(lines[0]);
+  auto last = nlohmann::json::parse(lines[1]);
+  ASSERT_EQ(first["file"], "levels/LevelJsons/Level01.json");
+  ASSERT_EQ(last["file"], "levels/LevelJsons/Level20.json");
+  for (const auto& line : {first, last}) {
+    EXPECT_EQ(line["result"], "won") << line;
+    EXPECT_GT(line["score"], 0) << line;
+    EXPECT_LT(line["score"], 10) << line;
+  }
+  EXPECT_GT(first["score"], last["score"]);
+  EXPECT_GT(first["diamonds"], last["diamonds"]);
+}
+
 }  // namespace
 }  // namespace facet::app
