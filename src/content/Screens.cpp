@@ -1,8 +1,12 @@
 #include "content/Screens.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "flow/GameManager.h"
+#include "flow/LevelProgressBar.h"
+#include "flow/Settings.h"
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
@@ -20,6 +24,8 @@ constexpr Color kButton = Color::Hex(0x40c057);
 constexpr Color kRetry = Color::Hex(0xfa5252);
 constexpr Color kBarBack = Color::Hex(0x343a40, 0.8f);
 constexpr Color kCoin = Color::Hex(0xfcc419);
+constexpr Color kGear = Color::Hex(0xdee2e6);
+constexpr Color kClose = Color::Hex(0x4dabf7);
 constexpr Color kText = Color::White();
 constexpr Color kKinds[3] = {Color::Hex(0x74c0fc), Color::Hex(0xf06595), Color::Hex(0xffd43b)};
 }  // namespace colors
@@ -70,6 +76,83 @@ GameObject& Shade(GameObject& screen) {
   return o;
 }
 
+// The gear of the settings button: eight teeth round a wheel with a hole.
+void Gear(GameObject& button, float size) {
+  constexpr int kTeeth = 8;
+  const float tooth = size * 0.24f;
+  for (int i = 0; i < kTeeth; ++i) {
+    const float angle = static_cast<float>(i) * 2 * std::numbers::pi_v<float> / kTeeth;
+    const Vec2 at{std::cos(angle) * size * 0.38f, std::sin(angle) * size * 0.38f};
+    Image(Element(button, "Tooth", {0.5f, 0.5f}, {tooth, tooth}, at), colors::kGear).raycastTarget = false;
+  }
+  UiImage& wheel = Image(Element(button, "Wheel", {0.5f, 0.5f}, {size * 0.74f, size * 0.74f}), colors::kGear);
+  wheel.sprite = "circle";
+  wheel.raycastTarget = false;
+  UiImage& hole = Image(Element(button, "Hole", {0.5f, 0.5f}, {size * 0.3f, size * 0.3f}), colors::kPanel);
+  hole.sprite = "circle";
+  hole.raycastTarget = false;
+}
+
+// The gear on the start screen and the panel it opens. The panel is a later sibling of the
+// tap-anywhere button, not its child, so a press on its shade stops there instead of arming it.
+void BuildSettings(GameObject& start) {
+  World& world = start.world();
+  auto& settings = start.AddComponent<SettingsPanel>();
+  Ref<SettingsPanel> handle(&settings);
+
+  GameObject& gear = Element(start, kSettingsButton, {1, 1}, {130, 130}, {-40, -175});
+  Image(gear, Color::Clear());
+  Gear(gear, 130);
+  gear.AddComponent<UiButton>().onClick = [handle] {
+    if (SettingsPanel* s = handle.get()) s->Open();
+  };
+
+  GameObject& root = world.CreateObject(kSettingsPanel, &start);
+  root.AddComponent<UiRect>().Stretch();
+  Image(root, Color::Hex(0x000000, 0.6f));  // takes every press outside the panel
+  GameObject& panel = Element(root, "Panel", {0.5f, 0.5f}, {880, 900});
+  Image(panel, colors::kPanel);
+  Label(panel, "Title", {0.5f, 1}, {880, 140}, {0, -50}, "Settings", 88);
+
+  auto toggle = [&](const char* name, float y, void (SettingsPanel::*flip)(), Ref<UiImage>& image,
+                    Ref<UiLabel>& label) {
+    UiButton& button = Button(panel, name, {0.5f, 0.5f}, {760, 150}, {0, y}, "", colors::kButton);
+    button.onClick = [handle, flip] {
+      if (SettingsPanel* s = handle.get()) (s->*flip)();
+    };
+    image = Ref<UiImage>(button.gameObject().GetComponent<UiImage>());
+    UiLabel* text = button.gameObject().FindChild("Label")->GetComponent<UiLabel>();
+    text->fontSize = 56;
+    label = Ref<UiLabel>(text);
+  };
+  toggle(kVibrationToggle, 130, &SettingsPanel::ToggleVibration, settings.vibrationImage,
+         settings.vibrationLabel);
+  toggle(kConsentToggle, -60, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
+  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -170}, "Usage statistics and personalised ads", 38);
+
+  UiButton& close = Button(panel, kSettingsClose, {0.5f, 0}, {460, 140}, {0, 50}, "Close", colors::kClose);
+  close.onClick = [handle] {
+    if (SettingsPanel* s = handle.get()) s->Close();
+  };
+  settings.panel = Ref<GameObject>(&root);
+  root.SetActive(false);
+}
+
+// The run's progress toward the finish, under the level number.
+void BuildProgressBar(GameObject& hud) {
+  GameObject& progress = Element(hud, kLevelProgress, {0.5f, 1}, {640, 34}, {0, -165});
+  auto& component = progress.AddComponent<LevelProgressBar>();
+  GameObject& bar = Element(progress, "Bar", {0.5f, 0.5f}, {640, 34});
+  Image(bar, colors::kBarBack).raycastTarget = false;  // steering presses pass through
+  UiImage& fill = Image(Element(bar, "Fill", {0, 0.5f}, {640, 34}), colors::kCoin);
+  fill.fillMethod = FillMethod::Horizontal;
+  fill.fillAmount = 0;
+  fill.raycastTarget = false;
+  component.bar = Ref<GameObject>(&bar);
+  component.fill = Ref<UiImage>(&fill);
+  bar.SetActive(false);
+}
+
 }  // namespace
 
 void BuildScreens(World& world, GameManager& gm) {
@@ -83,6 +166,7 @@ void BuildScreens(World& world, GameManager& gm) {
   UiLabel& coinText = Label(coins, "CoinText", {1, 0.5f}, {200, 100}, {}, "0", 64);
   coinText.alignment = TextAlign::Left;
   gm.coinText = Ref<UiLabel>(&coinText);
+  BuildProgressBar(hud);
   UiButton& giveUp = Button(hud, kGiveUpButton, {0, 1}, {150, 100}, {30, -45}, "Quit", colors::kRetry);
   giveUp.onClick = [flow] {
     if (GameManager* g = flow.get()) g->FailGame();
@@ -97,7 +181,8 @@ void BuildScreens(World& world, GameManager& gm) {
     if (GameManager* g = flow.get()) g->StartGame();
   };
   Label(start, "TapToPlay", {0.5f, 0.3f}, {900, 140}, {}, "Tap to play", 96);
-  Label(start, "Hint", {0.5f, 0.22f}, {900, 90}, {}, "Drag to steer", 56);
+  Label(start, "Hint", {0.5f, 0.22f}, {1000, 100}, {}, "Hold and drag to steer", 64);
+  BuildSettings(start);
   gm.startCanvas = Ref<GameObject>(&start);
 
   // The mini-game bars: the total, then one per diamond kind with its count.

@@ -1,5 +1,6 @@
-// The screens of the game flow: the start screen (a tap anywhere starts the run), the heads-up
-// labels (level, coins), the mini-game bars, the win screen with its continue button, the fail
+// The screens of the game flow: the start screen (a tap anywhere starts the run; its gear opens
+// the settings panel), the heads-up labels (level, coins) and the run's progress bar, the
+// mini-game bars, the win screen with its continue button, the fail
 // screen with its retry button, and the no-advertisement notice. Each screen is a canvas of its
 // own; BuildScreens wires them into the game flow controller.
 #pragma once
@@ -14,6 +15,12 @@ namespace facet::content {
 // Object names, for the autoplayer and the tests that press them.
 inline constexpr const char* kStartCanvas = "StartCanvas";
 inline constexpr const char* kStartButton = "StartButton";
+inline constexpr const char* kSettingsButton = "SettingsButton";  // the gear
+inline constexpr const char* kSettingsPanel = "SettingsPanel";
+inline constexpr const char* kVibrationToggle = "VibrationToggle";
+inline constexpr const char* kConsentToggle = "ConsentToggle";
+inline constexpr const char* kSettingsClose = "SettingsClose";
+inline constexpr const char* kLevelProgress = "LevelProgress";
 inline constexpr const char* kWinCanvas = "WinCanvas";
 inline constexpr const char* kNextButton = "NextButton";
 inline constexpr const char* kFailCanvas = "FailCanvas";
