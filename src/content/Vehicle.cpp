@@ -22,11 +22,16 @@
 namespace facet::content {
 namespace {
 
+// The renderer's drum (along its own x, with rims) and cartoon glove (fingers up, palm to -z).
+constexpr const char* kDrumMesh = "drum";
+constexpr const char* kHandMesh = "hand";
+
+
 namespace colors {
 constexpr Color kDiamond = Color::Hex(0x74c0fc);
 constexpr Color kDiamondType1 = Color::Hex(0xf06595);
 constexpr Color kDiamondType2 = Color::Hex(0xffd43b);
-constexpr Color kDrum = Color::Hex(0xadb5bd);
+constexpr Color kDrum = Color::Hex(0xffb347);
 constexpr Color kRollerType1 = Color::Hex(0xa61e4d);
 constexpr Color kRollerType2 = Color::Hex(0xe67700);
 constexpr Color kFrame = Color::Hex(0x495057);
@@ -83,9 +88,9 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
   static constexpr float kSide[kRollerCount] = {0, 1, -1};
   GameObject& roller = Child(drum, "Roller" + std::to_string(k), {0, 0, kSide[k] * kRollerSpacing});
   GameObject& working = Child(roller, "Working");
-  // The drum body lies along the drum's z (world x); a cylinder stands along its own y.
-  GameObject& body = Box(working, "Body", {}, {0.62f, 0.82f, 0.62f}, colors::kDrum, mesh::kCylinder);
-  body.SetLocalEulerAngles({90, 0, 0});
+  // The drum body lies along the drum's z (world x); the drum mesh lies along its own x.
+  GameObject& body = Box(working, "Body", {}, {0.82f, 0.62f, 0.62f}, colors::kDrum, kDrumMesh);
+  body.SetLocalEulerAngles({0, 90, 0});
   GameObject& holder = Child(working, "Slots");
   holder.SetLocalScale(Vec3::One() * kHolderScale);
   for (int j = 0; j < kDiamondsPerRoller; ++j) {
@@ -107,10 +112,10 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
     AddModel(model);
     stack.diamondsInside.emplace_back(&d);
   }
-  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.62f, 0.9f, 0.62f}, colors::kRollerType1, mesh::kCylinder);
-  model1.SetLocalEulerAngles({90, 0, 0});
-  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.62f, 0.9f, 0.62f}, colors::kRollerType2, mesh::kCylinder);
-  model2.SetLocalEulerAngles({90, 0, 0});
+  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, kDrumMesh);
+  model1.SetLocalEulerAngles({0, 90, 0});
+  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, kDrumMesh);
+  model2.SetLocalEulerAngles({0, 90, 0});
   model1.SetActive(false);
   model2.SetActive(false);
   roller.AddComponent<RollerParent>();
@@ -125,8 +130,7 @@ GameObject& BuildHands(GameObject& parent, PlayerController& stack) {
     GameObject& variant = Child(hands, "Hand" + std::to_string(i));
     const float shade = 1.0f - 0.025f * static_cast<float>(i);
     Color c{colors::kHand.r * shade, colors::kHand.g * (0.6f + 0.4f * shade), colors::kHand.b, 1};
-    Box(variant, "Arm", {1.75f, 0.1f, 0.1f}, {0.14f, 0.14f, 0.9f}, c);
-    Box(variant, "Grip", {1.75f, 0.1f, 0.6f}, {0.22f, 0.22f, 0.22f}, c, mesh::kSphere);
+    Box(variant, "Glove", {1.75f, 0.05f, 0.1f}, {0.6f, 0.6f, 0.6f}, c, kHandMesh);
     if (i != 0) variant.SetActive(false);
     stack.handsInside.emplace_back(&variant);
   }
@@ -186,7 +190,8 @@ void BuildVehicle(GameObject& root) {
   GameObject& drum = BuildStack(main, stack);
   movement.rollerParent = Ref<GameObject>(&drum);
   GameObject& hands = BuildHands(main, stack);
-  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, -0.05f, 0.1f}, {0.14f, 0.14f, 0.9f}, colors::kHand);
+  // The left glove is the right one mirrored.
+  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, kHandMesh);
   stack.leftHand = Ref<GameObject>(&leftHand);
   stack.mainObject = Ref<GameObject>(&main);
 
