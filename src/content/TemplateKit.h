@@ -1,6 +1,9 @@
 // Small builders the gate and finish templates share: children, boxes, sprites, labels, volumes.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/Collider.h"
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
@@ -9,20 +12,26 @@
 
 namespace facet::content::kit {
 
-inline GameObject& Child(GameObject& parent, const char* name, Vec3 position = {}) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
+inline GameObject& Child(GameObject& parent, std::string name, Vec3 position = {}) {
+  GameObject& o = parent.world().CreateObject(std::move(name), &parent);
   o.SetLocalPosition(position);
   return o;
 }
 
-// A visible mesh child of `size` (its local scale).
-inline GameObject& Box(GameObject& parent, const char* name, Vec3 position, Vec3 size, Color color,
-                       const char* meshName = mesh::kBox) {
-  GameObject& o = Child(parent, name, position);
-  o.SetLocalScale(size);
+// A renderer of `meshName` in `color` on `o`.
+inline MeshRenderer& Mesh(GameObject& o, const char* meshName, Color color) {
   auto& r = o.AddComponent<MeshRenderer>();
   r.mesh = meshName;
   r.material.color = color;
+  return r;
+}
+
+// A visible mesh child of `size` (its local scale).
+inline GameObject& Box(GameObject& parent, std::string name, Vec3 position, Vec3 size, Color color,
+                       const char* meshName = mesh::kBox) {
+  GameObject& o = Child(parent, std::move(name), position);
+  o.SetLocalScale(size);
+  Mesh(o, meshName, color);
   return o;
 }
 

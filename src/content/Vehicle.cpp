@@ -6,10 +6,12 @@
 #include "combat/BulletScript.h"
 #include "combat/ShootingScript.h"
 #include "content/Layers.h"
+#include "content/TemplateKit.h"
 #include "level/Keys.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
+#include "platform/gfx/MeshNames.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/services/Services.h"
@@ -21,11 +23,6 @@
 
 namespace facet::content {
 namespace {
-
-// The renderer's drum (along its own x, with rims) and cartoon glove (fingers up, palm to -z).
-constexpr const char* kDrumMesh = "drum";
-constexpr const char* kHandMesh = "hand";
-
 
 namespace colors {
 constexpr Color kDiamond = Color::Hex(0x74c0fc);
@@ -46,26 +43,9 @@ constexpr Color kTool = Color::Hex(0x20c997);
 // expects of a shown diamond.
 constexpr float kHolderScale = 0.0016f;
 
-GameObject& Child(GameObject& parent, const std::string& name, Vec3 position = {}) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  o.SetLocalPosition(position);
-  return o;
-}
-
-MeshRenderer& Mesh(GameObject& o, const char* mesh, Color color) {
-  auto& r = o.AddComponent<MeshRenderer>();
-  r.mesh = mesh;
-  r.material.color = color;
-  return r;
-}
-
-GameObject& Box(GameObject& parent, const std::string& name, Vec3 position, Vec3 size, Color color,
-                const char* mesh = mesh::kBox) {
-  GameObject& o = Child(parent, name, position);
-  o.SetLocalScale(size);
-  Mesh(o, mesh, color);
-  return o;
-}
+using kit::Box;
+using kit::Child;
+using kit::Mesh;
 
 // The model of a diamond or a print: the base type is its own mesh, types 1 and 2 are variants.
 DropObject& AddModel(GameObject& o) {
@@ -89,7 +69,7 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
   GameObject& roller = Child(drum, "Roller" + std::to_string(k), {0, 0, kSide[k] * kRollerSpacing});
   GameObject& working = Child(roller, "Working");
   // The drum body lies along the drum's z (world x); the drum mesh lies along its own x.
-  GameObject& body = Box(working, "Body", {}, {0.82f, 0.62f, 0.62f}, colors::kDrum, kDrumMesh);
+  GameObject& body = Box(working, "Body", {}, {0.82f, 0.62f, 0.62f}, colors::kDrum, mesh::kDrum);
   body.SetLocalEulerAngles({0, 90, 0});
   GameObject& holder = Child(working, "Slots");
   holder.SetLocalScale(Vec3::One() * kHolderScale);
@@ -112,9 +92,9 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
     AddModel(model);
     stack.diamondsInside.emplace_back(&d);
   }
-  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, kDrumMesh);
+  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, mesh::kDrum);
   model1.SetLocalEulerAngles({0, 90, 0});
-  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, kDrumMesh);
+  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, mesh::kDrum);
   model2.SetLocalEulerAngles({0, 90, 0});
   model1.SetActive(false);
   model2.SetActive(false);
@@ -130,7 +110,7 @@ GameObject& BuildHands(GameObject& parent, PlayerController& stack) {
     GameObject& variant = Child(hands, "Hand" + std::to_string(i));
     const float shade = 1.0f - 0.025f * static_cast<float>(i);
     Color c{colors::kHand.r * shade, colors::kHand.g * (0.6f + 0.4f * shade), colors::kHand.b, 1};
-    Box(variant, "Glove", {1.75f, 0.05f, 0.1f}, {0.6f, 0.6f, 0.6f}, c, kHandMesh);
+    Box(variant, "Glove", {1.75f, 0.05f, 0.1f}, {0.6f, 0.6f, 0.6f}, c, mesh::kHand);
     if (i != 0) variant.SetActive(false);
     stack.handsInside.emplace_back(&variant);
   }
@@ -191,7 +171,7 @@ void BuildVehicle(GameObject& root) {
   movement.rollerParent = Ref<GameObject>(&drum);
   GameObject& hands = BuildHands(main, stack);
   // The left glove is the right one mirrored.
-  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, kHandMesh);
+  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, mesh::kHand);
   stack.leftHand = Ref<GameObject>(&leftHand);
   stack.mainObject = Ref<GameObject>(&main);
 
