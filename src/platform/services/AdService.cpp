@@ -209,7 +209,8 @@ void AdService::Pump(float dt) {
     secondsLeft_ = std::max(0.0f, secondsLeft_ - dt);
     if (secondsLeft_ <= 0 && settings_.closeWhenDone) Close();
   }
-  if (panel_) panel_->Refresh();
+  // Every other change refreshes the panel where it happens; only the countdown moves by itself.
+  if (panel_ && showing_) panel_->Refresh();
 }
 
 }  // namespace facet
