@@ -172,6 +172,10 @@ void GameManager::OpenNewHandPopUp() {
   world().tweens().Scale(*popUp, 1.0f, 0.1f);
 }
 
+void GameManager::InstNewMoney(Vec3, int, int price) { moneyGainedInLevel += price; }
+
+void GameManager::SetInGameRwCanvaser() {}
+
 void GameManager::RefreshCoinText() {
   if (UiLabel* label = coinText.get()) label->text = std::to_string(keys::Coin.Get(*world().services().prefs));
 }

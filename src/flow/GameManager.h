@@ -89,6 +89,11 @@ class GameManager : public Component {
   void MiniGameExitted();
   void CalculatePercentage(float currentAmount, int totalAmount, int percentageNumber);
   void OpenNewHandPopUp();
+  // A gain label for `price` coins rising from the screen point of `instPos`; the coins count
+  // toward moneyGainedInLevel. `side` has no effect.
+  void InstNewMoney(Vec3 instPos, int side, int price);
+  // The in-game barrel reward bar drains over the reward's time.
+  void SetInGameRwCanvaser();
 
   // Whether the review flow was requested and is still in progress; for tests and logs.
   bool reviewInProgress() const { return reviewInProgress_; }
