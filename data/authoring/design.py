@@ -9,7 +9,9 @@ first versions in one readable place. After running it, export each scene:
 Course frame: the vehicle starts at z = 0 and runs toward +z at about 9 units a second. The road
 is 6.4 wide (x from -3.2 to 3.2); gates are 2.8 wide, side by side at x = -1.55 and 1.55 or alone
 at 0. A gate's "DoorArea" lies 3 units before it; a doubler's copies land 5.24 ahead of the print,
-so a doubler sits about 6.5 before its gate. An arena takes 46 units, the finish 50.
+so a doubler sits about 6.5 before its gate. An arena takes 46 units, the finish 50; the arena
+lays its own strip of road collectables from 28 to 14.5 units before its entry, which the
+course keeps free of gates and hazards.
 """
 import json
 import os
@@ -165,7 +167,7 @@ LEVELS = [
     .toll(56),
     # 6. The first mini-game arena, and gates that hide their number.
     Level("Level06", 260, [85, 175])
-    .pair(30, Cnt(8), Cnt(12, lock=5, q=True)).pair(60, Pow(1), Cnt(10)).arena(85)
+    .pair(30, Cnt(8), Cnt(12, lock=5, q=True)).pair(50, Pow(1), Cnt(10)).arena(85)
     .pair(150, Cnt(15, lock=8, q=True), Cnt(-8)).multiplier(172).pair(190, Cnt(20), Pow(2))
     .single(225, Cnt(10, moving=True))
     .toll(57, left_worse=False),
@@ -191,7 +193,7 @@ LEVELS = [
     .toll(61),
     # 10. Everything so far around an arena.
     Level("Level10", 315, [105, 210])
-    .pair(30, Cnt(12), Pow(1)).doubler(55, L).pair(55, Cnt(8), Cnt(8, lock=6, q=True)).barrel(80, R, 20)
+    .pair(30, Cnt(12), Pow(1)).doubler(55, L).pair(55, Cnt(8), Cnt(8, lock=6, q=True)).barrel(70, R, 20)
     .arena(105).pair(170, Cnt(20, lock=15), Cnt(-12)).reverse(195, x=-1.6, width=3.2)
     .pair(210, Pow(2), Cnt(15)).propeller(238, "right").pair(255, Cnt(25, lock=20, closed=True), Cnt(10))
     .single(285, Cnt(30, lock=25, moving=True))
@@ -211,8 +213,8 @@ LEVELS = [
     .toll(65, left_worse=False),
     # 13. A second arena, fed by a longer run-up.
     Level("Level13", 330, [120, 230])
-    .pair(30, Cnt(12), Cnt(10, lock=8)).multiplier(48).pair(62, Cnt(15), Pow(2)).doubler(92, R)
-    .pair(92, Cnt(-10), Cnt(14, lock=12)).arena(115).bump(172).pair(190, Cnt(20, lock=22, climber=True), Cnt(-12))
+    .pair(30, Cnt(12), Cnt(10, lock=8)).multiplier(48).pair(62, Cnt(15), Pow(2)).doubler(82, R)
+    .pair(82, Cnt(-10), Cnt(14, lock=12)).arena(115).bump(172).pair(190, Cnt(20, lock=22, climber=True), Cnt(-12))
     .barrel(225, C0, 35).pair(255, Pow(2), Cnt(20, lock=25, closed=True)).single(290, Cnt(30, lock=30, moving=True))
     .toll(67),
     # 14. Moving gates and question marks everywhere.
@@ -232,7 +234,7 @@ LEVELS = [
     # 16. An arena between two propeller stretches.
     Level("Level16", 340, [110, 230])
     .pair(30, Cnt(15), Cnt(-10)).propeller(50, "right").pair(68, Cnt(18, lock=15, closed=True), Pow(2))
-    .propeller(85, "left").doubler(105, C0).single(105, Cnt(20, lock=20)).arena(120).reverse(180)
+    .propeller(78, "left").doubler(90, C0).single(90, Cnt(20, lock=20)).arena(120).reverse(180)
     .pair(198, Cnt(-15), Cnt(22, lock=25, q=True)).barrel(225, R, 40).propeller(245, "left")
     .pair(262, Pow(3), Cnt(-20)).multiplier(280).pair(300, Cnt(35, lock=40), Cnt(-25))
     .toll(71, left_worse=False),
@@ -262,8 +264,8 @@ LEVELS = [
     .toll(75),
     # 20. The last of the order: an arena, then the hardest locks.
     Level("Level20", 350, [120, 240])
-    .pair(30, Cnt(18), Cnt(-10)).doubler(55, L).pair(55, Cnt(20, lock=22), Pow(3)).propeller(75, "right")
-    .pair(92, Cnt(-15), Cnt(25, lock=28, closed=True)).arena(110).bump(170, x=-1.6, width=3.2)
+    .pair(30, Cnt(18), Cnt(-10)).doubler(55, L).pair(55, Cnt(20, lock=22), Pow(3)).propeller(70, "right")
+    .pair(80, Cnt(-15), Cnt(25, lock=28, closed=True)).arena(110).bump(170, x=-1.6, width=3.2)
     .pair(185, Cnt(30, lock=35, climber=True), Cnt(-20)).nopress(200, 10).barrel(218, R, 55)
     .reverse(232).pair(250, Pow(-2), Cnt(30, lock=40, q=True)).propeller(268, "left")
     .multiplier(280).doubler(298, R).pair(298, Cnt(-30), Cnt(45, lock=55)).single(325, Cnt(50, lock=65, moving=True))

@@ -3,11 +3,9 @@
 #include "combat/InGamePropeller.h"
 #include "content/Layers.h"
 #include "content/TemplateKit.h"
-#include "minigame/MiniGameScript.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/render/TextLabel.h"
 #include "runner/Doubler.h"
 
 namespace facet::content {
@@ -15,7 +13,6 @@ namespace {
 
 namespace colors {
 constexpr Color kRoad = Color::Hex(0xc9ced6);
-constexpr Color kArena = Color::Hex(0x9775fa);
 constexpr Color kBasilamaz = Color::Hex(0xff8787, 0.7f);
 constexpr Color kMultiplier = Color::Hex(0x69db7c, 0.7f);
 constexpr Color kReverse = Color::Hex(0xda77f2, 0.7f);
@@ -25,7 +22,6 @@ constexpr Color kPropeller = Color::Hex(0xadb5bd);
 
 using kit::Box;
 using kit::Child;
-using kit::Label;
 using kit::Volume;
 
 // A flat zone one unit square, scaled by the level: what lies under the vehicle's downward rays.
@@ -42,27 +38,6 @@ Template PlatformTemplate() {
             root.SetLayer(layers::kGround);
             root.AddComponent<BoxCollider>(Vec3{1, 1, 1}, Vec3{0, -0.5f, 0});
             Box(root, "Road", {0, -0.5f, 0}, {1, 1, 1}, colors::kRoad);
-          }};
-}
-
-Template MiniGameTemplate() {
-  return {"MiniGame", [](GameObject& root) {
-            root.AddComponent<MiniGameScript>();
-            Volume(Child(root, "EnterTrigger", {0, 1.5f, 0}), "MiniGameEnterTrigger", layers::kDefault,
-                   {kRoadWidth, 3, 1});
-            Child(root, "StartPosition", {0, 0, 2});
-            Child(root, "Field", {-2.4f, 0, 6});
-            GameObject& machine = Box(root, "Machine", {4.6f, 1.2f, -4}, {1.6f, 2.4f, 2.4f}, colors::kArena);
-            Child(machine, "CollectTrigger", {0, 0.6f, -0.6f});
-            Child(root, "DiamondStartPosition", {4.2f, 0.2f, -8});
-            for (int kind = 0; kind < 3; ++kind) {
-              static constexpr const char* kNames[] = {"Gather0", "Gather1", "Gather2"};
-              GameObject& point = Child(root, kNames[kind], {-2.0f + 2.0f * static_cast<float>(kind), 0, 43});
-              Label(point, "Count", {0, 1.5f, 0}, "X0", 0.6f);
-            }
-            Box(root, "Gate", {0, 3.2f, 0}, {kRoadWidth, 0.4f, 0.4f}, colors::kArena);
-            Volume(Child(root, "ExitTrigger", {0, 1.5f, 46}), "MiniGameExitTrigger", layers::kDefault,
-                   {kRoadWidth, 3, 1});
           }};
 }
 

@@ -1,6 +1,7 @@
 // The course templates the level builder spawns, with their tags, layers and trigger volumes.
 // The gates with their fixtures are built in GateTemplates.cpp, the finish, its barrel line and
-// the in-game barrel in FinishTemplates.cpp; the rest in Templates.cpp.
+// the in-game barrel in FinishTemplates.cpp, the mini-game arena in ArenaTemplate.cpp; the rest
+// in Templates.cpp.
 //
 // Every template root stays unrotated (the builder keeps a copy's template rotation); a copy's
 // scale comes from the level file for platforms and zones, so those are built one unit wide,
@@ -17,7 +18,6 @@ Template PlatformTemplate();           // "Ground": top face at the root, 1 x 1 
 Template DoorTemplate();               // a gate 2.8 wide, its "DoorArea" on the road before it
 Template PervaneDoorTemplate();        // a gate with a propeller on its head
 Template ClimberDoorTemplate();        // a gate with the climber ramp behind it
-Template MiniGameTemplate();           // an arena 46 long: entry volume at 0, exit volume at 46
 Template FinishTemplate();             // "Finish" line at 0, final area, barrel line, final object, "Winner"
 Template BasilamazTemplate();          // "Basilamaz" no-press area
 Template MultiplierTemplate();         // "MultiplierZone" on the multiplier layer

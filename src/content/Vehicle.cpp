@@ -1,13 +1,21 @@
 #include "content/Vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "combat/BulletScript.h"
 #include "combat/ShootingScript.h"
+#include "content/ArenaTemplate.h"
 #include "content/Layers.h"
+#include "content/OfferScreens.h"
+#include "content/Resources.h"
 #include "content/TemplateKit.h"
 #include "level/Keys.h"
+#include "minigame/CollectTrigger.h"
+#include "minigame/PipeScript.h"
+#include "minigame/PlayerMiniGameScript.h"
+#include "minigame/PolishTrigger.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
@@ -36,8 +44,26 @@ constexpr Color kHead = Color::Hex(0xfab005);
 constexpr Color kHand = Color::Hex(0xffc9c9);
 constexpr Color kBullet = Color::Hex(0xffe066);
 constexpr Color kReward = Color::Hex(0xfcc419);
-constexpr Color kTool = Color::Hex(0x20c997);
+constexpr Color kPipe = Color::Hex(0x868e96);
+constexpr Color kTools[kPolishToolCount] = {Color::Hex(0x20c997), Color::Hex(0x15aabf), Color::Hex(0x339af0),
+                                            Color::Hex(0x5c7cfa), Color::Hex(0x845ef7), Color::Hex(0xcc5de8),
+                                            Color::Hex(0xf06595), Color::Hex(0xff922b)};
 }  // namespace colors
+
+// The polishing tools: their volumes reach down to the field from the vehicle's origin.
+constexpr float kToolZ = 1.0f;
+constexpr float kToolVolumeY = -0.45f;
+// Stronger tools are deeper too: a diamond stays under them longer and melts more.
+constexpr float ToolDepth(int tool) { return 0.6f + 0.1f * static_cast<float>(tool); }
+// Scale per second at a melt speed of 1: one pass under the first tool makes a common diamond
+// worth about 4 (of the 116 its bar needs with that tool).
+constexpr float kPolishSpeed = 4200;
+constexpr int kPolishCoins = 1;
+
+// The pipe's scale at rest, and one world unit inside it.
+constexpr float kPipeScale = 136.2401f;
+constexpr float kPipeUnit = 1 / kPipeScale;
+constexpr float kIntakeBack = -2.7f;  // the intake behind the vehicle's origin, clear of the second roller
 
 // The diamonds sit in a holder this small, so that they are authored at scale 150 as the stack
 // expects of a shown diamond.
@@ -69,7 +95,9 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
   GameObject& roller = Child(drum, "Roller" + std::to_string(k), {0, 0, kSide[k] * kRollerSpacing});
   GameObject& working = Child(roller, "Working");
   // The drum body lies along the drum's z (world x); the drum mesh lies along its own x.
-  GameObject& body = Box(working, "Body", {}, {0.82f, 0.62f, 0.62f}, colors::kDrum, mesh::kDrum);
+  // The drum's look follows the saved roller number (the unlock offers' roller models).
+  GameObject& body = AddRollerModels(working, false);
+  body.SetLocalScale({0.82f, 0.62f, 0.62f});
   body.SetLocalEulerAngles({0, 90, 0});
   GameObject& holder = Child(working, "Slots");
   holder.SetLocalScale(Vec3::One() * kHolderScale);
@@ -151,6 +179,79 @@ void SetStackValues(PlayerController& stack) {
   stack.difXStart = 0.45f;
 }
 
+// The mini-game form: a frame, one polishing tool per machine level (all put away until the
+// arena picks one) and the point the won diamonds jump out from.
+GameObject& BuildMiniGameForm(GameObject& root, PlayerMiniGameScript& polishing) {
+  GameObject& form = Child(root, "MiniGameParts");
+  Box(form, "Frame", {0, 0.05f, -0.2f}, {0.9f, 0.35f, 1.0f}, colors::kFrame);
+  polishing.defaultErimeHizlari = LoadTextResource(keys::MiniGameMeltSpeeds.resource);
+  polishing.miniGameDiamond = WonDiamondTemplate();
+  polishing.miniGameDiamondMaterials = DiamondKindMaterials();
+  GameObject& instAt = Child(form, "DiamondInstPosition", {0, 1.0f, 0.4f});
+  polishing.diamondInstPosition = Ref<GameObject>(&instAt);
+  for (int t = 0; t < kPolishToolCount; ++t) {
+    GameObject& tool = Child(form, "Tool" + std::to_string(t));
+    const float width = PolishToolWidth(t);
+    Box(tool, "Arm", {0, -0.05f, 0.55f}, {0.2f, 0.12f, 0.5f}, colors::kFrame);
+    const float depth = ToolDepth(t);
+    Box(tool, "Head", {0, -0.3f, kToolZ}, {width, 0.1f, depth}, PolishToolColor(t));
+    // One volume across the head: volumes side by side would each melt and count a diamond
+    // that straddles their seam.
+    GameObject& volume = Child(tool, "Polish", {0, kToolVolumeY, kToolZ});
+    volume.AddComponent<BoxCollider>(Vec3{width, 0.5f, depth}).isTrigger = true;
+    auto& polish = volume.AddComponent<PolishTrigger>();
+    polish.polishSpeed = kPolishSpeed;
+    polish.moneyAmounter = kPolishCoins;
+    polishing.pts.emplace_back(&polish);
+    tool.SetActive(false);
+    polishing.miniGameObjects.emplace_back(&tool);
+  }
+  form.SetActive(false);
+  return form;
+}
+
+// The pipe rides behind the vehicle at kPipeScale, as the stack pops it back after an arena;
+// its parts are placed in world units through kPipeUnit. The intake sits low behind the vehicle,
+// the path climbs over it and ends at the spout just ahead of it, so a launched body overtakes
+// the vehicle at once.
+GameObject& BuildPipe(GameObject& root) {
+  constexpr float u = kPipeUnit;
+  GameObject& pipe = Child(root, "Pipe");
+  pipe.SetLocalScale(Vec3::One() * kPipeScale);
+  auto& feed = pipe.AddComponent<PipeScript>();
+  feed.target = Ref<GameObject>(&root);
+  feed.xFollowSpeeder = 6;
+  struct Part {
+    const char* name;
+    Vec3 at, size;
+    const char* meshName;
+  };
+  static constexpr Part kParts[] = {
+      {"Mouth", {0, -0.42f, kIntakeBack}, {2.6f, 0.22f, 0.9f}, mesh::kBox},
+      {"Riser", {0, 0.45f, kIntakeBack + 0.1f}, {0.36f, 1.6f, 0.36f}, mesh::kCylinder},
+      {"Arch", {0, 1.75f, -1.2f}, {0.34f, 0.34f, 2.9f}, mesh::kBox},
+      {"Spout", {0, 1.7f, 0.6f}, {0.42f, 0.3f, 0.8f}, mesh::kBox},
+  };
+  for (const Part& part : kParts) {
+    GameObject& o = Box(pipe, part.name, part.at * u, part.size * u, colors::kPipe, part.meshName);
+    feed.posTransforms.emplace_back(&o);
+  }
+  GameObject& intake = Child(pipe, "Intake", Vec3{0, -0.4f, kIntakeBack} * u);
+  intake.AddComponent<BoxCollider>(Vec3{2.4f, 0.7f, 0.9f} * u).isTrigger = true;
+  auto& ct = intake.AddComponent<CollectTrigger>();
+  // From the intake: up the riser, over the vehicle, out of the spout.
+  static constexpr Vec3 kPath[] = {{0, 1.0f, 0.1f}, {0, 2.15f, 1.6f}, {0, 2.1f, 0.9f - kIntakeBack}};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& point = Child(intake, "Path" + std::to_string(i), kPath[i] * u);
+    ct.path.emplace_back(&point);
+  }
+  GameObject& inside = Child(intake, "ObjectInside");
+  inside.SetLocalScale(Vec3::One() * (0.75f * u));
+  ct.objectInside = Ref<GameObject>(&inside);
+  feed.ct = Ref<CollectTrigger>(&ct);
+  return pipe;
+}
+
 void BuildVehicle(GameObject& root) {
   root.SetName("Player");
   root.SetTag("Player");
@@ -175,10 +276,9 @@ void BuildVehicle(GameObject& root) {
   stack.leftHand = Ref<GameObject>(&leftHand);
   stack.mainObject = Ref<GameObject>(&main);
 
-  GameObject& tool = Child(root, "MiniGameParts");
-  Box(tool, "Tool", {0, -0.3f, 0.6f}, {1.6f, 0.15f, 0.5f}, colors::kTool);
-  tool.SetActive(false);
-  stack.miniGameObjects = Ref<GameObject>(&tool);
+  GameObject& form = BuildMiniGameForm(root, root.AddComponent<PlayerMiniGameScript>());
+  stack.miniGameObjects = Ref<GameObject>(&form);
+  stack.pipe = Ref<GameObject>(&BuildPipe(root));
 
   GameObject& muzzle = Child(root, "Muzzle", {0, 0.35f, 0.9f});
   gun.shootPosition = Ref<GameObject>(&muzzle);
@@ -227,6 +327,8 @@ void BuildVehicle(GameObject& root) {
 }
 
 }  // namespace
+
+Color PolishToolColor(int tool) { return colors::kTools[std::clamp(tool, 0, kPolishToolCount - 1)]; }
 
 Template VehicleTemplate() { return {"Vehicle", BuildVehicle}; }
 

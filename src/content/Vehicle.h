@@ -2,6 +2,12 @@
 // hands, the second roller of the double shot, the muzzle; the print a diamond presses into the
 // road; the bullet of the gun.
 //
+// In an arena the runner parts give way to the mini-game form: one polishing tool per machine
+// level, each wider than the one before (a level beyond them uses the last), its polishing
+// volumes side by side in front of the vehicle at the height of the field. Behind the vehicle
+// trails the pipe: its intake takes in "RoadCollectable" bodies from the road, carries them up
+// and over the vehicle and lets them fly out ahead toward the arena's weapon machine.
+//
 // The vehicle's root stands kRideHeight above the road (the height the climb keeps it above a
 // ramp). Its drum turns about world x; each roller holds 16 diamonds in two staggered rings of
 // 8, so every diamond touches the road once per turn of the drum, a little to the left or right
@@ -29,6 +35,11 @@ inline constexpr float kRunnerSpeed = 9;
 inline constexpr float kRunnerSensitivity = 6;
 inline constexpr float kRunnerClamp = 2.2f;
 inline constexpr float kRollSpeed = 900;  // degrees per second: about rolling speed at 9 units/s
+
+// The polishing tools, by machine level.
+inline constexpr int kPolishToolCount = 8;
+constexpr float PolishToolWidth(int tool) { return 1.2f + 0.6f * static_cast<float>(tool); }
+Color PolishToolColor(int tool);
 
 Template VehicleTemplate();
 Template PrintTemplate();

@@ -5,7 +5,12 @@
 #include "finish/SingleVaril.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
+#include "minigame/CollectTrigger.h"
+#include "minigame/MachineScript.h"
+#include "minigame/MiniGameEnterTrigger.h"
 #include "minigame/MiniGameScript.h"
+#include "minigame/PipeScript.h"
+#include "minigame/PlayerMiniGameScript.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
@@ -65,8 +70,7 @@ void PlayerController::OnStart() {
     currentWidth = 1;
     SetPowerStart();
     AddDiamond(keys::StartDiamondAmount.Get(*world().services().prefs), nullptr, false);
-    // The collector pipe and its intake switch on here (PipeScript, CollectTrigger) once the
-    // feed exists.
+    SetPipeOn(true);
   }
   SetHands();
 }
@@ -253,10 +257,13 @@ void PlayerController::OnTriggerEnter(Collider& other) {
   GameObject& o = other.gameObject();
   World& w = world();
   if (o.CompareTag("MiniGameEnterTrigger")) {
-    // The arena hands the vehicle over here once the mini-game exists: the polishing side takes
-    // the arena's totalDiamondAmounter, MiniGameEntered gets the level of the trigger's weapon
-    // machine and the arena (the MiniGameScript on the trigger or above), then the arena closes
-    // its objects (CloseObjects).
+    if (MiniGameScript* arena = o.GetComponentInParent<MiniGameScript>()) {
+      if (auto* polishing = GetComponent<PlayerMiniGameScript>()) polishing->totalAmounter = arena->totalDiamondAmounter;
+      const auto* entry = o.GetComponent<MiniGameEnterTrigger>();
+      const MachineScript* machine = entry ? entry->mgs.get() : nullptr;
+      MiniGameEntered(machine ? machine->level : 0, arena);
+      arena->CloseObjects();
+    }
   } else if (o.CompareTag("Finish")) {
     if (CameraFollow* follow = MainCameraFollow(w)) follow->SetValues(2);
   } else if (o.CompareTag("MiniGameExitTrigger")) {
@@ -291,8 +298,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
       effect->SetActive(true);
       for (ParticleEffect* p : effect->GetComponentsInChildren<ParticleEffect>()) p->Play();
     }
-    // The reward bar drains over the reward's time here (GameManager.SetInGameRwCanvaser) once
-    // the payout screen exists.
+    if (GameManager::instance) GameManager::instance->SetInGameRwCanvaser();
     TakeAway(w, other);
     multiplyRewarding = true;
     Run(CloseInGameReward());
@@ -313,13 +319,10 @@ void PlayerController::MiniGameEntered(int level, MiniGameScript* megeam) {
   if (auto* movement = GetComponent<PlayerMovement>()) movement->SetMiniGameValues();
   if (CameraFollow* follow = MainCameraFollow(world())) follow->SetValues(1);
   if (GameObject* p = pipe.get()) world().tweens().Scale(*p, 0.0f, kPopSeconds);
-  // The pipe's feed and intake switch off here (PipeScript, CollectTrigger) once the feed exists.
+  SetPipeOn(false);
   SetActive(mainObject, false);
   SetActive(miniGameObjects, true);
-  // The polishing side takes the machine's level and the arena (PlayerMiniGameScript.SetMachine)
-  // once the mini-game exists.
-  (void)level;
-  (void)megeam;
+  if (auto* polishing = GetComponent<PlayerMiniGameScript>()) polishing->SetMachine(level, megeam);
   if (SecondRollerOpen()) {
     if (PlayerController* second = secondRoller.get()) second->gameObject().SetActive(false);
     SetActive(secondHands, false);
@@ -327,8 +330,7 @@ void PlayerController::MiniGameEntered(int level, MiniGameScript* megeam) {
 }
 
 void PlayerController::MiniGameFinished() {
-  // The polishing side adds the diamonds won in the arena here (PlayerMiniGameScript.ExitMiniGame)
-  // once the mini-game exists.
+  if (PlayerMiniGameScript::instance) PlayerMiniGameScript::instance->ExitMiniGame();
   if (GameManager::instance) GameManager::instance->MiniGameExitted();
   SetActive(leftHand, true);
   if (auto* movement = GetComponent<PlayerMovement>()) movement->SetRunnerGameValues();
@@ -337,8 +339,8 @@ void PlayerController::MiniGameFinished() {
     if (CameraFollow* follow = MainCameraFollow(world())) follow->SetValues(0);
   }
   if (GameObject* p = pipe.get()) world().tweens().Scale(*p, kPipeScale, kPopSeconds);
-  // The pipe lays itself out and its feed and intake switch on here (PipeScript.SetPoses,
-  // CollectTrigger) once the feed exists.
+  if (auto* feed = pipe ? pipe->GetComponent<PipeScript>() : nullptr) feed->SetPoses();
+  SetPipeOn(true);
   SetActive(mainObject, true);
   SetActive(miniGameObjects, false);
   for (const Ref<GameObject>& d : diamondsInside) {
@@ -348,6 +350,14 @@ void PlayerController::MiniGameFinished() {
     if (PlayerController* second = secondRoller.get()) second->gameObject().SetActive(true);
     SetActive(secondHands, true);
   }
+}
+
+// The pipe follows the vehicle and its intake takes bodies in only while it is on.
+void PlayerController::SetPipeOn(bool on) {
+  auto* feed = pipe ? pipe->GetComponent<PipeScript>() : nullptr;
+  if (!feed) return;
+  feed->active = on;
+  if (CollectTrigger* intake = feed->ct.get()) intake->active = on;
 }
 
 void PlayerController::FinalShooter() {

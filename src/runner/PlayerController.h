@@ -93,6 +93,7 @@ class PlayerController : public Component {
   void RecordSlots();
   void PlaceSlots();
   void SetWidth();
+  void SetPipeOn(bool on);
   void CastGroundRays();
   Sequence CloseInGameReward();
 

@@ -7,6 +7,7 @@
 #include "finish/FinishSingleLiner.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
+#include "minigame/MachineScript.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Input.h"
@@ -73,9 +74,9 @@ void PlayerMovement::OpenSeconRoller() {
     if (GameObject* second = secondRoller.get()) second->SetActive(true);
     if (PlayerController::instance) PlayerController::instance->AddDiamond(0, nullptr, false);
   }
-  // Each applies its raise once per level. The weapon machines raise their thresholds here too
-  // (MachineScript.IncreaseDifficulty) once the mini-game's machine exists.
+  // Each applies its raise once per level.
   for (SingleDoorScript* door : world().FindAll<SingleDoorScript>()) door->IncreaseLockPower();
+  for (MachineScript* machine : world().FindAll<MachineScript>()) machine->IncreaseDifficulty();
   for (FinishSingleLiner* line : world().FindAll<FinishSingleLiner>()) line->DoubleShotOpened();
 }
 

@@ -9,6 +9,7 @@
 #include "content/Layers.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
+#include "content/ArenaTemplate.h"
 #include "content/Templates.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
