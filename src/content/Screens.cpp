@@ -4,10 +4,12 @@
 #include <numbers>
 #include <string>
 
+#include "flow/ArrowAnimEvent.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProgressBar.h"
 #include "flow/Settings.h"
 #include "platform/World.h"
+#include "platform/render/AnimationPlayer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
@@ -28,7 +30,31 @@ constexpr Color kGear = Color::Hex(0xdee2e6);
 constexpr Color kClose = Color::Hex(0x4dabf7);
 constexpr Color kText = Color::White();
 constexpr Color kKinds[3] = {Color::Hex(0x74c0fc), Color::Hex(0xf06595), Color::Hex(0xffd43b)};
+constexpr Color kClaim = Color::Hex(0xfab005);
+constexpr Color kCoinRim = Color::Hex(0xe67700);
+constexpr Color kArrow = Color::White();
+constexpr Color kZoneX1 = Color::Hex(0x4dabf7);
+constexpr Color kZoneX3 = Color::Hex(0x40c057);
+constexpr Color kZoneX5 = Color::Hex(0xf03e3e);
+constexpr Color kReward = Color::Hex(0xcc5de8);
 }  // namespace colors
+
+// The multiplier bar on the win screen: zones left to right, in canvas units from its middle.
+// The arrow reaches kSwingReach either side and sweeps there and back in kArrowSwingSeconds, slowest
+// at the ends: the narrow X5 in the middle is the one it crosses fastest.
+struct Zone {
+  float from, to;
+  int multiplier;
+  Color color;
+};
+constexpr float kBarWidth = 820;
+constexpr float kBarHeight = 96;
+constexpr Zone kZones[] = {
+    {-410, -250, 1, colors::kZoneX1}, {-250, -85, 3, colors::kZoneX3}, {-85, 85, 5, colors::kZoneX5},
+    {85, 250, 3, colors::kZoneX3},    {250, 410, 1, colors::kZoneX1},
+};
+constexpr float kSwingReach = 395;
+constexpr float kArrowHeight = 150;
 
 GameObject& Element(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {}) {
   GameObject& o = parent.world().CreateObject(name, &parent);
@@ -153,6 +179,133 @@ void BuildProgressBar(GameObject& hud) {
   bar.SetActive(false);
 }
 
+// Where the arrow is at a time of its sweep: from the left end to the right and back.
+float ArrowX(float time) {
+  return -kSwingReach * std::cos(2 * std::numbers::pi_v<float> * time / kArrowSwingSeconds);
+}
+
+// The sweep, calling the arrow's zone operation each time it enters a zone. It starts at the
+// left end, in the first zone, and says so on the first frame of every pass.
+AnimationClip ArrowSwing(Ref<ArrowAnimEvent> arrow) {
+  auto enter = [arrow](int multiplier) -> std::function<void()> {
+    return [arrow, multiplier] {
+      ArrowAnimEvent* a = arrow.get();
+      if (!a) return;
+      if (multiplier == 5) {
+        a->XFive();
+      } else if (multiplier == 3) {
+        a->XThree();
+      } else {
+        a->XOne();
+      }
+    };
+  };
+  AnimationClip clip;
+  clip.name = kArrowSwing;
+  clip.length = kArrowSwingSeconds;
+  clip.loop = true;
+  clip.pose = [](GameObject& o, float time) {
+    UiRect& rect = UiRect::Of(o);
+    rect.SetAnchoredPosition({ArrowX(time), rect.anchoredPosition().y});
+  };
+  clip.events.push_back({0, enter(kZones[0].multiplier)});
+  for (std::size_t i = 0; i + 1 < std::size(kZones); ++i) {
+    const float border = kZones[i].to;
+    // ArrowX(t) = border on the way right at t, and on the way back at the sweep's length - t.
+    const float turn = std::acos(-border / kSwingReach) / (2 * std::numbers::pi_v<float>);
+    const float right = turn * kArrowSwingSeconds;
+    clip.events.push_back({right, enter(kZones[i + 1].multiplier)});
+    clip.events.push_back({kArrowSwingSeconds - right, enter(kZones[i].multiplier)});
+  }
+  return clip;
+}
+
+// One flying coin of the payout.
+Template MoneyTemplate() {
+  return {"Money", [](GameObject& root) {
+            root.AddComponent<UiRect>().AnchorAt({0.5f, 0.5f}, {70, 70});
+            UiImage& rim = Image(root, colors::kCoinRim);
+            rim.sprite = "circle";
+            rim.raycastTarget = false;
+            GameObject& face = root.world().CreateObject("Face", &root);
+            face.AddComponent<UiRect>().AnchorAt({0.5f, 0.5f}, {54, 54});
+            UiImage& gold = Image(face, colors::kCoin);
+            gold.sprite = "circle";
+            gold.raycastTarget = false;
+          }};
+}
+
+// The win screen: the multiplier bar with its arrow, the multiplied continue button (stops the
+// arrow and asks for the advertisement) and the plain one.
+void BuildWinScreen(World& world, GameManager& gm) {
+  Ref<GameManager> flow(&gm);
+  GameObject& win = Screen(world, kWinCanvas, 20);
+  Shade(win);
+  GameObject& winPanel = Element(win, "Panel", {0.5f, 0.55f}, {900, 700});
+  Image(winPanel, colors::kPanel);
+  Label(winPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level complete!", 96);
+
+  GameObject& bar = Element(winPanel, kMultiplierBar, {0.5f, 0.5f}, {kBarWidth, kBarHeight}, {0, -20});
+  for (const Zone& zone : kZones) {
+    const float width = zone.to - zone.from;
+    const float middle = (zone.from + zone.to) / 2;
+    GameObject& o = Element(bar, "Zone", {0.5f, 0.5f}, {width - 6, kBarHeight}, {middle, 0});
+    Image(o, zone.color).raycastTarget = false;
+    Label(o, "Label", {0.5f, 0.5f}, {width, kBarHeight}, {}, "X" + std::to_string(zone.multiplier), 52);
+  }
+  GameObject& arrow = Element(bar, kRewardedArrow, {0.5f, 0.5f}, {18, kArrowHeight}, {ArrowX(0), 0});
+  Image(arrow, colors::kArrow).raycastTarget = false;
+  UiImage& head = Image(Element(arrow, "Head", {0.5f, 1}, {46, 46}), colors::kArrow);
+  head.sprite = "circle";
+  head.raycastTarget = false;
+  auto& events = arrow.AddComponent<ArrowAnimEvent>();
+  auto& swing = arrow.AddComponent<AnimationPlayer>();
+  swing.AddClip(ArrowSwing(Ref<ArrowAnimEvent>(&events)));
+  swing.defaultClip = kArrowSwing;
+  gm.rewardedArrowAnimator = Ref<AnimationPlayer>(&swing);
+
+  UiButton& claim =
+      Button(win, kNextRewardedButton, {0.5f, 0.3f}, {640, 190}, {}, "Claim", colors::kClaim);
+  claim.gameObject().FindChild("Label")->GetComponent<UiRect>()->SetAnchoredPosition({0, 38});
+  UiLabel& multiplied =
+      Label(claim.gameObject(), "MultipliedMoneyText", {0.5f, 0.5f}, {640, 80}, {0, -42}, "0$", 60);
+  claim.onClick = [flow] {
+    if (GameManager* g = flow.get()) g->MoneyMultiplierRewarded();
+  };
+  gm.nextButtonRewarded = Ref<UiButton>(&claim);
+  gm.multipliedMoneyText = Ref<UiLabel>(&multiplied);
+
+  UiButton& next = Button(win, kNextButton, {0.5f, 0.19f}, {480, 140}, {}, "Continue", colors::kButton);
+  UiLabel& caption = *next.gameObject().FindChild("Label")->GetComponent<UiLabel>();
+  caption.fontSize = 48;
+  caption.gameObject().GetComponent<UiRect>()->SetAnchoredPosition({0, 26});
+  UiLabel& plain = Label(next.gameObject(), "NormalMoneyText", {0.5f, 0.5f}, {480, 60}, {0, -32}, "0$", 44);
+  next.onClick = [flow] {
+    if (GameManager* g = flow.get()) g->NonRewardedButton();
+  };
+  gm.nextButton = Ref<UiButton>(&next);
+  gm.normalMoneyText = Ref<UiLabel>(&plain);
+  gm.moneyPrefab = MoneyTemplate();
+
+  win.SetActive(false);
+  gm.winCanvas = Ref<GameObject>(&win);
+}
+
+// The in-game barrel reward's bar on the heads-up screen: full when the reward begins, empty when
+// it ends.
+void BuildInGameRewardBar(GameObject& hud, GameManager& gm) {
+  GameObject& panel = Element(hud, kInGameRewardBar, {0.5f, 1}, {560, 64}, {0, -240});
+  UiImage& back = Image(panel, colors::kBarBack);
+  back.raycastTarget = false;  // steering presses pass through
+  UiImage& fill = Image(Element(panel, "Fill", {0, 0.5f}, {560, 64}), colors::kReward);
+  fill.fillMethod = FillMethod::Horizontal;
+  fill.raycastTarget = false;
+  Label(panel, "Label", {0.5f, 0.5f}, {560, 64}, {}, "Bonus!", 44);
+  gm.inGameRewardCanvaser = Ref<UiImage>(&back);
+  gm.fillImageInGameReward = Ref<UiImage>(&fill);
+  panel.SetActive(false);
+}
+
 }  // namespace
 
 void BuildScreens(World& world, GameManager& gm) {
@@ -167,6 +320,7 @@ void BuildScreens(World& world, GameManager& gm) {
   coinText.alignment = TextAlign::Left;
   gm.coinText = Ref<UiLabel>(&coinText);
   BuildProgressBar(hud);
+  BuildInGameRewardBar(hud, gm);
   UiButton& giveUp = Button(hud, kGiveUpButton, {0, 1}, {150, 100}, {30, -45}, "Quit", colors::kRetry);
   giveUp.onClick = [flow] {
     if (GameManager* g = flow.get()) g->FailGame();
@@ -210,19 +364,7 @@ void BuildScreens(World& world, GameManager& gm) {
   }
   gm.inGameCanvas = Ref<GameObject>(&inGame);
 
-  // Win: the continue button. (The multiplied payout's button comes with the payout.)
-  GameObject& win = Screen(world, kWinCanvas, 20);
-  Shade(win);
-  GameObject& winPanel = Element(win, "Panel", {0.5f, 0.55f}, {900, 700});
-  Image(winPanel, colors::kPanel);
-  Label(winPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level complete!", 96);
-  UiButton& next = Button(win, kNextButton, {0.5f, 0.2f}, {600, 170}, {}, "Continue", colors::kButton);
-  next.onClick = [flow] {
-    if (GameManager* g = flow.get()) g->NextLevel(false);
-  };
-  gm.nextButton = Ref<UiButton>(&next);
-  win.SetActive(false);
-  gm.winCanvas = Ref<GameObject>(&win);
+  BuildWinScreen(world, gm);
 
   // Fail: the same level again.
   GameObject& fail = Screen(world, kFailCanvas, 20);

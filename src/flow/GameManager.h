@@ -8,11 +8,19 @@
 // Interstitial rule: with "InterBefore" 1 it comes at the win, with 0 when the player advances
 // (unless a rewarded advertisement completed in this level), never on levels up to
 // "InterFirstLevel", never for any other "InterBefore".
+//
+// Payout: coins earned in a level only count up in moneyGainedInLevel; "Coin" changes at the
+// level's end. On the win screen an arrow swings over X1, X3 and X5; the plain button pays the
+// amount, the multiplier button stops the arrow and asks for rewarded advertisement 3, which pays
+// the amount times the multiplier under the arrow. Either way a burst of coins flies from the
+// pressed button to the counter, "Coin" is credited once, when the first coin lands, and the
+// next level loads 0.1 s per coin plus 0.3 s after the burst starts.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "flow/CanReward.h"
 #include "level/TextResource.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
@@ -20,11 +28,12 @@
 
 namespace facet {
 
+class AnimationPlayer;
 class UiButton;
 class UiImage;
 class UiLabel;
 
-class GameManager : public Component {
+class GameManager : public Component, public CanReward {
  public:
   static GameManager* instance;
   // The level scene that every level is played in.
@@ -47,6 +56,14 @@ class GameManager : public Component {
   Ref<GameObject> canvasPopUp;       // the hand offer panel of the win screen
   Ref<GameObject> newHandPopUp;      // the new-hand offer screen
   Ref<GameObject> handPercentageObject;
+  // Payout.
+  Ref<AnimationPlayer> rewardedArrowAnimator;  // the swinging arrow; speed 0 stops it
+  Ref<UiLabel> normalMoneyText;                // the plain amount
+  Ref<UiLabel> multipliedMoneyText;            // the amount times the arrow's multiplier
+  Template moneyPrefab;                        // one flying coin of the payout burst
+  // The in-game barrel reward bar and its panel.
+  Ref<UiImage> fillImageInGameReward;
+  Ref<UiImage> inGameRewardCanvaser;
   // Double shoot.
   Ref<GameObject> doubleShootDoor, doubleShootPopUp, doubleShootSideUI;
   // Mini-game progress, one entry per diamond kind.
@@ -95,6 +112,20 @@ class GameManager : public Component {
   // The in-game barrel reward bar drains over the reward's time.
   void SetInGameRwCanvaser();
 
+  // Win screen payout.
+  void SetMultipliedMoney();        // refreshes the plain and the multiplied amount
+  void NonRewardedButton();         // pays the plain amount and advances
+  void MoneyMultiplierRewarded();   // stops the arrow and asks for the multiplier advertisement
+  void GiveMultipliedMoney();       // pays the multiplied amount and advances
+  void MultiplierRewardedFailed();  // both continue buttons take presses again
+  // The multiplier advertisement was watched: pay the multiplied amount.
+  void GiveReward() override;
+  // It failed, was skipped or none was ready: the buttons come back and the arrow swings again.
+  void RewardedFailed() override;
+  // The payout: a burst of coins from `instTransform` to the counter, "Coin" credited once with
+  // the amount (times bonusMultiplier when `bonus`), then the next level.
+  void MoneyExplosion(Ref<GameObject> instTransform, bool bonus);
+
   // Whether the review flow was requested and is still in progress; for tests and logs.
   bool reviewInProgress() const { return reviewInProgress_; }
 
@@ -105,12 +136,19 @@ class GameManager : public Component {
 
  private:
   Sequence ScreenSequence(Ref<GameObject> screen);
+  Sequence MoneyExplosionSequence(Ref<GameObject> instTransform);
+  Sequence InstNewMoneySequence(Vec3 instPos, int price);
+  void LaunchCoin(GameObject& coin, Vec3 to);
+  void CreditPayout();
+  void SetContinueButtonsPressable(bool pressable);
   Sequence StoreReviewSequence();
   int LevelNumber() const;
   bool IsHandOfferLevel() const;
 
   bool reviewInProgress_ = false;
   bool reviewInfo_ = false;  // the request returned review information, kept until launched
+  bool payoutBonus_ = false;  // the payout running pays the multiplied amount
+  bool firstGone_ = false;    // the payout's first coin reached the counter
 };
 
 }  // namespace facet

@@ -1,6 +1,4 @@
 // The game flow of a level, driven through its screens.
-#include "flow/AdManager.h"
-#include "flow/CanReward.h"
 #include "level/Keys.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/ui/UiButton.h"
@@ -11,29 +9,12 @@
 namespace facet::test {
 namespace {
 
-// Stands in for the ad gateway: records what the flow asks of it.
-class RecordingAdManager : public AdManager {
- public:
-  int interstitials = 0;
-  void ShowInterstitial() override { ++interstitials; }
-  void CallRewarded(CanReward&, int) override {}
-
- protected:
-  void OnCreate() override { instance = this; }
-  void OnDestroy() override {
-    if (instance == this) instance = nullptr;
-  }
-};
-
 class GameManagerTest : public RunFixture {
  protected:
-  RecordingAdManager* ads = nullptr;
+  AdService& ads = *world.services().ads;
 
-  void SetUp() override {
-    GameObject& o = world.CreateObject("AdManager");
-    o.SetSurvivesLoads(true);
-    ads = &o.AddComponent<RecordingAdManager>();
-  }
+  // Interstitials close by themselves once their wait is over.
+  void SetUp() override { ads.settings().closeWhenDone = true; }
   int Events(std::string_view name) {
     int n = 0;
     for (const AnalyticsEvent& e : world.services().analyticsEvents->events()) n += e.name == name ? 1 : 0;
@@ -114,14 +95,17 @@ TEST_F(GameManagerTest, InterstitialsFollowTheRemoteRule) {
     SetRemote(R"({"InterFirstLevel": 2, "InterBefore": )" + std::to_string(c.interBefore) + "}");
     keys::Level.Set(prefs(), c.level);
     Load();
-    ads->interstitials = 0;
+    const std::size_t before = ads.shownCount();
     StartRun();
     Win();
-    EXPECT_EQ(ads->interstitials, c.atWin);
+    EXPECT_EQ(ads.shownCount() - before, static_cast<std::size_t>(c.atWin));
+    StepSeconds(ads.settings().interstitialSeconds);  // the interstitial lies over the win screen
     keys::RewWatched.Set(prefs(), c.rewWatched);  // as a completed multiplier advertisement does
     Tap(gm().nextButton->gameObject());
-    EXPECT_EQ(ads->interstitials, c.atWin + c.atAdvance);
+    StepSeconds(2.3f);  // the payout, then the advance
+    EXPECT_EQ(ads.shownCount() - before, static_cast<std::size_t>(c.atWin + c.atAdvance));
     EXPECT_EQ(keys::Level.Get(prefs()), c.level + 1);
+    StepSeconds(ads.settings().interstitialSeconds);
   }
 }
 
@@ -130,10 +114,11 @@ TEST_F(GameManagerTest, ContinuingAdvancesOnceThroughTheLevelChoice) {
   Load();
   StartRun();
   Win();
-  UiButton& next = *gm().nextButton;
-  next.onClick();
-  EXPECT_FALSE(next.enabled());
-  Step();
+  const Ref<UiButton> next = gm().nextButton;
+  next->onClick();
+  EXPECT_FALSE(next->interactable);
+  StepSeconds(2.3f);  // the payout, then the advance
+  EXPECT_FALSE(next) << "the level scene was loaded again";
   EXPECT_EQ(keys::Level.Get(prefs()), 2);
   EXPECT_EQ(keys::LevelPref.Get(prefs()), 1);
   EXPECT_EQ(LevelInitilazier::instance->builtPosition(), 1);

@@ -84,6 +84,37 @@ TEST_F(AdServiceTest, EveryShownAdvertisementGetsExactlyOneOutcomeOnALaterFrame)
   }
 }
 
+TEST_F(AdServiceTest, SettingsAloneReachEveryOutcome) {
+  struct Case {
+    const char* what;
+    AdSettings settings;
+    bool available;
+    RewardedOutcome expected;
+  };
+  const Case cases[] = {
+      {"not ready", {.rewardedAvailable = false}, false, RewardedOutcome::Failed},
+      {"failed", {.fill = 0}, true, RewardedOutcome::Failed},
+      {"skipped", {.closeAfter = 1}, true, RewardedOutcome::Skipped},
+      {"closed after its countdown", {.closeAfter = 6}, true, RewardedOutcome::Finished},
+      {"finished", {.closeWhenDone = true}, true, RewardedOutcome::Finished},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    AdService& a = *w.services().ads;
+    std::vector<RewardedOutcome> got;
+    a.OnRewardedResult([&](RewardedOutcome o) { got.push_back(o); });
+    a.settings() = c.settings;
+    a.initLegacy("", false);
+    w.StepSeconds(1);
+    EXPECT_EQ(a.isRewardedVideoAvailable(), c.available);
+    a.showRewardedVideo(RewardedAdCategory::Income, "Claim");
+    w.StepSeconds(c.settings.rewardedSeconds + 2);
+    EXPECT_EQ(got, std::vector<RewardedOutcome>{c.expected});
+    EXPECT_FALSE(a.showing());
+  }
+}
+
 TEST_F(AdServiceTest, ThePlayersCloseButtonSkipsEarlyAndCollectsAfterTheCountdown) {
   Init();
   ads.showRewardedVideo(RewardedAdCategory::Upgrade, "Inc_Upgrade");

@@ -154,6 +154,7 @@ void AdService::showRewardedVideo(RewardedAdCategory /*category*/, const std::st
   rewarded_ = true;
   placement_ = placement;
   secondsLeft_ = settings_.rewardedSeconds;
+  shownFor_ = 0;
   ++shownCount_;
   panel_->Refresh();
 }
@@ -165,6 +166,7 @@ void AdService::showInterstitial(InterstitialAdCategory /*category*/, const std:
   rewarded_ = false;
   placement_ = placement;
   secondsLeft_ = settings_.interstitialSeconds;
+  shownFor_ = 0;
   ++shownCount_;
   panel_->Refresh();
 }
@@ -207,8 +209,10 @@ void AdService::Pump(float dt) {
   }
   if (showing_) {
     secondsLeft_ = std::max(0.0f, secondsLeft_ - dt);
+    shownFor_ += dt;
     if (secondsLeft_ <= 0 && settings_.closeWhenDone) Close();
   }
+  if (showing_ && settings_.closeAfter >= 0 && shownFor_ >= settings_.closeAfter - 1e-6f) Close();
   // Every other change refreshes the panel where it happens; only the countdown moves by itself.
   if (panel_ && showing_) panel_->Refresh();
 }

@@ -41,6 +41,10 @@ struct AdSettings {
   // For headless play and tests: close each advertisement by itself when its countdown ends
   // (a rewarded one then counts as Finished), as a patient player would.
   bool closeWhenDone = false;
+  // For tests: press the close button this many seconds after each advertisement shows (below
+  // 0: never). Before a rewarded one's countdown ends that skips it; an interstitial closes at
+  // the first press its wait allows.
+  float closeAfter = -1;
 };
 
 class AdService {
@@ -101,6 +105,7 @@ class AdService {
   bool rewarded_ = false;
   std::string placement_;
   float secondsLeft_ = 0;
+  float shownFor_ = 0;  // seconds the current advertisement has been on screen
   std::size_t shownCount_ = 0;
   std::vector<RewardedOutcome> pending_;  // outcomes to deliver at the next frame
 };
