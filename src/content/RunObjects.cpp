@@ -1,7 +1,9 @@
 #include "content/RunObjects.h"
 
 #include "combat/ObjectPooler.h"
+#include "content/ArenaTemplate.h"
 #include "content/Layers.h"
+#include "content/OfferScreens.h"
 #include "content/Resources.h"
 #include "content/Screens.h"
 #include "content/Vehicle.h"
@@ -127,9 +129,11 @@ void AddRunObjects(World& world) {
   gm.objRot = kPrintAngles;
   gm.objScale = kPrintScale;
   gm.rollerNumber = 1;
+  gm.collectableGoPositions.assign(kCollectableGoPositions.begin(), kCollectableGoPositions.end());
   gm.defaultDiamondMeltSpeed = LoadTextResource(keys::DiamondMeltSpeed.resource);
   gm.doubleShootDoor = Ref<GameObject>(&AddDoubleShootDoor(world));
   BuildScreens(world, gm);
+  BuildOfferScreens(world, gm);
 
   GameObject& vehicle = world.Spawn(VehicleTemplate(), kVehicleStart);
   AddCameraFollow(world, vehicle);
