@@ -28,6 +28,8 @@
 #include <random>
 #include <vector>
 
+#include "BenchResult.h"
+
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
@@ -335,5 +337,10 @@ int main() {
   bool pass = growth <= 12;
   std::printf("\n10x colliders: ours x%.2f (at most 12: %s), peer x%.2f\n", growth, pass ? "PASS" : "FAIL", peerGrowth);
   std::printf("ours/peer at 10000: %.2f (goal at most 0.5: %s)\n", vsPeer, vsPeer <= 0.5 ? "met" : "not met");
+  using facet::bench::Goal;
+  facet::bench::Result("physics step, 100 rays, 1,000 colliders", ours[0].microsPerStep, "us");
+  facet::bench::Result("physics step, 100 rays, 10,000 colliders", ours[1].microsPerStep, "us");
+  facet::bench::Result("physics step cost, 10,000 / 1,000 colliders", growth, "x", Goal::AtMost, 12);
+  facet::bench::Result("physics step vs Bullet, 10,000 colliders", vsPeer, "x", Goal::AtMost, 0.5);
   return pass ? 0 : 1;
 }

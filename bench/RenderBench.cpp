@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchResult.h"
 #include "platform/World.h"
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/Renderer.h"
@@ -225,6 +226,13 @@ int main(int argc, char** argv) {
     const bool callsOk = large.drawCalls <= kDrawCallGoal && large.drawCalls == small.drawCalls;
     const bool cpuOk = large.buildMs <= kCpuGoalMs;
     allMet = allMet && callsOk && cpuOk;
+    const std::string view = lookBack ? "looking back" : "from the end";
+    facet::bench::Result("render draw calls, 20,000 prints, " + view, large.drawCalls, "calls",
+                         facet::bench::Goal::AtMost, kDrawCallGoal);
+    facet::bench::Result("render draw calls growth 1,000 -> 20,000 prints, " + view,
+                         large.drawCalls - small.drawCalls, "calls", facet::bench::Goal::AtMost, 0);
+    facet::bench::Result("render CPU gather, 20,000 prints, " + view, large.buildMs, "ms", facet::bench::Goal::AtMost,
+                         kCpuGoalMs);
     std::printf("draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s\n", callsOk ? "met" : "MISSED",
                 large.drawCalls == small.drawCalls ? "constant" : "GROWING", cpuOk ? "met" : "MISSED");
   }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchResult.h"
 #include "app/Sim.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
@@ -125,6 +126,8 @@ int main() {
     const double fps = static_cast<double>(p.frames) / p.seconds;
     std::printf("  stack of %2d: %lld frames in %.3f s = %.0f frames/s = %.0fx real time\n    %s\n", extra + 1,
                 p.frames, p.seconds, fps, fps / 60.0, p.line.c_str());
+    bench::Result("sim, longest level, stack of " + std::to_string(extra + 1), fps / 60.0, "x real time",
+                  bench::Goal::AtLeast, 1000);
   }
   std::printf("Frame cost with prints on the road (16 diamonds, running)\n");
   double base = 0;
@@ -132,6 +135,7 @@ int main() {
     const double us = FrameCostWithPrints(prints);
     if (prints == 0) base = us;
     std::printf("  %5d prints: %.2f us/frame (%.2fx the cost without prints)\n", prints, us, us / base);
+    if (prints > 0) bench::Result("sim frame with " + std::to_string(prints) + " prints / none", us / base, "x");
   }
   return 0;
 }

@@ -80,6 +80,11 @@ async function main() {
                    `<= ${FIRST_FRAME_GOAL_S} s`, median <= FIRST_FRAME_GOAL_S ? "yes" : "NO"], widths));
   console.log(row(["  runs", times.map((t) => t.toFixed(2)).join(" "), "", ""], widths));
   console.log(row(["  transferred on the first visit", `${kib(samples[0].transferred)} KiB`, "", ""], widths));
+  // The lines ./run bench gathers into its table.
+  const bench = (name, value, unit, goal, met) => console.log(["BENCH", name, value, unit, goal, met ? "yes" : "no"].join("\t"));
+  bench("web download, gzip", (total / 1024).toFixed(1), "KiB", `<= ${SIZE_GOAL_KIB}`, total <= SIZE_GOAL_KIB * 1024);
+  bench("web first frame, 1.6 Mbit/s, 150 ms RTT", median.toFixed(2), "s", `<= ${FIRST_FRAME_GOAL_S}`,
+        median <= FIRST_FRAME_GOAL_S);
 }
 
 main().catch((e) => {

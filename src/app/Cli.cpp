@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Replay.h"
 #include "app/Sim.h"
 #include "content/DemoScene.h"
 #include "content/GfxShowcase.h"
@@ -29,6 +30,7 @@
 #include "level/LevelInitilazier.h"
 #include "level/LevelSaver.h"
 #include "platform/Log.h"
+#include "platform/Records.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
 
@@ -46,6 +48,7 @@ Verbs:
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default DemoScene)
+    --record FILE      save the session as a replay for `facet sim --replay` (written on close)
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
@@ -55,6 +58,19 @@ Verbs:
                        --frames is then each level's budget (default 14400), after which the
                        level is given up
     --autoplay         steer by itself
+    --skill NAME       how well it steers: careless, average or good (default good)
+    --ads MODE         what advertisements do: finished, skipped, failed or unavailable
+                       (default finished)
+    --multiplier WHEN  on the win screen take the multiplied continue: always or never
+                       (default never)
+    --upgrades         buy the count and power upgrades on the start screen while coins suffice
+    --record FILE      save the run as a replay: seed, remote values, starting progress, input
+    --replay FILE      play a replay again and print what the recorded run printed; every other
+                       setting comes from the file (only --stats goes with it)
+    --report           the balance report: the level order's first pass and 30 more levels,
+                       autoplayed at each skill from fresh progress, as a table
+    --stats            with --levels: time, peak memory and memory after levels 10, 100 and 500,
+                       to standard error at the end
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
@@ -205,14 +221,43 @@ std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_
   return services;
 }
 
+bool ReadFile(const std::filesystem::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
 // A --config document stands in for the remote one. It is not cached: a developer's override
-// must not outlive the run.
-bool UseConfigFile(Services& services, const std::string& config, std::ostream& err) {
+// must not outlive the run. `text` gets the document taken, for a replay to carry.
+bool UseConfigFile(Services& services, const std::string& config, std::ostream& err, std::string* text = nullptr) {
   if (config.empty()) return true;
   services.remoteConfig = std::make_unique<RemoteConfig>();
-  if (services.remoteConfig->LoadFile(config)) return true;
+  std::string document;
+  if (ReadFile(config, document) && services.remoteConfig->LoadDocument(document, config)) {
+    if (text) *text = std::move(document);
+    return true;
+  }
+  if (document.empty()) log::Error("remote config: cannot read {}", config);
   err << "facet: cannot use the remote configuration in " << config << " (see the log above)\n";
   return false;
+}
+
+// The remote values in force as a replay keeps them: the document they were taken from.
+Json RemoteDocument(const std::string& text) {
+  std::optional<Json> doc = text.empty() ? std::nullopt : ParseJson(text);
+  return doc && doc->is_object() ? *doc : Json::object();
+}
+
+// The flags given on a command line, by name.
+std::vector<std::string> GivenFlags(std::span<const std::string> args) {
+  std::vector<std::string> names;
+  for (const std::string& a : args) {
+    if (a.starts_with("--")) names.push_back(a.substr(0, a.find('=')));
+  }
+  return names;
 }
 
 // Loads the scene at once; false (and a message) when no scene has that name.
@@ -231,53 +276,186 @@ bool LoadScene(World& world, const std::string& scene, std::string_view verb, st
 
 // ---- Verbs -------------------------------------------------------------------------------
 
+// facet sim --replay FILE: the recorded run again, from its own settings.
+int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostream& err) {
+  std::string error;
+  std::optional<app::Replay> replay = LoadReplay(file, &error);
+  if (!replay) {
+    err << "facet sim: --replay " << file << ": " << error << "\n";
+    return kExitFailed;
+  }
+  auto services = std::make_unique<Services>(Services::ForTests(replay->seed));
+  services->prefs = std::make_unique<MemoryPrefs>(replay->progress);
+  if (replay->reseed) services->random->Seed(replay->seed);  // as play does after its set-up
+  services->remoteConfig->LoadDocument(DumpJson(replay->remoteConfig), "the replay's remote values");
+  if (replay->madeBy == "sim") ApplyAdMode(*services->ads, replay->sim.ads);
+  World world(services.get());
+  if (!LoadScene(world, replay->scene, "sim", err)) {
+    err << "facet sim: --replay " << file << ": the recorded scene cannot be loaded\n";
+    return kExitFailed;
+  }
+  ReplayFinger finger(replay->input);
+  if (replay->madeBy == "sim" && replay->sim.levels > 0) {
+    SimOptions options = replay->sim;
+    options.stats = stats;
+    if (int code = PlayLevels(world, options, finger, out, err); code != kExitOk) return code;
+  } else {
+    // A window session, or frames without levels: the same frames, and the line of every level
+    // that ended in them.
+    LevelWatch watch;
+    bool watching = false, told = false;
+    while (world.time().frame < replay->frames) {
+      if (!watch.Alive()) {
+        watching = watch.Begin(world);
+        told = false;
+      }
+      finger.BeforeFrame(world);
+      world.Step();
+      if (watching && !told && watch.AfterFrame(world)) {
+        out << ToJsonLine(watch.result()) << "\n";
+        told = true;
+      }
+    }
+    nlohmann::ordered_json summary;
+    summary["scene"] = world.sceneName();
+    summary["seed"] = replay->seed;
+    summary["frames"] = world.time().frame;
+    summary["objects"] = world.objectCount();
+    summary["hash"] = StateHash(world);
+    out << summary.dump() << "\n" << std::flush;
+  }
+  const std::string hash = StateHash(world);
+  if (world.time().frame != replay->frames || hash != replay->endHash) {
+    err << "facet sim: --replay " << file << ": the run went another way: it ended after " << world.time().frame
+        << " frames in state " << hash << ", the recording after " << replay->frames << " in "
+        << replay->endHash << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   RunOptions run;
   run.scene = kMainScene;
   long long frames = -1, levels = 0;  // -1: the mode's own default
-  bool autoplay = false;
+  SimOptions options;
+  std::string record, replay;
+  bool report = false;
   std::vector<Flag> flags = RunFlags(run);
   flags.push_back(Whole("--frames", 0, frames));
   flags.push_back(Whole("--levels", 1, levels));
-  flags.push_back(Switch("--autoplay", autoplay));
+  flags.push_back(Switch("--autoplay", options.autoplay));
+  flags.push_back({"--skill", "careless, average or good", [&](std::string_view v) {
+                     auto skill = ParseSkill(v);
+                     if (skill) options.skill = *skill;
+                     return skill.has_value();
+                   }});
+  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&](std::string_view v) {
+                     auto mode = ParseAdMode(v);
+                     if (mode) options.ads = *mode;
+                     return mode.has_value();
+                   }});
+  flags.push_back({"--multiplier", "always or never", [&](std::string_view v) {
+                     auto mode = ParseMultiplierMode(v);
+                     if (mode) options.multiplier = *mode;
+                     return mode.has_value();
+                   }});
+  flags.push_back(Switch("--upgrades", options.upgrades));
+  flags.push_back(Text("--record", "a file name", record));
+  flags.push_back(Text("--replay", "a file name", replay));
+  flags.push_back(Switch("--report", report));
+  flags.push_back(Switch("--stats", options.stats));
   if (!ParseFlags("sim", args, flags, err)) {
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  // Flags that mean nothing together.
+  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
+    for (const std::string& given : GivenFlags(args)) {
+      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
+      err << "facet sim: " << mode << " does not go with " << given << "\n";
+      return true;
+    }
+    return false;
+  };
+  if (!replay.empty()) {
+    if (refuse("--replay", {"--stats"})) return kExitUsage;
+    return PlayReplay(replay, options.stats, out, err);
+  }
+  if (report) {
+    if (refuse("--report", {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
+      return kExitUsage;
+    }
+    ReportOptions ro{.seed = run.seed.value_or(1), .ads = options.ads, .multiplier = options.multiplier,
+                     .upgrades = options.upgrades};
+    if (frames >= 0) ro.framesPerLevel = frames;
+    if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
+      err << "facet sim: cannot read " << run.config << "\n";
+      return kExitFailed;
+    }
+    return BalanceReport(ro, out, err);
+  }
 
   std::uint64_t seed = run.seed.value_or(1);
   auto services = HeadlessServices(run.prefs, seed);
-  if (!UseConfigFile(*services, run.config, err)) return kExitFailed;
+  std::string configText;
+  if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  ApplyAdMode(*services->ads, options.ads);
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
   keys::Level.GetOrStart(*services->prefs);
+  app::Replay recording{.madeBy = "sim", .scene = run.scene, .seed = seed, .remoteConfig = RemoteDocument(configText),
+                        .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
+  ReplayRecorder recorder;
+  int code = kExitOk;
   if (levels > 0) {
-    SimOptions options{.levels = levels, .autoplay = autoplay};
+    options.levels = levels;
     if (frames >= 0) options.framesPerLevel = frames;
-    return PlayLevels(world, options, out, err);
+    AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
+                                        .skill = options.skill,
+                                        .ads = options.ads,
+                                        .multiplier = options.multiplier,
+                                        .upgrades = options.upgrades,
+                                        .seed = seed});
+    if (!record.empty()) player.SetListener(recorder.Listener());
+    code = PlayLevels(world, options, player, out, err);
+  } else {
+    options.levels = 0;
+    world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
+    nlohmann::ordered_json summary;
+    summary["scene"] = world.sceneName();
+    summary["seed"] = seed;
+    summary["frames"] = world.time().frame;
+    summary["objects"] = world.objectCount();
+    summary["hash"] = StateHash(world);
+    out << summary.dump() << "\n" << std::flush;
   }
-  world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
-
-  nlohmann::ordered_json summary;
-  summary["scene"] = world.sceneName();
-  summary["seed"] = seed;
-  summary["frames"] = world.time().frame;
-  summary["objects"] = world.objectCount();
-  summary["hash"] = StateHash(world);
-  out << summary.dump() << "\n" << std::flush;
-  return kExitOk;
+  if (!record.empty()) {
+    recording.sim = options;
+    recording.frames = world.time().frame;
+    recording.endHash = StateHash(world);
+    recording.input = recorder.frames();
+    std::string error;
+    if (!SaveReplay(recording, record, &error)) {
+      err << "facet sim: --record: " << error << "\n";
+      return kExitFailed;
+    }
+  }
+  return code;
 }
 
 int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
   RunOptions run;
   window::WindowOptions window;
   long long frames = 0;
+  std::string record;
   std::vector<Flag> flags = RunFlags(run);
   flags.push_back(Text("--screenshot", "a file name", window.screenshotPath));
   flags.push_back({"--after", "seconds of 0 or more",
                    [&](std::string_view v) { return ParseSeconds(v, window.screenshotAfter); }});
   flags.push_back(Whole("--frames", 1, frames));
+  flags.push_back(Text("--record", "a file name", record));
   if (!ParseFlags("play", args, flags, err)) {
     err << "\n" << kUsage;
     return kExitUsage;
@@ -290,20 +468,31 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
 
   std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
   auto services = DesktopServices(run.prefs, seed);
-  if (!UseConfigFile(*services, run.config, err)) return kExitFailed;
+  std::string configText;
+  if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  if (run.config.empty() && services->remoteConfig->size() > 0) {
+    ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
+  }
   World world(services.get());
+  app::Replay recording{.madeBy = "play", .scene = run.scene, .seed = seed, .reseed = true,
+                        .remoteConfig = RemoteDocument(configText), .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "play", err)) return kExitUsage;
   log::Info("play: scene {}, seed {}", run.scene, seed);
-  return backend(world, window);
-}
-
-bool ReadFile(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
+  ReplayRecorder recorder;
+  if (!record.empty()) window.onInput = recorder.Listener();
+  const int code = backend(world, window);
+  if (!record.empty()) {
+    recording.frames = world.time().frame;
+    recording.endHash = StateHash(world);
+    recording.input = recorder.frames();
+    std::string error;
+    if (!SaveReplay(recording, record, &error)) {
+      err << "facet play: --record: " << error << "\n";
+      return kExitFailed;
+    }
+    log::Info("play: {} frames recorded in {} (end state {})", recording.frames, record, recording.endHash);
+  }
+  return code;
 }
 
 // facet export-level SCENE.json [--data-dir DIR]: loads the authoring scene into a world of its

@@ -1,7 +1,8 @@
 // The `facet` command line: its verbs and their flags.
 //
-//   facet play [--screenshot FILE --after SECONDS] [--frames N] ...   the window
+//   facet play [--screenshot FILE --after SECONDS] [--frames N] [--record FILE] ...   the window
 //   facet sim [--frames N] [--seed S] [--prefs FILE] [--config FILE] ...   headless
+//   facet sim --levels N --autoplay [--record FILE] | --replay FILE | --report   play-testing
 //   facet export-level, facet check-level                              level tools
 //
 // The verbs live here rather than in main() so tests can run them in-process; the window comes

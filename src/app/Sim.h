@@ -1,4 +1,4 @@
-// Playing levels headless: `facet sim --levels N [--autoplay]`.
+// Playing levels headless: `facet sim --levels N [--autoplay]`, and the balance report.
 //
 // The sim plays as a player would, with the pointer only: it taps the start screen, steers by
 // dragging (with --autoplay; without it the vehicle runs straight), and on the win screen taps
@@ -8,30 +8,73 @@
 // last one too, is left by its end screen, so saved progress goes on from where the sim stopped.
 //
 // The autoplayer steers toward the most useful gate of the next row ahead: the biggest count,
-// power worth three diamonds per point, a locked gate or one that gives nothing worth nothing.
-// Past the last gate it heads for the middle of the road.
+// power about half a diamond per point, a lock it cannot open in time or a gate that gives
+// nothing worth nothing.
+// Past the last gate it heads for the middle of the road. A skill makes it worse on purpose: it
+// reacts late, its aim wanders, and it takes a gate at random now and then. Its own random source
+// (seeded) decides that, so the game's draws stay the game's and a seed replays the same player.
+//
+// Every tap and drag goes through an InputFeed, so a listener can record the run for a replay.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "level/Tuning.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
+#include "platform/services/Random.h"
+#include "platform/window/InputFeed.h"
 
 namespace facet {
-class World;
+class AdService;
+class GameManager;
+class GameObject;
 class SingleDoorScript;
+class World;
 }  // namespace facet
 
 namespace facet::app {
 
-struct SimOptions {
-  long long levels = 1;
-  long long framesPerLevel = 60LL * 240;  // four minutes of game time
-  bool autoplay = false;
+// What the advertisement service does when the game shows one.
+enum class AdMode {
+  Finished,     // it fills, counts down and closes itself: the reward is earned
+  Skipped,      // it fills, and the autoplayer taps its close button before the countdown ends
+  Failed,       // it never fills
+  Unavailable,  // the service has none to offer
 };
+// What the autoplayer does on the win screen.
+enum class MultiplierMode {
+  Never,   // the plain continue
+  Always,  // the multiplied continue (a rewarded advertisement); the plain one if that fails
+};
+
+std::string_view Name(AdMode mode);
+std::string_view Name(MultiplierMode mode);
+std::optional<AdMode> ParseAdMode(std::string_view name);
+std::optional<MultiplierMode> ParseMultiplierMode(std::string_view name);
+
+// Sets the service up for the mode: availability, fill and whether it closes by itself.
+void ApplyAdMode(AdService& ads, AdMode mode);
+
+// How well the autoplayer plays.
+struct Skill {
+  std::string_view name = "good";
+  float reactionSeconds = 0;  // steering acts on the aim taken this long ago
+  float steeringNoise = 0;    // world units: the aim wanders up to this far either side
+  float gateChoice = 1;       // chance of picking the best gate of a row; else one at random
+};
+inline constexpr Skill kCareless{"careless", 0.5f, 0.9f, 0.25f};
+inline constexpr Skill kAverage{"average", 0.25f, 0.4f, 0.7f};
+inline constexpr Skill kGood{"good", 0, 0, 1};
+inline constexpr Skill kSkills[] = {kCareless, kAverage, kGood};
+std::optional<Skill> ParseSkill(std::string_view name);
 
 // What one level came to.
 struct LevelResult {
@@ -43,30 +86,74 @@ struct LevelResult {
   int diamonds = 0;
   int coins = 0;
   int prints = 0;
-  int score = -1;  // the barrel place reached; -1 when the level has no barrel line
+  int score = -1;        // the barrel place reached; -1 when the level has no barrel line
+  int gatesOpened = 0;   // locked gates whose lock was drained
+  double seconds = 0;    // game time from the start tap to the finish (or the give-up)
+  bool hasArena = false;     // the level holds a mini-game arena: the two below are printed
+  int machineLevel = 0;      // the weapon machine's level on entering the arena
+  int minigameDiamonds = 0;  // diamonds won in the arena
 };
 
 std::string ToJsonLine(const LevelResult& r);
 
-// The finger of the sim: taps buttons and drags the vehicle, through the world's input queue.
-class AutoPlayer {
- public:
-  explicit AutoPlayer(bool steer) : steer_(steer) {}
+struct SimOptions {
+  long long levels = 1;
+  long long framesPerLevel = 60LL * 240;  // four minutes of game time
+  bool autoplay = false;
+  AdMode ads = AdMode::Finished;
+  MultiplierMode multiplier = MultiplierMode::Never;
+  bool upgrades = false;  // buy upgrades on the start screen while the coins suffice
+  Skill skill = kGood;
+  bool stats = false;  // memory and time figures to `err` at the end
+  // Told of every level as it ends, after its line was written.
+  std::function<void(const LevelResult&)> onLevel;
+};
 
-  // Queues this frame's input; call before each World::Step.
-  void BeforeFrame(World& world);
-  // Forgets the level: call when a new level scene was loaded.
-  void NewLevel();
+// Whatever moves the pointer in a sim: the autoplayer, or a recorded run.
+class Finger {
+ public:
+  virtual ~Finger() = default;
+  // Queues this frame's input; called before each World::Step.
+  virtual void BeforeFrame(World& world) = 0;
+  // A new level scene was loaded.
+  virtual void NewLevel() {}
+};
+
+struct AutoPlayerOptions {
+  bool steer = true;
+  Skill skill = kGood;
+  AdMode ads = AdMode::Finished;
+  MultiplierMode multiplier = MultiplierMode::Never;
+  bool upgrades = false;
+  std::uint64_t seed = 1;  // of the skill's mistakes
+};
+
+// The finger of the sim: taps buttons and drags the vehicle, through the world's input queue.
+class AutoPlayer : public Finger {
+ public:
+  explicit AutoPlayer(bool steer) : AutoPlayer(AutoPlayerOptions{.steer = steer}) {}
+  explicit AutoPlayer(const AutoPlayerOptions& options);
+
+  void BeforeFrame(World& world) override;
+  void NewLevel() override;
+  // Hears every sample the autoplayer queues (a replay recorder).
+  void SetListener(window::InputFeed::Listener listener) { listener_ = std::move(listener); }
 
   // The x the vehicle is steered to now (for tests).
   float targetX() const { return targetX_; }
 
  private:
-  bool TapObject(World& world, const char* name);
-  void Steer(World& world);
+  bool TapObject(window::InputFeed& feed, const char* name);
+  bool TapAdClose(window::InputFeed& feed);
+  bool BuyUpgrades(window::InputFeed& feed);
+  bool LeaveWinScreen(window::InputFeed& feed, GameManager& gm);
+  void Steer(window::InputFeed& feed);
   float ChooseTarget(World& world, Vec3 vehicle);
+  void LiftFinger(window::InputFeed& feed);
 
-  bool steer_;
+  AutoPlayerOptions options_;
+  window::InputFeed::Listener listener_;
+  Random random_;
   bool fingerDown_ = false;   // a drag is held
   bool tapPending_ = false;   // a tap went down last frame; it goes up now
   Vec2 tapAt_;
@@ -74,10 +161,72 @@ class AutoPlayer {
   float targetX_ = 0;
   bool gatesListed_ = false;
   std::vector<Ref<SingleDoorScript>> gates_;
+  std::vector<float> arenaZ_;  // where the level's mini-game arenas begin
+  // Skill.
+  std::deque<float> aims_;  // the aims of the last frames, oldest first
+  float wander_ = 0;        // the aim's current error
+  std::uint64_t wanderFrame_ = 0;
+  float decidedRowZ_ = -1e30f;  // the row whose gate was picked at random or not
+  bool pickBest_ = true;
+  int pickIndex_ = 0;
+  // Screens.
+  std::uint64_t frame_ = 0;
+  std::uint64_t adSeenFrame_ = 0;   // an advertisement showed on this frame
+  std::uint64_t holdUntil_ = 0;     // no taps on the win screen before this frame
+  std::uint64_t winSeenFrame_ = 0;  // the win screen was first seen on this frame
+  bool multiplierTapped_ = false;
+  int upgradePresses_ = 0;
+  std::optional<PriceList> prices_;
 };
 
 // Plays opts.levels levels of the loaded level scene; returns the exit code (kExitUsage when the
 // loaded scene is not a level scene with its run objects).
 int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ostream& err);
+// The same with another finger (a replay, a skilled autoplayer kept across calls).
+int PlayLevels(World& world, const SimOptions& opts, Finger& finger, std::ostream& out, std::ostream& err);
+
+// Follows a level from its scene's first frame to its end screen, for the level's line.
+class LevelWatch {
+ public:
+  // Before the level scene's first frame; false when the scene is not a level scene.
+  bool Begin(World& world);
+  // After each frame; true once the level has ended and its end screen shows.
+  bool AfterFrame(World& world);
+  // The level never started and was given up after `frames` frames.
+  void GiveUp(long long frames);
+  // The level scene this watch follows is still the loaded one.
+  bool Alive() const;
+  const LevelResult& result() const { return r_; }
+
+ private:
+  struct Gate {
+    Ref<SingleDoorScript> door;
+    bool seenLocked = false;
+    bool counted = false;
+  };
+  Ref<GameManager> level_;
+  LevelResult r_;
+  long long frames_ = 0;
+  bool wasStarted_ = false;
+  double startTime_ = 0;
+  std::vector<Gate> gates_;
+};
+
+// Resident memory now and at its peak so far, in KiB; 0 where the system does not tell.
+long CurrentRssKib();
+long PeakRssKib();
+
+// The balance report: the level order's first pass and `extraLevels` more, played by the
+// autoplayer at each skill from fresh progress; an aligned table to `out`.
+struct ReportOptions {
+  std::uint64_t seed = 1;
+  std::string config;  // remote-config document text, empty for none
+  int extraLevels = 30;
+  long long framesPerLevel = 60LL * 240;
+  AdMode ads = AdMode::Finished;
+  MultiplierMode multiplier = MultiplierMode::Never;
+  bool upgrades = false;
+};
+int BalanceReport(const ReportOptions& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace facet::app

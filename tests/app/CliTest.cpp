@@ -101,6 +101,11 @@ TEST(CliTest, BadCommandLinesExitWithUsage) {
       {{"sim", "--scene", "Nowhere"}, "no scene named 'Nowhere'"},
       {{"play", "--after", "soon"}, "--after wants seconds"},
       {{"play", "--frames", "0"}, "--frames wants a whole number of 1 or more"},
+      {{"sim", "--ads", "sometimes"}, "--ads wants finished, skipped, failed or unavailable"},
+      {{"sim", "--multiplier", "maybe"}, "--multiplier wants always or never"},
+      {{"sim", "--skill", "pro"}, "--skill wants careless, average or good"},
+      {{"sim", "--report", "--levels", "3"}, "--report does not go with --levels"},
+      {{"sim", "--replay", "r.json", "--autoplay"}, "--replay does not go with --autoplay"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -128,6 +133,8 @@ TEST(CliTest, HelpListsEveryVerbAndEveryFlagItAccepts) {
       {"sim", {"--frames", "1"}},   {"sim", {"--seed", "1"}},          {"sim", {"--levels", "1"}},
       {"sim", {"--autoplay"}},      {"sim", {"--scene", "DemoScene"}}, {"play", {"--screenshot", "x.png"}},
       {"play", {"--after", "1.5"}}, {"play", {"--frames", "2"}},       {"play", {"--seed", "1"}},
+      {"sim", {"--skill", "average"}}, {"sim", {"--ads", "skipped"}},    {"sim", {"--multiplier", "always"}},
+      {"sim", {"--upgrades"}},      {"sim", {"--stats"}},              {"play", {"--record", "x.json"}},
   };
   for (const Flag& f : flags) {
     SCOPED_TRACE(f.args[0]);

@@ -24,6 +24,7 @@ namespace {
 // What the GLFW callbacks reach through the window's user pointer.
 struct Bridge {
   World* world = nullptr;
+  InputFeed feed;
   bool pointerHeld = false;  // the left button, as the one finger
   bool overlay = false;      // F3: the frame-time overlay
 };
@@ -68,17 +69,17 @@ void OnMouseButton(GLFWwindow* window, int button, int action, int /*mods*/) {
   if (!b) return;
   if (action == GLFW_PRESS) {
     b->pointerHeld = true;
-    b->world->input().QueuePointerDown(CursorPixels(window));
+    b->feed.Down(CursorPixels(window));
   } else if (action == GLFW_RELEASE && b->pointerHeld) {
     b->pointerHeld = false;
-    b->world->input().QueuePointerUp(CursorPixels(window));
+    b->feed.Up(CursorPixels(window));
   }
 }
 
 void OnCursorMove(GLFWwindow* window, double /*x*/, double /*y*/) {
   // A finger has no position when it is off the glass: only a held button moves the pointer.
   Bridge* b = BridgeOf(window);
-  if (b && b->pointerHeld) b->world->input().QueuePointerMove(CursorPixels(window));
+  if (b && b->pointerHeld) b->feed.Move(CursorPixels(window));
 }
 
 void OnFocus(GLFWwindow* window, int focused) {
@@ -86,7 +87,7 @@ void OnFocus(GLFWwindow* window, int focused) {
   Bridge* b = BridgeOf(window);
   if (b && !focused && b->pointerHeld) {
     b->pointerHeld = false;
-    b->world->input().QueuePointerUp(CursorPixels(window));
+    b->feed.Up(CursorPixels(window));
   }
 }
 
@@ -94,17 +95,11 @@ void OnKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods
   if (action != GLFW_PRESS) return;  // held keys repeat; a developer key acts once per press
   Bridge* b = BridgeOf(window);
   if (b && key == GLFW_KEY_F3) b->overlay = !b->overlay;
-  if (auto k = MapKey(key); b && k) b->world->input().QueueKeyDown(*k);
-}
-
-void ApplySize(World& world, int width, int height) {
-  world.screen().width = static_cast<float>(width);
-  world.screen().height = static_cast<float>(height);
-  world.input().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+  if (auto k = MapKey(key); b && k) b->feed.KeyDown(*k);
 }
 
 void OnFramebufferSize(GLFWwindow* window, int width, int height) {
-  if (Bridge* b = BridgeOf(window)) ApplySize(*b->world, width, height);
+  if (Bridge* b = BridgeOf(window)) b->feed.ScreenSize(static_cast<float>(width), static_cast<float>(height));
 }
 
 void OnGlfwError(int code, const char* description) { log::Error("glfw: {} (0x{:x})", description, code); }
@@ -216,7 +211,7 @@ int Run(World& world, const WindowOptions& options) {
     if (renderer.Init()) {
       // Without the font the game still runs, without text (the reason is logged).
       renderer.SetFont(gfx::LoadFontAtlas(gfx::kDefaultFontPath));
-      Bridge bridge{&world};
+      Bridge bridge{&world, InputFeed(world, options.onInput)};
       glfwSetWindowUserPointer(window, &bridge);
       glfwSetMouseButtonCallback(window, OnMouseButton);
       glfwSetCursorPosCallback(window, OnCursorMove);
@@ -225,7 +220,7 @@ int Run(World& world, const WindowOptions& options) {
       glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
       int width = 0, height = 0;
       glfwGetFramebufferSize(window, &width, &height);
-      ApplySize(world, width, height);
+      bridge.feed.ScreenSize(static_cast<float>(width), static_cast<float>(height));
       result = Loop(window, world, renderer, options);
       glfwSetWindowUserPointer(window, nullptr);
     }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/window/InputFeed.h"
+
 namespace facet {
 class World;
 }
@@ -21,6 +23,7 @@ struct WindowOptions {
   std::string screenshotPath;  // when set: write the frame drawn at `screenshotAfter` as PNG and quit
   double screenshotAfter = 0;  // seconds of game time
   long maxFrames = 0;          // quit after this many drawn frames; 0 runs until the window closes
+  InputFeed::Listener onInput;  // sees every sample the window hands the world (a replay recorder)
 };
 
 // Opens the window and runs the world in it until it closes (or the options say stop): fixed
