@@ -51,6 +51,7 @@ constexpr std::uint64_t kWanderFrames = 30;   // a wandering aim settles on a ne
 constexpr std::uint64_t kSkipAfterFrames = 60;  // a skipped advertisement is closed after a second
 constexpr std::uint64_t kPayoutFrames = 180;    // the payout's coins fly before the advance
 constexpr std::uint64_t kRewardedButtonWait = 180;  // how long the win screen may take to offer it
+constexpr std::uint64_t kArrowWait = 300;  // how long it waits for the arrow to leave X1
 constexpr int kMaxUpgradePresses = 40;  // per level: a shop that never takes the coins stops us here
 constexpr const char* kCountUpgradeButton = "CountUpgradeButton";
 constexpr const char* kPowerUpgradeButton = "PowerUpgradeButton";
@@ -280,14 +281,16 @@ bool AutoPlayer::LeaveWinScreen(InputFeed& feed, GameManager& gm) {
   if (winSeenFrame_ == 0) winSeenFrame_ = frame_;
   if (frame_ < holdUntil_) return true;  // the payout plays
   if (options_.multiplier == MultiplierMode::Always && !multiplierTapped_) {
-    if (TapObject(feed, content::kNextRewardedButton)) {
+    // A player stops the arrow over a better zone than X1, watching it for a sweep or two.
+    const bool worthIt = gm.bonusMultiplier > 1 || frame_ >= winSeenFrame_ + kArrowWait;
+    if (worthIt && TapObject(feed, content::kNextRewardedButton)) {
       multiplierTapped_ = true;
       holdUntil_ = frame_ + kPayoutFrames;
       return true;
     }
     // A win screen that has the multiplied continue may take a moment to offer it.
     if (FindInTree(gm.winCanvas.get(), content::kNextRewardedButton) &&
-        frame_ < winSeenFrame_ + kRewardedButtonWait) {
+        frame_ < winSeenFrame_ + std::max(kRewardedButtonWait, kArrowWait)) {
       return true;
     }
   }

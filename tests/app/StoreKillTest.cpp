@@ -48,14 +48,48 @@ pid_t StartSim(const std::string& prefs) {
   return pid;
 }
 
+// The saved "Level" as another reader sees it while the sim writes; 0 while there is none.
+int SavedLevel(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int level = 0;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 200);
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_step(read) == SQLITE_ROW) {
+      level = sqlite3_column_int(read, 0);
+    }
+    sqlite3_finalize(read);
+  }
+  sqlite3_close(db);
+  return level;
+}
+
+// How long one level takes on this machine, as it is loaded now: the time from the start of a
+// run to its first saved advance. The kill moments are drawn against it, so a slow or busy
+// machine still sees kills on the start screen, mid-level and after advances.
+std::chrono::milliseconds LevelTime(const std::filesystem::path& prefs) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = StartSim(prefs.string());
+  auto elapsed = std::chrono::milliseconds(0);
+  while (elapsed < std::chrono::seconds(120)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (std::filesystem::exists(prefs) && SavedLevel(prefs) >= 2) break;
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return elapsed;
+}
+
 TEST(StoreKillTest, KilledMidRunTheProgressFileOpensWholeAndNeverLosesALevel) {
   testing::TempDir dir;
   const std::filesystem::path prefs = dir / "progress.db";
+  const int levelMs = static_cast<int>(LevelTime(prefs).count());
   std::mt19937 random(20240611);  // the moments differ from kill to kill, and from run to run not
-  // A level takes about 1.5 s in the dev build: some runs die on the start screen, some in the
-  // middle of a level, some after an advance.
-  std::uniform_int_distribution<int> lifeMs(100, 3000);
-  int highest = 1;
+  std::uniform_int_distribution<int> lifeMs(levelMs / 15, levelMs * 3 / 2);
+  int highest = std::max(1, SavedLevel(prefs));
   for (int kill = 0; kill < 20; ++kill) {
     const int ms = lifeMs(random);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(ms) + " ms");
