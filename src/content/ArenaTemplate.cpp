@@ -193,7 +193,7 @@ void BuildGathering(GameObject& root, MiniGameScript& arena) {
 
 // A sign over the entry that bobs until the vehicle enters.
 GameObject& BuildSign(GameObject& root) {
-  constexpr Vec3 kAt{0, 5.6f, kMachineAt.z};
+  static constexpr Vec3 kAt{0, 5.6f, kMachineAt.z};
   GameObject& sign = Child(root, "Sign", kAt);
   Label(sign, "Text", {}, "POLISH!", 0.6f, colors::kKinds[2]);
   auto& player = sign.AddComponent<AnimationPlayer>();

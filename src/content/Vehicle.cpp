@@ -36,7 +36,6 @@ namespace colors {
 constexpr Color kDiamond = Color::Hex(0x74c0fc);
 constexpr Color kDiamondType1 = Color::Hex(0xf06595);
 constexpr Color kDiamondType2 = Color::Hex(0xffd43b);
-constexpr Color kDrum = Color::Hex(0xffb347);
 constexpr Color kRollerType1 = Color::Hex(0xa61e4d);
 constexpr Color kRollerType2 = Color::Hex(0xe67700);
 constexpr Color kFrame = Color::Hex(0x495057);
