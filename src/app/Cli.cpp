@@ -24,6 +24,7 @@
 #include "content/GfxShowcase.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
+#include "flow/GameManager.h"
 #include "level/AuthoringScene.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
@@ -49,6 +50,7 @@ Verbs:
     --config FILE      take the remote configuration from this JSON document
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default DemoScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
+    --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
@@ -456,6 +458,8 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
                    [&](std::string_view v) { return ParseSeconds(v, window.screenshotAfter); }});
   flags.push_back(Whole("--frames", 1, frames));
   flags.push_back(Text("--record", "a file name", record));
+  bool autoplay = false;
+  flags.push_back(Switch("--autoplay", autoplay));
   if (!ParseFlags("play", args, flags, err)) {
     err << "\n" << kUsage;
     return kExitUsage;
@@ -480,6 +484,20 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   log::Info("play: scene {}, seed {}", run.scene, seed);
   ReplayRecorder recorder;
   if (!record.empty()) window.onInput = recorder.Listener();
+  // The autoplayer plays in the window as in the sim, a new level each time the flow controller
+  // is a new one; patient with advertisements.
+  AutoPlayer player(AutoPlayerOptions{});
+  if (autoplay) {
+    ApplyAdMode(*services->ads, AdMode::Finished);
+    if (!record.empty()) player.SetListener(recorder.Listener());
+    window.beforeStep = [&player, level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
+      if (GameManager::instance != level) {
+        level = GameManager::instance;
+        player.NewLevel();
+      }
+      player.BeforeFrame(w);
+    };
+  }
   const int code = backend(world, window);
   if (!record.empty()) {
     recording.frames = world.time().frame;

@@ -43,7 +43,7 @@ constexpr Color kHead = Color::Hex(0xfab005);
 constexpr Color kHand = Color::Hex(0xffc9c9);
 constexpr Color kBullet = Color::Hex(0xffe066);
 constexpr Color kReward = Color::Hex(0xfcc419);
-constexpr Color kPipe = Color::Hex(0x868e96);
+constexpr Color kPipe = Color::Hex(0x99e9f2, 0.45f);  // a glass tube: the course shows through
 constexpr Color kTools[kPolishToolCount] = {Color::Hex(0x20c997), Color::Hex(0x15aabf), Color::Hex(0x339af0),
                                             Color::Hex(0x5c7cfa), Color::Hex(0x845ef7), Color::Hex(0xcc5de8),
                                             Color::Hex(0xf06595), Color::Hex(0xff922b)};
@@ -226,10 +226,10 @@ GameObject& BuildPipe(GameObject& root) {
     const char* meshName;
   };
   static constexpr Part kParts[] = {
-      {"Mouth", {0, -0.42f, kIntakeBack}, {2.6f, 0.22f, 0.9f}, mesh::kBox},
-      {"Riser", {0, 0.45f, kIntakeBack + 0.1f}, {0.36f, 1.6f, 0.36f}, mesh::kCylinder},
-      {"Arch", {0, 1.75f, -1.2f}, {0.34f, 0.34f, 2.9f}, mesh::kBox},
-      {"Spout", {0, 1.7f, 0.6f}, {0.42f, 0.3f, 0.8f}, mesh::kBox},
+      {"Mouth", {0, -0.45f, kIntakeBack}, {2.4f, 0.1f, 0.6f}, mesh::kBox},
+      {"Riser", {0, 0.45f, kIntakeBack + 0.1f}, {0.2f, 1.6f, 0.2f}, mesh::kCylinder},
+      {"Arch", {0, 1.75f, -1.2f}, {0.18f, 0.18f, 2.9f}, mesh::kBox},
+      {"Spout", {0, 1.7f, 0.6f}, {0.26f, 0.2f, 0.6f}, mesh::kBox},
   };
   for (const Part& part : kParts) {
     GameObject& o = Box(pipe, part.name, part.at * u, part.size * u, colors::kPipe, part.meshName);

@@ -71,6 +71,8 @@ void PlayerController::OnStart() {
     SetPowerStart();
     AddDiamond(keys::StartDiamondAmount.Get(*world().services().prefs), nullptr, false);
     SetPipeOn(true);
+    // On a course without an arena there is nothing to feed: the pipe stays out of the view.
+    if (GameObject* p = pipe.get(); p && world().FindAll<MiniGameScript>().empty()) p->SetActive(false);
   }
   SetHands();
 }

@@ -132,7 +132,10 @@ int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const Window
   while (!glfwWindowShouldClose(window)) {
     glfwPollEvents();
     double now = glfwGetTime();
-    for (int steps = clock.Advance(now - last); steps > 0; --steps) world.Step();
+    for (int steps = clock.Advance(now - last); steps > 0; --steps) {
+      if (options.beforeStep) options.beforeStep(world);
+      world.Step();
+    }
     last = now;
     timer.Tick(now);
 

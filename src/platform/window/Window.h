@@ -6,6 +6,7 @@
 // none of them, so the app can hand a world to the window without knowing how it is drawn.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/window/InputFeed.h"
@@ -24,6 +25,7 @@ struct WindowOptions {
   double screenshotAfter = 0;  // seconds of game time
   long maxFrames = 0;          // quit after this many drawn frames; 0 runs until the window closes
   InputFeed::Listener onInput;  // sees every sample the window hands the world (a replay recorder)
+  std::function<void(World&)> beforeStep;  // runs before each step of the world (an autoplayer)
 };
 
 // Opens the window and runs the world in it until it closes (or the options say stop): fixed
