@@ -157,7 +157,7 @@ LEVELS = [
     .pair(30, Cnt(8), Cnt(5)).doubler(62, L).pair(62, Cnt(5), Cnt(10)).barrel(95, C0, 15)
     .doubler(125, R).pair(125, Cnt(-5, lock=4), Cnt(10)).pair(160, Pow(2), Cnt(12))
     .multiplier(182).pair(200, Cnt(15), Cnt(-10))
-    .toll(54, left_worse=False),
+    .toll(66, left_worse=False),
     # 5. No-press areas and a moving gate.
     Level("Level05", 240, [120])
     .pair(30, Cnt(10), Cnt(6)).nopress(50, 12, x=-1.6, width=3.2).pair(68, Cnt(12), Cnt(8))
@@ -200,7 +200,7 @@ LEVELS = [
     .toll(63, left_worse=False),
     # 11. Power first: the power gates make the later locks easy.
     Level("Level11", 270, [135])
-    .pair(28, Pow(2), Cnt(8)).pair(55, Pow(3), Pow(-1)).multiplier(75).pair(92, Cnt(15, lock=20), Cnt(-10))
+    .pair(28, Pow(2), Cnt(8)).pair(55, Pow(3), Cnt(6)).multiplier(75).pair(92, Cnt(15, lock=20), Cnt(-10))
     .bump(118, x=1.6, width=3.2).pair(135, Cnt(-15), Cnt(18, lock=25, q=True)).barrel(165, L, 30)
     .barrel(165, R, 30).doubler(200, L).pair(200, Cnt(12), Wid()).pair(235, Cnt(30, lock=35), Cnt(-20))
     .toll(64),
@@ -248,7 +248,7 @@ LEVELS = [
     .toll(72),
     # 18. Every hazard in a short, dense course.
     Level("Level18", 310, [100, 210])
-    .pair(28, Cnt(15), Cnt(-12)).propeller(50, "left").bump(62).pair(78, Cnt(20, lock=22, climber=True), Cnt(10))
+    .pair(28, Cnt(15), Cnt(5)).propeller(50, "left").bump(62).pair(78, Cnt(20, lock=22, climber=True), Cnt(10))
     .reverse(100).nopress(100, 8, x=1.6, width=3.2).pair(120, Cnt(-15), Cnt(22, lock=20, q=True))
     .propeller(140, "right").multiplier(150).doubler(168, L).pair(168, Cnt(25, lock=28), Cnt(-18))
     .barrel(195, C0, 50).single(220, Cnt(20, lock=25, pervane=True, moving=True))
