@@ -21,6 +21,7 @@
 #include "combat/SingleDoorScript.h"
 #include "content/ArenaTemplate.h"
 #include "content/MainScene.h"
+#include "content/OfferScreens.h"
 #include "content/Resources.h"
 #include "content/Screens.h"
 #include "finish/FinishSingleLiner.h"
@@ -175,6 +176,7 @@ std::string ToJsonLine(const LevelResult& r) {
     line["machine_level"] = r.machineLevel;
     line["minigame_diamonds"] = r.minigameDiamonds;
   }
+  if (!r.offers.empty()) line["offers"] = r.offers;
   return line.dump();
 }
 
@@ -438,6 +440,14 @@ bool LevelWatch::Begin(World& world) {
   for (SingleDoorScript* door : world.FindAll<SingleDoorScript>(/*includeInactive=*/true)) {
     gates_.push_back({Ref<SingleDoorScript>(door)});
   }
+  // Every offer screen exists when the scene is built; each decides on its first frame whether
+  // this level shows it.
+  offers_.clear();
+  for (const char* name : {content::kNewDiamondPopUp, content::kNewRollerPopUp, content::kCollectablePopUp,
+                           content::kMachinePopUp, content::kStartWithMorePopUp, content::kStartWithMoreSide,
+                           content::kDoubleShotPopUp, content::kDoubleShotSide}) {
+    if (GameObject* screen = world.FindByName(name, /*includeInactive=*/true)) offers_.emplace_back(name, screen);
+  }
   return true;
 }
 
@@ -457,6 +467,14 @@ bool LevelWatch::AfterFrame(World& world) {
       g.counted = true;
       ++r_.gatesOpened;
     }
+  }
+  if (r_.frames == 0) {
+    std::erase_if(offers_, [this](const auto& offer) {
+      const GameObject* screen = offer.second.get();
+      if (!screen || !screen->activeInHierarchy()) return false;
+      r_.offers.emplace_back(offer.first);
+      return true;
+    });
   }
   if (gm->started && !wasStarted_) {
     wasStarted_ = true;

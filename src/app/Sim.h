@@ -92,6 +92,7 @@ struct LevelResult {
   bool hasArena = false;     // the level holds a mini-game arena: the two below are printed
   int machineLevel = 0;      // the weapon machine's level on entering the arena
   int minigameDiamonds = 0;  // diamonds won in the arena
+  std::vector<std::string> offers;  // the offer screens and buttons shown before the finish
 };
 
 std::string ToJsonLine(const LevelResult& r);
@@ -210,6 +211,7 @@ class LevelWatch {
   bool wasStarted_ = false;
   double startTime_ = 0;
   std::vector<Gate> gates_;
+  std::vector<std::pair<const char*, Ref<GameObject>>> offers_;  // not seen yet
 };
 
 // Resident memory now and at its peak so far, in KiB; 0 where the system does not tell.
