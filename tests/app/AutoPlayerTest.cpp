@@ -94,6 +94,7 @@ TEST_F(AutoPlayerTest, AWeakerSkillTakesWorseGatesTheSameWayForTheSameSeed) {
     line.erase("level");
     line.erase("position");
     line.erase("file");
+    line.erase("offers");  // each play is a level further on, with its own offers
     return line;
   };
   const auto good = play(app::kGood, 1);
