@@ -201,7 +201,7 @@ void AutoPlayer::NewLevel() {
   upgradePresses_ = 0;
 }
 
-bool AutoPlayer::TapObject(InputFeed& feed, const char* name) {
+bool AutoPlayer::TapObject(InputFeed& feed, const char* name, bool searchWorld) {
   World& world = feed.world();
   GameObject* button = nullptr;
   if (GameManager* gm = GameManager::instance) {
@@ -209,9 +209,10 @@ bool AutoPlayer::TapObject(InputFeed& feed, const char* name) {
       if (!button && Shown(screen)) button = FindInTree(screen, name);
     }
   }
-  if (!button) {
+  if (!button && searchWorld) {
     // A button on a screen of its own (an offer, the shop): the hit test below still tells
-    // whether a player could reach it.
+    // whether a player could reach it. Not for the flow's own buttons, looked for every frame
+    // between levels: a search of the whole scene would cost more than the frame.
     button = world.FindByName(name);
   }
   auto* rect = button ? button->GetComponent<UiRect>() : nullptr;
@@ -270,7 +271,7 @@ bool AutoPlayer::BuyUpgrades(InputFeed& feed) {
   const std::size_t first = static_cast<std::size_t>(upgradePresses_ % 2);
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& u = shop[(first + i) % 2];
-    if (coins >= NextPrice(u.prices, u.level) && TapObject(feed, u.button)) {
+    if (coins >= NextPrice(u.prices, u.level) && TapObject(feed, u.button, /*searchWorld=*/true)) {
       ++upgradePresses_;
       return true;
     }

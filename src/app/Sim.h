@@ -144,7 +144,7 @@ class AutoPlayer : public Finger {
   float targetX() const { return targetX_; }
 
  private:
-  bool TapObject(window::InputFeed& feed, const char* name);
+  bool TapObject(window::InputFeed& feed, const char* name, bool searchWorld = false);
   bool TapAdClose(window::InputFeed& feed);
   bool BuyUpgrades(window::InputFeed& feed);
   bool LeaveWinScreen(window::InputFeed& feed, GameManager& gm);
