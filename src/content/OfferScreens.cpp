@@ -29,6 +29,8 @@
 namespace facet::content {
 namespace {
 
+using kit::Element;
+
 namespace colors {
 constexpr Color kPanel = Color::Hex(0x212529, 0.92f);
 constexpr Color kCard = Color::Hex(0x343a40);
@@ -56,14 +58,6 @@ constexpr int kRollerLooks = NewRollerPopUp::kLastOffered + 2;  // rollers 0 to 
 constexpr Vec2 kHandSpriteSize{260, 260};
 
 // ---- Small builders -------------------------------------------------------------------------
-
-GameObject& Element(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {}) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  UiRect& rect = o.AddComponent<UiRect>();
-  rect.AnchorAt(anchor, size);
-  rect.SetAnchoredPosition(offset);
-  return o;
-}
 
 UiImage& Image(GameObject& o, Color color, bool takesPresses = true) {
   auto& image = o.AddComponent<UiImage>();

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "content/TemplateKit.h"
 #include "flow/ArrowAnimEvent.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProgressBar.h"
@@ -18,6 +19,8 @@
 
 namespace facet::content {
 namespace {
+
+using kit::Element;
 
 namespace colors {
 constexpr Color kShade = Color::Hex(0x000000, 0.35f);
@@ -55,14 +58,6 @@ constexpr Zone kZones[] = {
 };
 constexpr float kSwingReach = 395;
 constexpr float kArrowHeight = 150;
-
-GameObject& Element(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {}) {
-  GameObject& o = parent.world().CreateObject(name, &parent);
-  UiRect& rect = o.AddComponent<UiRect>();
-  rect.AnchorAt(anchor, size);
-  rect.SetAnchoredPosition(offset);
-  return o;
-}
 
 GameObject& Screen(World& world, const char* name, int sortOrder) {
   GameObject& o = world.CreateObject(name);

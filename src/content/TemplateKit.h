@@ -1,4 +1,5 @@
-// Small builders the gate and finish templates share: children, boxes, sprites, labels, volumes.
+// Small builders the templates and screens share: children, boxes, sprites, labels, volumes, and
+// screen elements.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/ui/UiRect.h"
 
 namespace facet::content::kit {
 
@@ -58,6 +60,15 @@ inline BoxCollider& Volume(GameObject& o, const char* tag, int layer, Vec3 size,
   auto& box = o.AddComponent<BoxCollider>(size, center);
   box.isTrigger = true;
   return box;
+}
+
+// A screen element: `size` pixels anchored at `anchor` of its parent, moved by `offset`.
+inline GameObject& Element(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {}) {
+  GameObject& o = parent.world().CreateObject(name, &parent);
+  UiRect& rect = o.AddComponent<UiRect>();
+  rect.AnchorAt(anchor, size);
+  rect.SetAnchoredPosition(offset);
+  return o;
 }
 
 }  // namespace facet::content::kit

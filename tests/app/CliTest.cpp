@@ -13,22 +13,14 @@
 #include "app/Cli.h"
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
+#include "support/CliRun.h"
 #include "platform/World.h"
 
 namespace facet::app {
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result Facet(std::vector<std::string> args, PlayBackend play = nullptr) {
-  std::ostringstream out, err;
-  int code = RunCli(args, out, err, play);
-  return {code, out.str(), err.str()};
-}
+using Result = testing::CliResult;
+using testing::Facet;
 
 // The one JSON line of a sim run.
 nlohmann::json Summary(const Result& r) {

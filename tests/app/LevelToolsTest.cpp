@@ -9,21 +9,16 @@
 
 #include "app/Cli.h"
 #include "platform/ServicesTestSupport.h"
+#include "support/CliRun.h"
 
 namespace facet::app {
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using Result = testing::CliResult;
 
-Result Facet(std::vector<std::string> args) {
+Result Facet(const std::vector<std::string>& args) {
   testing::LogCapture quiet;
-  std::ostringstream out, err;
-  int code = RunCli(args, out, err);
-  return {code, out.str(), err.str()};
+  return testing::Facet(args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {

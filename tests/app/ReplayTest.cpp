@@ -13,6 +13,7 @@
 #include "level/Keys.h"
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
+#include "support/CliRun.h"
 #include "platform/World.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/window/InputFeed.h"
@@ -20,17 +21,8 @@
 namespace facet::app {
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-Result Facet(std::vector<std::string> args, PlayBackend play = nullptr) {
-  std::ostringstream out, err;
-  int code = RunCli(args, out, err, play);
-  return {code, out.str(), err.str()};
-}
+using Result = testing::CliResult;
+using testing::Facet;
 
 std::string Read(const std::filesystem::path& file) {
   std::ifstream in(file);
