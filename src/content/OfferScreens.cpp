@@ -182,7 +182,8 @@ NewHandPopUp& HandProgress(GameObject& parent, Vec2 anchor, Vec2 offset, float d
   display.blackHandImage = Ref<UiImage>(&fill);
   display.percentageText = Ref<UiLabel>(&Label(o, "HandPercentage", {0.5f, 0.5f}, size, {}, "%0", 64 / divide + 8));
   if (caption) {
-    UiLabel& text = Label(o, "Caption", {1, 0.5f}, {300, 60}, {170, 0}, "Next hand", 48);
+    // Its left edge a little right of the picture: the label is anchored by its own right edge.
+    UiLabel& text = Label(o, "Caption", {1, 0.5f}, {300, 60}, {320, 0}, "Next hand", 48);
     text.alignment = TextAlign::Left;
   }
   return display;
