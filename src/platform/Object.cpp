@@ -40,17 +40,19 @@ void GameObject::SetLayer(int layer) {
   layer_ = std::clamp(layer, 0, 31);
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_) {
-    if (!o->activeSelf_) return false;
-  }
-  return true;
+// Asked every frame for every collider and component, so it is kept rather than walked up.
+void GameObject::RefreshActiveInHierarchy() {
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (GameObject* child : children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   bool was = activeInHierarchy();
   activeSelf_ = active;
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was && !now) world_->DeactivateTree(*this);
   if (!was && now) world_->ActivateTree(*this);
@@ -82,6 +84,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
 
   GameObject* old = parent_;
   parent_ = parent;
+  RefreshActiveInHierarchy();
   world_->ParentChanged(*this, old);
   MarkDirty();
 

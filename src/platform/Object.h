@@ -105,7 +105,7 @@ class GameObject {
   void SetLayer(int layer);
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool active);
   // Kept when a scene loads (root objects only).
   bool survivesLoads() const { return survivesLoads_; }
@@ -178,12 +178,15 @@ class GameObject {
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
+  void RefreshActiveInHierarchy();
+
   World* world_;
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ here and on every ancestor, kept by SetActive/SetParent
   bool survivesLoads_ = false;
   bool destroyPending_ = false;
   GameObject* parent_ = nullptr;
