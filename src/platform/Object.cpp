@@ -16,7 +16,6 @@ void Component::SetEnabled(bool enabled) {
   if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
 
 SequenceId Component::Run(Sequence sequence) {
   FACET_ASSERT(object_->activeInHierarchy() && "a sequence needs an active object to run on");

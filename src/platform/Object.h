@@ -204,6 +204,8 @@ class GameObject {
   mutable Vec3 worldScale_ = Vec3::One();
 };
 
+inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+
 template <typename T>
 Ref<T>::Ref(T* target) : id_(target ? target->gameObject().id() : ObjectId{}), ptr_(target) {}
 
