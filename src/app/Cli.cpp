@@ -276,6 +276,18 @@ bool LoadScene(World& world, const std::string& scene, std::string_view verb, st
   return true;
 }
 
+// Ends a recording with the world's final frame and state and the input heard, and writes it.
+bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const World& world,
+                   const std::string& file, std::string_view verb, std::ostream& err) {
+  recording.frames = world.time().frame;
+  recording.endHash = StateHash(world);
+  recording.input = recorder.frames();
+  std::string error;
+  if (SaveReplay(recording, file, &error)) return true;
+  err << "facet " << verb << ": --record: " << error << "\n";
+  return false;
+}
+
 // ---- Verbs -------------------------------------------------------------------------------
 
 // facet sim --replay FILE: the recorded run again, from its own settings.
@@ -435,14 +447,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   }
   if (!record.empty()) {
     recording.sim = options;
-    recording.frames = world.time().frame;
-    recording.endHash = StateHash(world);
-    recording.input = recorder.frames();
-    std::string error;
-    if (!SaveReplay(recording, record, &error)) {
-      err << "facet sim: --record: " << error << "\n";
-      return kExitFailed;
-    }
+    if (!SaveRecording(recording, recorder, world, record, "sim", err)) return kExitFailed;
   }
   return code;
 }
@@ -500,14 +505,7 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   }
   const int code = backend(world, window);
   if (!record.empty()) {
-    recording.frames = world.time().frame;
-    recording.endHash = StateHash(world);
-    recording.input = recorder.frames();
-    std::string error;
-    if (!SaveReplay(recording, record, &error)) {
-      err << "facet play: --record: " << error << "\n";
-      return kExitFailed;
-    }
+    if (!SaveRecording(recording, recorder, world, record, "play", err)) return kExitFailed;
     log::Info("play: {} frames recorded in {} (end state {})", recording.frames, record, recording.endHash);
   }
   return code;

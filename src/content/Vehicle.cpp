@@ -60,7 +60,7 @@ constexpr float kPolishSpeed = 4200;
 constexpr int kPolishCoins = 1;
 
 // The pipe's scale at rest, and one world unit inside it.
-constexpr float kPipeScale = 136.2401f;
+constexpr float kPipeScale = PlayerController::kPipeScale;
 constexpr float kPipeUnit = 1 / kPipeScale;
 constexpr float kIntakeBack = -2.7f;  // the intake behind the vehicle's origin, clear of the second roller
 

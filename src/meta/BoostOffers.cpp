@@ -26,8 +26,8 @@ void Register(T* self, bool side) {
 
 template <typename T>
 void Forget(T* self) {
-  if (T::instanceOne == self) T::instanceOne = nullptr;
-  if (T::instanceTwo == self) T::instanceTwo = nullptr;
+  offers::Forget(T::instanceOne, self);
+  offers::Forget(T::instanceTwo, self);
 }
 
 }  // namespace

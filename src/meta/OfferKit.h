@@ -48,5 +48,11 @@ int LevelNumber(World& world);
 // "Rw_Completed" with one parameter, at the saved level.
 void SendRewardCompleted(World& world, Params params);
 
+// Unregisters `self` if it is the registered instance: a newer screen may have replaced it.
+template <typename T>
+void Forget(T*& instance, T* self) {
+  if (instance == self) instance = nullptr;
+}
+
 }  // namespace offers
 }  // namespace facet

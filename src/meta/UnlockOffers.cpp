@@ -23,10 +23,7 @@ MachineStartLevelPopUp* MachineStartLevelPopUp::instance = nullptr;
 
 namespace {
 
-template <typename T>
-void Forget(T*& instance, T* self) {
-  if (instance == self) instance = nullptr;
-}
+using offers::Forget;
 
 void SetText(const Ref<UiLabel>& label, std::string text) {
   if (UiLabel* l = label.get()) l->text = std::move(text);

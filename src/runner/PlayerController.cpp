@@ -31,7 +31,6 @@ PlayerController* PlayerController::instance = nullptr;
 namespace {
 
 constexpr float kPopSeconds = 0.2f;
-constexpr float kPipeScale = 136.2401f;
 constexpr float kFinalRaySideStep = 0.45f;
 
 bool Started() { return GameManager::instance && GameManager::instance->started; }

@@ -33,6 +33,7 @@ class PlayerController : public Component {
   static PlayerController* instance;
   static constexpr int kDiamondsPerRoller = 16;
   static constexpr float kDiamondScale = 150;  // a shown diamond's local scale on every axis
+  static constexpr float kPipeScale = 136.2401f;  // the pipe's scale at rest, popped back to after an arena
 
   // Scene values.
   std::vector<Ref<GameObject>> diamondsInside;  // in slot order; each has a DropObject as first child
