@@ -48,7 +48,7 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
-    --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default DemoScene)
+    --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
@@ -191,7 +191,7 @@ struct RunOptions {
   std::optional<std::uint64_t> seed;  // none: the verb's default
   std::string prefs;
   std::string config;
-  std::string scene = kDemoScene;
+  std::string scene = kMainScene;
 };
 
 std::vector<Flag> RunFlags(RunOptions& o) {
@@ -350,7 +350,6 @@ int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostr
 
 int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   RunOptions run;
-  run.scene = kMainScene;
   long long frames = -1, levels = 0;  // -1: the mode's own default
   SimOptions options;
   std::string record, replay;

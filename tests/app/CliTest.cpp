@@ -170,7 +170,7 @@ TEST(CliPlayTest, HandsTheLoadedSceneAndTheFlagsToTheWindow) {
                    CatchPlay);
   EXPECT_EQ(r.code, kExitOk) << r.err;
   ASSERT_EQ(caught.calls, 1);
-  EXPECT_EQ(caught.scene, "DemoScene");
+  EXPECT_EQ(caught.scene, "MainScene");
   EXPECT_GT(caught.objects, 5u);
   EXPECT_EQ(caught.options.screenshotPath, "shot.png");
   EXPECT_DOUBLE_EQ(caught.options.screenshotAfter, 2.5);

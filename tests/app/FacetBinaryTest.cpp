@@ -48,7 +48,8 @@ TEST(FacetBinaryTest, SimFromTheShellMatchesTheSameRunInProcess) {
   EXPECT_EQ(Shell(Env(dir) + FACET_BINARY " sim --nope 2>/dev/null").code, 2);
 }
 
-TEST(FacetWindowTest, DrawsTheDemoSceneUnderXvfb) {
+// `./run play` passes no --scene: the window opens on the game's level scene.
+TEST(FacetWindowTest, OpensTheLevelSceneUnderXvfb) {
 #ifndef FACET_XVFB_RUN
   GTEST_SKIP() << "no xvfb-run on this machine, or a build without the window";
 #else
@@ -64,6 +65,7 @@ TEST(FacetWindowTest, DrawsTheDemoSceneUnderXvfb) {
   Output run = Shell(command);
   std::string log = Shell("cat '" + (dir / "log").string() + "'").out;
   ASSERT_EQ(run.code, 0) << log;
+  EXPECT_NE(log.find("play: scene MainScene"), std::string::npos) << log;
 
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);
@@ -71,16 +73,20 @@ TEST(FacetWindowTest, DrawsTheDemoSceneUnderXvfb) {
   EXPECT_EQ(w, 540);
   EXPECT_EQ(h, 960);
   auto at = [&](int x, int y) { return pixels + (static_cast<std::size_t>(y) * w + x) * 3; };
-  auto isSky = [&](int x, int y) {  // the camera's background, 0x87c5ea
+  auto isWater = [&](int x, int y) {  // blue well above red: the water beside the road
     const unsigned char* p = at(x, y);
-    return std::abs(p[0] - 0x87) <= 2 && std::abs(p[1] - 0xc5) <= 2 && std::abs(p[2] - 0xea) <= 2;
+    return p[2] > p[0] + 40;
   };
-  // The top row is sky (the picture is not upside down); the road fills the bottom middle.
-  EXPECT_TRUE(isSky(5, 5));
-  EXPECT_TRUE(isSky(w - 5, 5));
+  auto isRoad = [&](int x, int y) {  // the light grey road ahead of the vehicle
+    const unsigned char* p = at(x, y);
+    return std::abs(p[0] - p[1]) < 16 && std::abs(p[1] - p[2]) < 16 && p[0] > 150;
+  };
+  // Water on both sides up the picture and the road down its middle: the course, the right way up.
+  EXPECT_TRUE(isWater(5, h / 4));
+  EXPECT_TRUE(isWater(w - 5, h / 4));
   int road = 0, samples = 0;
-  for (int y = h * 3 / 4; y < h; y += 8) {
-    for (int x = w / 3; x < w * 2 / 3; x += 8, ++samples) road += isSky(x, y) ? 0 : 1;
+  for (int y = h / 4; y < h / 2; y += 8) {
+    for (int x = w * 2 / 5; x < w * 3 / 5; x += 8, ++samples) road += isRoad(x, y) ? 1 : 0;
   }
   EXPECT_GT(road, samples * 9 / 10);
   stbi_image_free(pixels);
