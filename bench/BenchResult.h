@@ -18,7 +18,8 @@ inline bool Result(const std::string& name, double value, const char* unit, Goal
                    double target = 0) {
   const bool met = goal == Goal::None || (goal == Goal::AtMost ? value <= target : value >= target);
   char goalText[64] = "-";
-  if (goal != Goal::None) std::snprintf(goalText, sizeof goalText, "%s %g", goal == Goal::AtMost ? "<=" : ">=", target);
+  if (goal != Goal::None)
+    std::snprintf(goalText, sizeof goalText, "%s %g", goal == Goal::AtMost ? "<=" : ">=", target);
   std::printf("BENCH\t%s\t%.4g\t%s\t%s\t%s\n", name.c_str(), value, unit, goalText,
               goal == Goal::None ? "-" : (met ? "yes" : "no"));
   std::fflush(stdout);

@@ -150,8 +150,8 @@ double Median(std::vector<double> v) {
 
 struct Result {
   double microsPerStep;
-  std::size_t pairs;  // touching trigger pairs after the last step
-  int rayHits;        // of the last step's rays
+  std::size_t pairs;   // touching trigger pairs after the last step
+  int rayHits;         // of the last step's rays
   double rayDistance;  // their summed distances, to check both worlds see the same course
 };
 
@@ -206,7 +206,8 @@ Result RunOurs(const Course& c) {
     double distance = 0;
     for (const Ray& ray : rays) {
       RaycastHit hit;
-      if (physics.Raycast(ray.origin, ray.dir, ray.reach > 0 ? ray.reach : Physics::kUnlimited, kAllLayers, hit)) {
+      if (physics.Raycast(ray.origin, ray.dir, ray.reach > 0 ? ray.reach : Physics::kUnlimited, kAllLayers,
+                          hit)) {
         ++hits;
         distance += hit.distance;
       }
@@ -259,8 +260,10 @@ Result RunPeer(const Course& c) {
   btCollisionObject* vehicle = add(false, {1, 0.5f, 1}, 0, false, true, {}, Quat::Identity());
   btCollisionObject* volume = add(false, {1.1f, 0.6f, 1.1f}, 0, true, true, {}, Quat::Identity());
   std::vector<btCollisionObject*> diamonds, sliders;
-  for (int i = 0; i < kDiamonds; ++i) diamonds.push_back(add(true, {}, 0.25f, true, true, {}, Quat::Identity()));
-  for (Vec3 s : c.sliderStarts) sliders.push_back(add(false, {0.5f, 0.5f, 0.5f}, 0, true, true, s, Quat::Identity()));
+  for (int i = 0; i < kDiamonds; ++i)
+    diamonds.push_back(add(true, {}, 0.25f, true, true, {}, Quat::Identity()));
+  for (Vec3 s : c.sliderStarts)
+    sliders.push_back(add(false, {0.5f, 0.5f, 0.5f}, 0, true, true, s, Quat::Identity()));
 
   std::vector<double> times;
   Result r{};
@@ -326,16 +329,19 @@ int main() {
     Course c = MakeCourse(sizes[i]);
     ours[i] = RunOurs(c);
     peer[i] = RunPeer(c);
-    std::printf("%9d | %12.1f %12.1f %9.2f | %7zu/%-6zu | %3d, %7.1f / %3d, %7.1f\n", sizes[i], ours[i].microsPerStep,
-                peer[i].microsPerStep, ours[i].microsPerStep / peer[i].microsPerStep, ours[i].pairs, peer[i].pairs,
-                ours[i].rayHits, ours[i].rayDistance, peer[i].rayHits, peer[i].rayDistance);
+    std::printf("%9d | %12.1f %12.1f %9.2f | %7zu/%-6zu | %3d, %7.1f / %3d, %7.1f\n", sizes[i],
+                ours[i].microsPerStep, peer[i].microsPerStep, ours[i].microsPerStep / peer[i].microsPerStep,
+                ours[i].pairs, peer[i].pairs, ours[i].rayHits, ours[i].rayDistance, peer[i].rayHits,
+                peer[i].rayDistance);
   }
-  std::printf("(the peer's statics sleep, so its pair count leaves out static pairs, e.g. a zone on the road)\n");
+  std::printf(
+      "(the peer's statics sleep, so its pair count leaves out static pairs, e.g. a zone on the road)\n");
   double growth = ours[1].microsPerStep / ours[0].microsPerStep;
   double peerGrowth = peer[1].microsPerStep / peer[0].microsPerStep;
   double vsPeer = ours[1].microsPerStep / peer[1].microsPerStep;
   bool pass = growth <= 12;
-  std::printf("\n10x colliders: ours x%.2f (at most 12: %s), peer x%.2f\n", growth, pass ? "PASS" : "FAIL", peerGrowth);
+  std::printf("\n10x colliders: ours x%.2f (at most 12: %s), peer x%.2f\n", growth, pass ? "PASS" : "FAIL",
+              peerGrowth);
   std::printf("ours/peer at 10000: %.2f (goal at most 0.5: %s)\n", vsPeer, vsPeer <= 0.5 ? "met" : "not met");
   using facet::bench::Goal;
   facet::bench::Result("physics step, 100 rays, 1,000 colliders", ours[0].microsPerStep, "us");

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "BenchResult.h"
+#include "content/GfxShowcase.h"
 #include "platform/World.h"
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/Renderer.h"
-#include "content/GfxShowcase.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -42,25 +42,29 @@ class Offscreen {
   bool Open() {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (getPlatformDisplay) display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (getPlatformDisplay)
+      display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) {
       display_ = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-      if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor)) return Fail("no EGL display");
+      if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, &major, &minor))
+        return Fail("no EGL display");
     }
     eglBindAPI(EGL_OPENGL_ES_API);
-    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                       EGL_NONE};
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT, EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
-    if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count < 1) return Fail("no ES 3 config");
+    if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count < 1)
+      return Fail("no ES 3 config");
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
     context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttributes);
     if (context_ == EGL_NO_CONTEXT) return Fail("no ES 3 context");
     if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
       const EGLint pbufferAttributes[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
       surface_ = eglCreatePbufferSurface(display_, config, pbufferAttributes);
-      if (!eglMakeCurrent(display_, surface_, surface_, context_)) return Fail("cannot make the context current");
+      if (!eglMakeCurrent(display_, surface_, surface_, context_))
+        return Fail("cannot make the context current");
     }
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -71,7 +75,8 @@ class Offscreen {
     glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return Fail("incomplete framebuffer");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      return Fail("incomplete framebuffer");
     std::printf("GL: %s on %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return true;
@@ -147,7 +152,8 @@ Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
     renderer.Draw(world, kWidth, kHeight);
     const auto start = std::chrono::steady_clock::now();
     glFinish();  // what is left for the GPU (here: mesa's software rasteriser)
-    const double finish = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double finish =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (i < kWarmup) continue;
     build.push_back(renderer.stats().buildMs);
     submit.push_back(renderer.stats().submitMs);
@@ -211,16 +217,17 @@ int main(int argc, char** argv) {
   for (bool lookBack : {false, true}) {
     const Result small = Measure(renderer, 1000, lookBack), large = Measure(renderer, 20000, lookBack);
     std::printf("\n%s, %dx%d, median of %d frames\n",
-                lookBack ? "Long course (320 units) seen from above its end, looking back: every print in view"
-                         : "Long course (320 units) seen from its end (the barrel line)",
+                lookBack
+                    ? "Long course (320 units) seen from above its end, looking back: every print in view"
+                    : "Long course (320 units) seen from its end (the barrel line)",
                 kWidth, kHeight, kFrames);
     std::printf("%-34s %13s %13s %8s\n", "", "1,000 prints", "20,000 prints", "goal");
     std::printf("%-34s %13d %13d %8s\n", "draw calls per frame", small.drawCalls, large.drawCalls,
                 ("<= " + std::to_string(kDrawCallGoal)).c_str());
     std::printf("%-34s %13lld %13lld %8s\n", "triangles per frame", small.triangles, large.triangles, "");
     std::printf("%-34s %13d %13d %8s\n", "mesh instances drawn", small.instances, large.instances, "");
-    std::printf("%-34s %13.3f %13.3f %8.1f\n", "CPU gather (scene walk, batches), ms", small.buildMs, large.buildMs,
-                kCpuGoalMs);
+    std::printf("%-34s %13.3f %13.3f %8.1f\n", "CPU gather (scene walk, batches), ms", small.buildMs,
+                large.buildMs, kCpuGoalMs);
     std::printf("%-34s %13.3f %13.3f %8s\n", "CPU GL submit, ms *", small.submitMs, large.submitMs, "");
     std::printf("%-34s %13.3f %13.3f %8s\n", "GPU finish, ms *", small.gpuMs, large.gpuMs, "");
     const bool callsOk = large.drawCalls <= kDrawCallGoal && large.drawCalls == small.drawCalls;
@@ -231,13 +238,15 @@ int main(int argc, char** argv) {
                          facet::bench::Goal::AtMost, kDrawCallGoal);
     facet::bench::Result("render draw calls growth 1,000 -> 20,000 prints, " + view,
                          large.drawCalls - small.drawCalls, "calls", facet::bench::Goal::AtMost, 0);
-    facet::bench::Result("render CPU gather, 20,000 prints, " + view, large.buildMs, "ms", facet::bench::Goal::AtMost,
-                         kCpuGoalMs);
-    std::printf("draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s\n", callsOk ? "met" : "MISSED",
-                large.drawCalls == small.drawCalls ? "constant" : "GROWING", cpuOk ? "met" : "MISSED");
+    facet::bench::Result("render CPU gather, 20,000 prints, " + view, large.buildMs, "ms",
+                         facet::bench::Goal::AtMost, kCpuGoalMs);
+    std::printf("draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s\n",
+                callsOk ? "met" : "MISSED", large.drawCalls == small.drawCalls ? "constant" : "GROWING",
+                cpuOk ? "met" : "MISSED");
   }
-  std::printf("\n* on this machine GL is mesa's software renderer: its \"submit\" includes the vertex shading\n"
-              "  that a GPU does, so only the gather row measures what the game's CPU pays per frame.\n");
+  std::printf(
+      "\n* on this machine GL is mesa's software renderer: its \"submit\" includes the vertex shading\n"
+      "  that a GPU does, so only the gather row measures what the game's CPU pays per frame.\n");
   std::printf("%s\n", allMet ? "all goals met" : "SOME GOALS MISSED");
   return 0;
 }

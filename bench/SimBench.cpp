@@ -38,7 +38,8 @@ int LongestLevel() {
   int best = 0;
   float farthest = -1;
   for (std::size_t i = 0; i < std::size(content::kLevelFiles); ++i) {
-    TextResource file = content::LoadTextResource("levels/LevelJsons/" + std::string(content::kLevelFiles[i]) + ".json");
+    TextResource file =
+        content::LoadTextResource("levels/LevelJsons/" + std::string(content::kLevelFiles[i]) + ".json");
     if (auto level = level::ReadLevelFile(file.text); level && level->finishPosition.z > farthest) {
       farthest = level->finishPosition.z;
       best = static_cast<int>(i);
@@ -54,8 +55,8 @@ struct Bench {
   std::string scene;
 
   explicit Bench(int extraDiamonds) {
-    services.remoteConfig->LoadDocument(R"({"LevelFunnel": {"levelFunnel": [)" + std::to_string(LongestLevel()) +
-                                        "]}}");
+    services.remoteConfig->LoadDocument(R"({"LevelFunnel": {"levelFunnel": [)" +
+                                        std::to_string(LongestLevel()) + "]}}");
     keys::StartDiamondAmount.Set(*services.prefs, extraDiamonds);
     RegisterMainScene(world);
     world.LoadSceneNow(kMainScene);
@@ -124,8 +125,8 @@ int main() {
       if (again.seconds < p.seconds) p = again;
     }
     const double fps = static_cast<double>(p.frames) / p.seconds;
-    std::printf("  stack of %2d: %lld frames in %.3f s = %.0f frames/s = %.0fx real time\n    %s\n", extra + 1,
-                p.frames, p.seconds, fps, fps / 60.0, p.line.c_str());
+    std::printf("  stack of %2d: %lld frames in %.3f s = %.0f frames/s = %.0fx real time\n    %s\n",
+                extra + 1, p.frames, p.seconds, fps, fps / 60.0, p.line.c_str());
     bench::Result("sim, longest level, stack of " + std::to_string(extra + 1), fps / 60.0, "x real time",
                   bench::Goal::AtLeast, 1000);
   }
@@ -135,7 +136,8 @@ int main() {
     const double us = FrameCostWithPrints(prints);
     if (prints == 0) base = us;
     std::printf("  %5d prints: %.2f us/frame (%.2fx the cost without prints)\n", prints, us, us / base);
-    if (prints > 0) bench::Result("sim frame with " + std::to_string(prints) + " prints / none", us / base, "x");
+    if (prints > 0)
+      bench::Result("sim frame with " + std::to_string(prints) + " prints / none", us / base, "x");
   }
   return 0;
 }

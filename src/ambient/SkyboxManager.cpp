@@ -49,7 +49,8 @@ void SkyboxManager::Show(const Material& look) {
     sky->material = look;
     return;
   }
-  world().tweens()
+  world()
+      .tweens()
       .Float(*this, 0, 1, blendSeconds,
              [sky = Ref<Sky>(sky), from = sky->material, to = look](float t) {
                if (Sky* s = sky.get()) s->material = BlendSky(from, to, t);

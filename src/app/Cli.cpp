@@ -234,7 +234,8 @@ bool ReadFile(const std::filesystem::path& file, std::string& text) {
 
 // A --config document stands in for the remote one. It is not cached: a developer's override
 // must not outlive the run. `text` gets the document taken, for a replay to carry.
-bool UseConfigFile(Services& services, const std::string& config, std::ostream& err, std::string* text = nullptr) {
+bool UseConfigFile(Services& services, const std::string& config, std::ostream& err,
+                   std::string* text = nullptr) {
   if (config.empty()) return true;
   services.remoteConfig = std::make_unique<RemoteConfig>();
   std::string document;
@@ -340,9 +341,9 @@ int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostr
   }
   const std::string hash = StateHash(world);
   if (world.time().frame != replay->frames || hash != replay->endHash) {
-    err << "facet sim: --replay " << file << ": the run went another way: it ended after " << world.time().frame
-        << " frames in state " << hash << ", the recording after " << replay->frames << " in "
-        << replay->endHash << "\n";
+    err << "facet sim: --replay " << file << ": the run went another way: it ended after "
+        << world.time().frame << " frames in state " << hash << ", the recording after " << replay->frames
+        << " in " << replay->endHash << "\n";
     return kExitFailed;
   }
   return kExitOk;
@@ -396,10 +397,13 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     return PlayReplay(replay, options.stats, out, err);
   }
   if (report) {
-    if (refuse("--report", {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
+    if (refuse("--report",
+               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
       return kExitUsage;
     }
-    ReportOptions ro{.seed = run.seed.value_or(1), .ads = options.ads, .multiplier = options.multiplier,
+    ReportOptions ro{.seed = run.seed.value_or(1),
+                     .ads = options.ads,
+                     .multiplier = options.multiplier,
                      .upgrades = options.upgrades};
     if (frames >= 0) ro.framesPerLevel = frames;
     if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
@@ -417,7 +421,10 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
   keys::Level.GetOrStart(*services->prefs);
-  app::Replay recording{.madeBy = "sim", .scene = run.scene, .seed = seed, .remoteConfig = RemoteDocument(configText),
+  app::Replay recording{.madeBy = "sim",
+                        .scene = run.scene,
+                        .seed = seed,
+                        .remoteConfig = RemoteDocument(configText),
                         .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
   ReplayRecorder recorder;
@@ -482,8 +489,12 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
     ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
   }
   World world(services.get());
-  app::Replay recording{.madeBy = "play", .scene = run.scene, .seed = seed, .reseed = true,
-                        .remoteConfig = RemoteDocument(configText), .progress = services->prefs->values()};
+  app::Replay recording{.madeBy = "play",
+                        .scene = run.scene,
+                        .seed = seed,
+                        .reseed = true,
+                        .remoteConfig = RemoteDocument(configText),
+                        .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "play", err)) return kExitUsage;
   log::Info("play: scene {}, seed {}", run.scene, seed);
   ReplayRecorder recorder;

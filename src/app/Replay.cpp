@@ -62,7 +62,8 @@ class Reader {
   }
   bool Flag(const Json& doc, const char* key, bool& out) {
     auto it = doc.find(key);
-    if (it == doc.end() || !it->is_boolean()) return Fail(std::string("\"") + key + "\" must be true or false");
+    if (it == doc.end() || !it->is_boolean())
+      return Fail(std::string("\"") + key + "\" must be true or false");
     out = it->get<bool>();
     return true;
   }
@@ -100,9 +101,9 @@ class Reader {
     if (!j.is_object()) return Fail("\"sim\" must be an object");
     std::uint64_t levels = 0, frames = 0;
     std::string ads, multiplier, skill;
-    if (!Whole(j, "levels", levels) || !Whole(j, "frames_per_level", frames) || !Flag(j, "autoplay", o.autoplay) ||
-        !Text(j, "ads", ads) || !Text(j, "multiplier", multiplier) || !Flag(j, "upgrades", o.upgrades) ||
-        !Text(j, "skill", skill)) {
+    if (!Whole(j, "levels", levels) || !Whole(j, "frames_per_level", frames) ||
+        !Flag(j, "autoplay", o.autoplay) || !Text(j, "ads", ads) || !Text(j, "multiplier", multiplier) ||
+        !Flag(j, "upgrades", o.upgrades) || !Text(j, "skill", skill)) {
       return false;
     }
     o.levels = static_cast<long long>(levels);
@@ -140,10 +141,10 @@ std::string ReplayText(const Replay& r) {
   }
   doc["progress"] = std::move(progress);
   if (r.madeBy == "sim") {
-    doc["sim"] = {{"levels", r.sim.levels},        {"frames_per_level", r.sim.framesPerLevel},
-                  {"autoplay", r.sim.autoplay},    {"ads", Name(r.sim.ads)},
-                  {"multiplier", Name(r.sim.multiplier)}, {"upgrades", r.sim.upgrades},
-                  {"skill", r.sim.skill.name}};
+    doc["sim"] = {
+        {"levels", r.sim.levels},   {"frames_per_level", r.sim.framesPerLevel}, {"autoplay", r.sim.autoplay},
+        {"ads", Name(r.sim.ads)},   {"multiplier", Name(r.sim.multiplier)},     {"upgrades", r.sim.upgrades},
+        {"skill", r.sim.skill.name}};
   }
   doc["frames"] = r.frames;
   doc["end_hash"] = r.endHash;
@@ -184,9 +185,9 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
                 std::string(kReplayFormat) + "\"");
   }
   Replay r;
-  if (!in.Text(*doc, "made_by", r.madeBy) || !in.Text(*doc, "scene", r.scene) || !in.Whole(*doc, "seed", r.seed) ||
-      !in.Flag(*doc, "reseed", r.reseed) || !in.Whole(*doc, "frames", r.frames) ||
-      !in.Text(*doc, "end_hash", r.endHash)) {
+  if (!in.Text(*doc, "made_by", r.madeBy) || !in.Text(*doc, "scene", r.scene) ||
+      !in.Whole(*doc, "seed", r.seed) || !in.Flag(*doc, "reseed", r.reseed) ||
+      !in.Whole(*doc, "frames", r.frames) || !in.Text(*doc, "end_hash", r.endHash)) {
     return fail(in.error);
   }
   if (r.madeBy != "sim" && r.madeBy != "play") return fail("\"made_by\" must be \"sim\" or \"play\"");
@@ -207,7 +208,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   }
   if (r.madeBy == "sim") {
     auto sim = doc->find("sim");
-    if (sim == doc->end() || !in.Sim(*sim, r.sim)) return fail(in.error.empty() ? "\"sim\" is missing" : in.error);
+    if (sim == doc->end() || !in.Sim(*sim, r.sim))
+      return fail(in.error.empty() ? "\"sim\" is missing" : in.error);
   }
   auto input = doc->find("input");
   if (input == doc->end() || !input->is_array()) return fail("\"input\" must be a list of frames");
@@ -218,7 +220,8 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     ReplayFrame frame;
     if (!f.is_object() || !in.Whole(f, "frame", frame.frame)) return fail(where + ": " + in.error);
     if (i > 0 && frame.frame <= previous) return fail(where + ": frames must come in rising order");
-    if (frame.frame > r.frames) return fail(where + ": frame " + std::to_string(frame.frame) + " is past the run's end");
+    if (frame.frame > r.frames)
+      return fail(where + ": frame " + std::to_string(frame.frame) + " is past the run's end");
     previous = frame.frame;
     auto samples = f.find("samples");
     if (samples == f.end() || !samples->is_array()) return fail(where + ": \"samples\" must be a list");

@@ -45,14 +45,14 @@ namespace {
 using window::InputFeed;
 
 constexpr Vec2 kFingerStart{0.5f, 0.3f};
-constexpr float kMaxFingerStep = 0.03f;  // screen widths per frame: a quick but human swipe
-constexpr float kCloseEnough = 0.03f;    // world units
-constexpr float kDodge = 3.2f;           // from a lone gate's middle to a lane clear of it
-constexpr std::uint64_t kWanderFrames = 30;   // a wandering aim settles on a new error this often
-constexpr std::uint64_t kSkipAfterFrames = 60;  // a skipped advertisement is closed after a second
-constexpr std::uint64_t kPayoutFrames = 180;    // the payout's coins fly before the advance
+constexpr float kMaxFingerStep = 0.03f;             // screen widths per frame: a quick but human swipe
+constexpr float kCloseEnough = 0.03f;               // world units
+constexpr float kDodge = 3.2f;                      // from a lone gate's middle to a lane clear of it
+constexpr std::uint64_t kWanderFrames = 30;         // a wandering aim settles on a new error this often
+constexpr std::uint64_t kSkipAfterFrames = 60;      // a skipped advertisement is closed after a second
+constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly before the advance
 constexpr std::uint64_t kRewardedButtonWait = 180;  // how long the win screen may take to offer it
-constexpr std::uint64_t kArrowWait = 300;  // how long it waits for the arrow to leave X1
+constexpr std::uint64_t kArrowWait = 300;           // how long it waits for the arrow to leave X1
 constexpr int kMaxUpgradePresses = 40;  // per level: a shop that never takes the coins stops us here
 constexpr const char* kCountUpgradeButton = "CountUpgradeButton";
 constexpr const char* kPowerUpgradeButton = "PowerUpgradeButton";
@@ -91,7 +91,8 @@ constexpr float kDoorAreaDepth = 3;
 float Worth(const SingleDoorScript& door, Vec3 vehicle) {
   const PlayerController* stack = PlayerController::instance;
   float diamonds = stack ? static_cast<float>(stack->currentDiamondAmountInside) : 1;
-  if (PlayerMovement::instance && PlayerMovement::instance->doubleRoller) diamonds *= 2;  // both rollers press
+  if (PlayerMovement::instance && PlayerMovement::instance->doubleRoller)
+    diamonds *= 2;  // both rollers press
   const float ahead = std::clamp((door.gameObject().position().z - vehicle.z) / kDoorAreaDepth, 0.0f, 1.0f);
   GateOutlook outlook;
   outlook.hitPower = stack ? stack->power : 1;
@@ -340,7 +341,8 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   if (!gatesListed_) {
     gatesListed_ = true;
     for (SingleDoorScript* door : world.FindAll<SingleDoorScript>()) gates_.emplace_back(door);
-    for (MiniGameScript* arena : world.FindAll<MiniGameScript>()) arenaZ_.push_back(arena->gameObject().position().z);
+    for (MiniGameScript* arena : world.FindAll<MiniGameScript>())
+      arenaZ_.push_back(arena->gameObject().position().z);
   }
   // Inside an arena: over the common diamonds' columns. Before one: down the middle, where the
   // road collectables that feed its machine lie.
@@ -363,7 +365,8 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   float bestWorth = -std::numeric_limits<float>::infinity();
   for (const Ref<SingleDoorScript>& g : gates_) {
     const SingleDoorScript* door = g.get();
-    if (!door || !door->isActiveAndEnabled() || std::fabs(door->gameObject().position().z - rowZ) > 1) continue;
+    if (!door || !door->isActiveAndEnabled() || std::fabs(door->gameObject().position().z - rowZ) > 1)
+      continue;
     row.push_back(door);
     const float worth = Worth(*door, vehicle);
     const bool nearer = best && std::fabs(door->gameObject().position().x - vehicle.x) <
@@ -407,7 +410,8 @@ void AutoPlayer::Steer(InputFeed& feed) {
   }
   // A late player steers toward where it meant to go a moment ago.
   aims_.push_back(std::clamp(ChooseTarget(world, at) + wander_, runner->xClamp.x, runner->xClamp.y));
-  const auto lateFrames = static_cast<std::size_t>(std::lround(skill.reactionSeconds / world.time().fixedDelta));
+  const auto lateFrames =
+      static_cast<std::size_t>(std::lround(skill.reactionSeconds / world.time().fixedDelta));
   while (aims_.size() > lateFrames + 1) aims_.pop_front();
   targetX_ = aims_.front();
   const float gap = targetX_ - at.x;
@@ -435,7 +439,8 @@ bool LevelWatch::Begin(World& world) {
   startTime_ = 0;
   r_.level = keys::Level.Get(*world.services().prefs);
   r_.position = builder->builtPosition();
-  if (builder->builtFile() >= 0) r_.file = builder->levelJsons[static_cast<std::size_t>(builder->builtFile())].name;
+  if (builder->builtFile() >= 0)
+    r_.file = builder->levelJsons[static_cast<std::size_t>(builder->builtFile())].name;
   r_.hasArena = !builder->_currentLevel.miniGamePositions.empty();
   gates_.clear();
   for (SingleDoorScript* door : world.FindAll<SingleDoorScript>(/*includeInactive=*/true)) {
@@ -447,7 +452,8 @@ bool LevelWatch::Begin(World& world) {
   for (const char* name : {content::kNewDiamondPopUp, content::kNewRollerPopUp, content::kCollectablePopUp,
                            content::kMachinePopUp, content::kStartWithMorePopUp, content::kStartWithMoreSide,
                            content::kDoubleShotPopUp, content::kDoubleShotSide}) {
-    if (GameObject* screen = world.FindByName(name, /*includeInactive=*/true)) offers_.emplace_back(name, screen);
+    if (GameObject* screen = world.FindByName(name, /*includeInactive=*/true))
+      offers_.emplace_back(name, screen);
   }
   return true;
 }
@@ -564,7 +570,8 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
   for (long long played = 0; played < opts.levels; ++played) {
     LevelWatch watch;
     if (!watch.Begin(world)) {
-      err << "facet sim: --levels needs the level scene (" << GameManager::kLevelScene << ") with its run objects\n";
+      err << "facet sim: --levels needs the level scene (" << GameManager::kLevelScene
+          << ") with its run objects\n";
       return kExitUsage;
     }
     GameManager* gm = GameManager::instance;
@@ -637,7 +644,8 @@ SkillRun PlaySkill(const ReportOptions& opts, const Skill& skill, int& levelsWan
     run.error = "no level scene";
     return run;
   }
-  if (levelsWanted == 0) levelsWanted = static_cast<int>(LevelInitilazier::instance->funnelList.size()) + opts.extraLevels;
+  if (levelsWanted == 0)
+    levelsWanted = static_cast<int>(LevelInitilazier::instance->funnelList.size()) + opts.extraLevels;
   AutoPlayer player(AutoPlayerOptions{.steer = true,
                                       .skill = skill,
                                       .ads = opts.ads,
@@ -651,7 +659,8 @@ SkillRun PlaySkill(const ReportOptions& opts, const Skill& skill, int& levelsWan
   };
   std::ostringstream lines, err;
   // A level failed is tried again; a player that cannot get on at all stops at three tries a level.
-  for (int attempt = 0; keys::Level.Get(*services.prefs) <= levelsWanted && attempt < 3 * levelsWanted; ++attempt) {
+  for (int attempt = 0; keys::Level.Get(*services.prefs) <= levelsWanted && attempt < 3 * levelsWanted;
+       ++attempt) {
     if (PlayLevels(world, sim, player, lines, err) != kExitOk) {
       run.error = err.str();
       break;
@@ -710,7 +719,8 @@ int BalanceReport(const ReportOptions& opts, std::ostream& out, std::ostream& er
       auto it = run.won.find(level);
       auto tries = run.tries.find(level);
       if (it == run.won.end()) {
-        row.insert(row.end(), {"-", "-", "-", "-", "-", tries == run.tries.end() ? "-" : std::to_string(tries->second)});
+        row.insert(row.end(),
+                   {"-", "-", "-", "-", "-", tries == run.tries.end() ? "-" : std::to_string(tries->second)});
         continue;
       }
       const LevelResult& r = it->second;

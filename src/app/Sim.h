@@ -86,12 +86,12 @@ struct LevelResult {
   int diamonds = 0;
   int coins = 0;
   int prints = 0;
-  int score = -1;        // the barrel place reached; -1 when the level has no barrel line
-  int gatesOpened = 0;   // locked gates whose lock was drained
-  double seconds = 0;    // game time from the start tap to the finish (or the give-up)
-  bool hasArena = false;     // the level holds a mini-game arena: the two below are printed
-  int machineLevel = 0;      // the weapon machine's level on entering the arena
-  int minigameDiamonds = 0;  // diamonds won in the arena
+  int score = -1;                   // the barrel place reached; -1 when the level has no barrel line
+  int gatesOpened = 0;              // locked gates whose lock was drained
+  double seconds = 0;               // game time from the start tap to the finish (or the give-up)
+  bool hasArena = false;            // the level holds a mini-game arena: the two below are printed
+  int machineLevel = 0;             // the weapon machine's level on entering the arena
+  int minigameDiamonds = 0;         // diamonds won in the arena
   std::vector<std::string> offers;  // the offer screens and buttons shown before the finish
 };
 
@@ -155,8 +155,8 @@ class AutoPlayer : public Finger {
   AutoPlayerOptions options_;
   window::InputFeed::Listener listener_;
   Random random_;
-  bool fingerDown_ = false;   // a drag is held
-  bool tapPending_ = false;   // a tap went down last frame; it goes up now
+  bool fingerDown_ = false;  // a drag is held
+  bool tapPending_ = false;  // a tap went down last frame; it goes up now
   Vec2 tapAt_;
   Vec2 finger_;  // viewport units
   float targetX_ = 0;

@@ -13,9 +13,8 @@
 #include "platform/web/WebServices.h"
 
 // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
-EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
-  stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity);
-});
+EM_JS(void, facet_scene_parameter, (char* buffer, int capacity),
+      { stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity); });
 
 namespace {
 

@@ -24,12 +24,9 @@ float GateValueForPlayer(const SingleDoorScript& door, const GateOutlook& outloo
   hits -= static_cast<float>(toOpen);
   const float number = door.amount + hits;
   switch (door._doorType) {
-    case DoorType::Amount:
-      return std::trunc(number);
-    case DoorType::FirePower:
-      return number * outlook.powerWorth;
-    case DoorType::Width:
-      return 0;
+    case DoorType::Amount: return std::trunc(number);
+    case DoorType::FirePower: return number * outlook.powerWorth;
+    case DoorType::Width: return 0;
   }
   return 0;
 }

@@ -15,8 +15,8 @@ namespace facet {
 class SingleDoorScript;
 
 struct GateOutlook {
-  float hitPower = 1;  // what one hit takes off a lock (the stack's power)
-  float hits = 0;      // hits the gate will take before the vehicle reaches it
+  float hitPower = 1;       // what one hit takes off a lock (the stack's power)
+  float hits = 0;           // hits the gate will take before the vehicle reaches it
   float powerWorth = 0.5f;  // diamonds one unit of a Power gate's number is worth
 };
 

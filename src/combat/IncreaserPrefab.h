@@ -18,10 +18,10 @@ class IncreaserPrefab : public Component {
   static constexpr float kTipSeconds = 0.6f;
   static constexpr float kProbeHeight = 4;
 
-  float rotAngle = 0;          // tipped angle about rotObject's local z, degrees
-  Ref<GameObject> rotObject;   // the part that tips
-  bool roted = false;          // tipped
-  std::uint32_t doorLayer = 0;  // where the gates under the ramp are found
+  float rotAngle = 0;                          // tipped angle about rotObject's local z, degrees
+  Ref<GameObject> rotObject;                   // the part that tips
+  bool roted = false;                          // tipped
+  std::uint32_t doorLayer = 0;                 // where the gates under the ramp are found
   std::vector<Ref<GameObject>> raycastPoints;  // above the stretch of course the ramp covers
 
   // Tips the ramp and flattens what lies under it, once.

@@ -56,7 +56,8 @@ void ShootingScript::Shoot() {
   if (!muzzle || !ObjectPooler::instance) return;
   GameObject* bullet = ObjectPooler::instance->SpawnFromPool("Bullet", muzzle->position(), Quat::Identity());
   if (!bullet) return;
-  if (auto* script = bullet->GetComponent<BulletScript>()) script->zMax = gameObject().position().z + currentRange;
+  if (auto* script = bullet->GetComponent<BulletScript>())
+    script->zMax = gameObject().position().z + currentRange;
   TweenSystem& tweens = world().tweens();
   auto* renderer = bullet->GetComponent<MeshRenderer>();
   tweens.Kill(*bullet);

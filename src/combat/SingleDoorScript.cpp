@@ -58,8 +58,10 @@ void SingleDoorScript::OnStart() {
   if (lockPower > 0) {
     Services& services = world().services();
     const RemoteConfig& remote = *services.remoteConfig;
-    lockPower += keys::CountUpgradeIncreaseMultiplier.Get(remote) * static_cast<float>(keys::CountLevel.Get(*services.prefs));
-    lockPower += keys::PowerUpgradeIncreaseMultiplier.Get(remote) * static_cast<float>(keys::PowerLevel.Get(*services.prefs));
+    lockPower += keys::CountUpgradeIncreaseMultiplier.Get(remote) *
+                 static_cast<float>(keys::CountLevel.Get(*services.prefs));
+    lockPower += keys::PowerUpgradeIncreaseMultiplier.Get(remote) *
+                 static_cast<float>(keys::PowerLevel.Get(*services.prefs));
     if (!climberDoor && LevelInitilazier::instance) lockPower *= LevelInitilazier::instance->doorCoef;
     SetUpTriangle();
     locked = true;
@@ -219,14 +221,9 @@ void SingleDoorScript::OnTriggerEnter(Collider& other) {
   tweens.Scale(self, Axis::X, 0.0f, kTween).OnComplete([&self] { self.SetLocalScale(Vec3::Zero()); });
   if (PlayerController* stack = PlayerController::instance) {
     switch (_doorType) {
-      case DoorType::FirePower:
-        stack->PowerUpgrader(amount);
-        break;
-      case DoorType::Amount:
-        stack->AddDiamond(static_cast<int>(std::trunc(amount)), nullptr, false);
-        break;
-      case DoorType::Width:
-        break;
+      case DoorType::FirePower: stack->PowerUpgrader(amount); break;
+      case DoorType::Amount: stack->AddDiamond(static_cast<int>(std::trunc(amount)), nullptr, false); break;
+      case DoorType::Width: break;
     }
   }
   log::Info("DoorEnteredNotLocked");

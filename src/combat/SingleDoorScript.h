@@ -45,11 +45,11 @@ class SingleDoorScript : public Component {
   float amount = 0;  // the number shown and applied; may be negative
   Vec3 startScale;   // local scale at start: the rest pose of the hit shake
   bool locked = false;
-  float lockPower = 0;  // what is left of the lock; 0 or less: no lock
-  Ref<GameObject> lockTriangle;  // the marker; its parent is the lock bar
-  Ref<GameObject> lockCanvas;    // bar and padlock: shaken on hits, shrunk away on opening
-  Vec2 trianglePositions;        // marker's local x at the bar's start (x) and end (y)
-  float triangleXMoveAmount = 0;  // marker travel per hit
+  float lockPower = 0;                // what is left of the lock; 0 or less: no lock
+  Ref<GameObject> lockTriangle;       // the marker; its parent is the lock bar
+  Ref<GameObject> lockCanvas;         // bar and padlock: shaken on hits, shrunk away on opening
+  Vec2 trianglePositions;             // marker's local x at the bar's start (x) and end (y)
+  float triangleXMoveAmount = 0;      // marker travel per hit
   float currentTrianglePosition = 0;  // marker's target local x
   Ref<TextLabel> amountText;
   Ref<TextLabel> typeText;
@@ -59,10 +59,10 @@ class SingleDoorScript : public Component {
   std::vector<Ref<MeshRenderer>> doorRenderers;
   Ref<SpriteRenderer> doorRenderer;
   Ref<SpriteRenderer> doorRendererBottom;
-  bool closed = false;   // the vehicle passed through; the gate is collapsing
-  bool shaking = false;  // a hit shake runs
-  bool movingDoor = false;  // sweeps from side to side
-  float startX = 0;         // world x at start: one end of the sweep
+  bool closed = false;              // the vehicle passed through; the gate is collapsing
+  bool shaking = false;             // a hit shake runs
+  bool movingDoor = false;          // sweeps from side to side
+  float startX = 0;                 // world x at start: one end of the sweep
   bool questionMarkedDoor = false;  // shows "?" while locked
   bool difIncreased = false;        // the double-shot raise was applied
   bool closedDoor = false;          // face folded away while locked (always set on climber gates)

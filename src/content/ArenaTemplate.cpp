@@ -25,7 +25,8 @@ namespace facet::content {
 namespace {
 
 namespace colors {
-constexpr Color kKinds[MiniGameScript::kKinds] = {Color::Hex(0x74c0fc), Color::Hex(0xf06595), Color::Hex(0xffd43b)};
+constexpr Color kKinds[MiniGameScript::kKinds] = {Color::Hex(0x74c0fc), Color::Hex(0xf06595),
+                                                  Color::Hex(0xffd43b)};
 constexpr Color kCollectable = Color::Hex(0xff922b);
 constexpr Color kGantry = Color::Hex(0x5f3dc4);
 constexpr Color kTray = Color::Hex(0x343a40);
@@ -35,7 +36,8 @@ constexpr Color kCover = Color::Hex(0xd0ebff, 0.35f);
 constexpr Color kRail = Color::Hex(0x9775fa);
 constexpr Color kNew = Color::Hex(0xff6b6b);
 // The machine's shell by saved machine number.
-constexpr Color kSkins[] = {Color::Hex(0x7048e8), Color::Hex(0x1c7ed6), Color::Hex(0x2b8a3e), Color::Hex(0xe8590c)};
+constexpr Color kSkins[] = {Color::Hex(0x7048e8), Color::Hex(0x1c7ed6), Color::Hex(0x2b8a3e),
+                            Color::Hex(0xe8590c)};
 }  // namespace colors
 
 using kit::Box;
@@ -84,8 +86,8 @@ void BuildFeedStrip(GameObject& root) {
 void BuildWeaponModels(GameObject& body, MachineScript& machine) {
   GameObject& window = Child(body, "Weapons", {0, -0.15f, -0.78f});
   for (int tool = 0; tool < kPolishToolCount; ++tool) {
-    GameObject& model = Box(window, "Weapon" + std::to_string(tool), {}, {PolishToolWidth(tool) * 0.3f, 0.2f, 0.1f},
-                            PolishToolColor(tool));
+    GameObject& model = Box(window, "Weapon" + std::to_string(tool), {},
+                            {PolishToolWidth(tool) * 0.3f, 0.2f, 0.1f}, PolishToolColor(tool));
     machine.weaponsInside.emplace_back(&model);
   }
 }
@@ -233,7 +235,8 @@ void BuildArena(GameObject& root) {
                            {0.2f, 0.5f, kArenaLength}, colors::kRail);
     arena.finalCloseObjects.emplace_back(&rail);
   }
-  GameObject& arch = Box(root, "ExitArch", {0, 3.4f, kArenaLength}, {kRoadWidth + 0.4f, 0.3f, 0.3f}, colors::kGantry);
+  GameObject& arch =
+      Box(root, "ExitArch", {0, 3.4f, kArenaLength}, {kRoadWidth + 0.4f, 0.3f, 0.3f}, colors::kGantry);
   arena.finalCloseObjects.emplace_back(&arch);
 
   GameObject& exit = Child(root, "ExitTrigger", {0, 1.5f, kArenaLength});

@@ -26,7 +26,7 @@
 namespace facet::content {
 
 inline constexpr float kArenaLength = 46;
-inline constexpr float kFeedStripStart = -28;  // the first row of road collectables, from the root
+inline constexpr float kFeedStripStart = -28;   // the first row of road collectables, from the root
 inline constexpr float kFeedStripEnd = -14.5f;  // the last row
 inline constexpr float kFieldStartZ = 6;
 // Where a player polishes most: over the middle of the common columns.

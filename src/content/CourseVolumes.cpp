@@ -22,7 +22,11 @@ BoxCollider& Tagged(GameObject& object, const char* tag, Vec3 size, Vec3 center)
 BoxCollider& AddSlowZone(GameObject& object, Vec3 size, Vec3 center) {
   return Tagged(object, "BackSpeeder", size, center);
 }
-BoxCollider& AddFastZone(GameObject& object, Vec3 size, Vec3 center) { return Tagged(object, "SpeedUp", size, center); }
-BoxCollider& AddObstacle(GameObject& object, Vec3 size, Vec3 center) { return Tagged(object, "Engel", size, center); }
+BoxCollider& AddFastZone(GameObject& object, Vec3 size, Vec3 center) {
+  return Tagged(object, "SpeedUp", size, center);
+}
+BoxCollider& AddObstacle(GameObject& object, Vec3 size, Vec3 center) {
+  return Tagged(object, "Engel", size, center);
+}
 
 }  // namespace facet::content

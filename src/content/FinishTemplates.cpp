@@ -80,8 +80,8 @@ void BuildLineBarrel(GameObject& root) {
   varil.scaleVariler = &body;
   static constexpr const char* kDrums[] = {"Barrel0", "Barrel1", "Barrel2"};
   for (int i = 0; i < 3; ++i) {
-    Box(body, kDrums[i], {(static_cast<float>(i) - 1) * 2.1f, 0.9f, 0}, {2.0f, 1.8f, 1.6f}, colors::kLineBarrel,
-        mesh::kBarrel);
+    Box(body, kDrums[i], {(static_cast<float>(i) - 1) * 2.1f, 0.9f, 0}, {2.0f, 1.8f, 1.6f},
+        colors::kLineBarrel, mesh::kBarrel);
   }
   varil.fillVaril = &BuildGauge(root, {1.45f, 0.25f, -0.95f}, 0.55f);
   varil.moneyInside = &BuildMoney(root, "Money", {0, 0.9f, 0}, kRoadWidth - 0.4f);
@@ -144,45 +144,47 @@ Template FinalCollectableTemplate() { return {"FinalCollectable", BuildCollectab
 
 Template FinishTemplate() {
   const std::string powers = LoadTextResource(keys::FinalVarilPowers.resource).text;
-  return {"Finish", [powers](GameObject& root) {
-            root.SetTag("FinishPrefab");
-            GameObject& line =
-                Box(root, "FinishLine", {0, 0.02f, 0}, {kRoadWidth, 1, 1}, colors::kFinishLine, mesh::kQuad);
-            Volume(line, "Finish", layers::kDefault, {1, 3, 0.5f}, {0, 1.5f, 0});
-            // The final area: the road past the line, where prints fire the finish rays.
-            GameObject& area = Child(root, "FinalAlani", {0, 0, kFinalAreaLength / 2});
-            area.SetLayer(layers::kGround);
-            area.SetTag("FinalAlani");
-            area.AddComponent<BoxCollider>(Vec3{kRoadWidth, 1, kFinalAreaLength}, Vec3{0, -0.5f, 0});
-            Box(area, "Road", {0, -0.5f, 0}, {kRoadWidth, 1, kFinalAreaLength}, colors::kFinalArea, mesh::kRoad);
+  return {
+      "Finish", [powers](GameObject& root) {
+        root.SetTag("FinishPrefab");
+        GameObject& line =
+            Box(root, "FinishLine", {0, 0.02f, 0}, {kRoadWidth, 1, 1}, colors::kFinishLine, mesh::kQuad);
+        Volume(line, "Finish", layers::kDefault, {1, 3, 0.5f}, {0, 1.5f, 0});
+        // The final area: the road past the line, where prints fire the finish rays.
+        GameObject& area = Child(root, "FinalAlani", {0, 0, kFinalAreaLength / 2});
+        area.SetLayer(layers::kGround);
+        area.SetTag("FinalAlani");
+        area.AddComponent<BoxCollider>(Vec3{kRoadWidth, 1, kFinalAreaLength}, Vec3{0, -0.5f, 0});
+        Box(area, "Road", {0, -0.5f, 0}, {kRoadWidth, 1, kFinalAreaLength}, colors::kFinalArea, mesh::kRoad);
 
-            // The final object: the arrangement across the road, and the "Winner" volume past it.
-            GameObject& finalObject = Child(root, "FinalObject", {0, 0, kBarrelLineStart + FinishSingleLiner::kFinalObjectGap});
-            GameObject& arrangement = Child(finalObject, "FinalDizilim", {-2, 0, 0});
-            auto& dizilim = arrangement.AddComponent<FinalDizilim>();
-            dizilim.zDif = kArrangementRowSpacing;
-            dizilim.xDife = 2;
-            dizilim.zetAmount = kArrangementRows;
-            dizilim.finalObjectPrefab = FinalCollectableTemplate();
-            dizilim.startAmount = 10;
-            dizilim.amountIncrease = 5;
-            dizilim.amountIncreaseIncreaseAmount = 5;
-            dizilim.carpan = 2;
-            const float winnerZ = kArrangementRowSpacing * (kArrangementRows - 1) + kWinnerBeyondArrangement;
-            GameObject& winner = Child(finalObject, "Winner", {0, 1.5f, winnerZ});
-            Volume(winner, "Winner", layers::kDefault, {kRoadWidth, 3, 1});
-            winner.AddComponent<FinishWinner>();
+        // The final object: the arrangement across the road, and the "Winner" volume past it.
+        GameObject& finalObject =
+            Child(root, "FinalObject", {0, 0, kBarrelLineStart + FinishSingleLiner::kFinalObjectGap});
+        GameObject& arrangement = Child(finalObject, "FinalDizilim", {-2, 0, 0});
+        auto& dizilim = arrangement.AddComponent<FinalDizilim>();
+        dizilim.zDif = kArrangementRowSpacing;
+        dizilim.xDife = 2;
+        dizilim.zetAmount = kArrangementRows;
+        dizilim.finalObjectPrefab = FinalCollectableTemplate();
+        dizilim.startAmount = 10;
+        dizilim.amountIncrease = 5;
+        dizilim.amountIncreaseIncreaseAmount = 5;
+        dizilim.carpan = 2;
+        const float winnerZ = kArrangementRowSpacing * (kArrangementRows - 1) + kWinnerBeyondArrangement;
+        GameObject& winner = Child(finalObject, "Winner", {0, 1.5f, winnerZ});
+        Volume(winner, "Winner", layers::kDefault, {kRoadWidth, 3, 1});
+        winner.AddComponent<FinishWinner>();
 
-            GameObject& barrels = Child(root, "BarrelLine", {0, 0, kBarrelLineStart});
-            auto& liner = barrels.AddComponent<FinishSingleLiner>();
-            liner.singleVaril = FinishVarilTemplate();
-            liner.zDifference = kBarrelSpacing;
-            liner.startVarilPosition = &barrels;
-            liner.defaultPowers = {std::string(keys::FinalVarilPowers.resource), powers};
-            liner.finalObjectPlacer = true;
-            liner.finalObject = &finalObject;
-            liner.highScoreSigner = &BuildMarker(root);
-          }};
+        GameObject& barrels = Child(root, "BarrelLine", {0, 0, kBarrelLineStart});
+        auto& liner = barrels.AddComponent<FinishSingleLiner>();
+        liner.singleVaril = FinishVarilTemplate();
+        liner.zDifference = kBarrelSpacing;
+        liner.startVarilPosition = &barrels;
+        liner.defaultPowers = {std::string(keys::FinalVarilPowers.resource), powers};
+        liner.finalObjectPlacer = true;
+        liner.finalObject = &finalObject;
+        liner.highScoreSigner = &BuildMarker(root);
+      }};
 }
 
 }  // namespace facet::content

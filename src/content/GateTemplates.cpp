@@ -48,12 +48,14 @@ IncreaserPrefab& BuildRamp(GameObject& root) {
   GameObject& rot = Child(ramp, "RotObject");
   rot.SetLocalEulerAngles({0, 90, -80});
   increaser.rotObject = &rot;
-  GameObject& surface = Box(rot, "Surface", {-kRampLength / 2, 0, 0}, {kRampLength, 0.2f, kGateWidth}, colors::kRamp);
+  GameObject& surface =
+      Box(rot, "Surface", {-kRampLength / 2, 0, 0}, {kRampLength, 0.2f, kGateWidth}, colors::kRamp);
   surface.SetLayer(layers::kIncrease);
   surface.AddComponent<BoxCollider>().isTrigger = true;
   Box(rot, "EdgeLeft", {-kRampLength / 2, 0.15f, -kHalfW}, {kRampLength, 0.15f, 0.12f}, colors::kRampEdge);
   Box(rot, "EdgeRight", {-kRampLength / 2, 0.15f, kHalfW}, {kRampLength, 0.15f, 0.12f}, colors::kRampEdge);
-  Volume(Child(ramp, "IncreaseEnter", {0, 1, 0.5f}), "IncreaseEnter", layers::kDefault, {kGateWidth, 2, 0.5f});
+  Volume(Child(ramp, "IncreaseEnter", {0, 1, 0.5f}), "IncreaseEnter", layers::kDefault,
+         {kGateWidth, 2, 0.5f});
   static constexpr const char* kProbes[] = {"Probe0", "Probe1", "Probe2", "Probe3", "Probe4", "Probe5"};
   for (int i = 0; i < 6; ++i) {
     GameObject& probe = Child(ramp, kProbes[i], {0, 0, 1.5f + 1.5f * static_cast<float>(i)});
@@ -74,14 +76,17 @@ void BuildGate(GameObject& root, bool pervane, bool climber) {
   door.doorSpriteColors.assign(std::begin(kGateFaceColors), std::end(kGateFaceColors));
   door.doorSpriteColorsBottomer.assign(std::begin(kGateFaceBottomColors), std::end(kGateFaceBottomColors));
   door.doorMaterialColors.assign(std::begin(kGateFrameColors), std::end(kGateFrameColors));
-  root.AddComponent<BoxCollider>(Vec3{kGateWidth, kGateHeight, 0.4f}, Vec3{0, kGateHeight / 2, 0}).isTrigger = true;
+  root.AddComponent<BoxCollider>(Vec3{kGateWidth, kGateHeight, 0.4f}, Vec3{0, kGateHeight / 2, 0}).isTrigger =
+      true;
 
   Box(root, "LeftPost", {-kHalfW, kGateHeight / 2, 0}, {0.2f, kGateHeight, 0.2f}, colors::kPost);
   Box(root, "RightPost", {kHalfW, kGateHeight / 2, 0}, {0.2f, kGateHeight, 0.2f}, colors::kPost);
-  GameObject& beam = Box(root, "Beam", {0, kGateHeight, 0}, {kGateWidth + 0.2f, 0.3f, 0.3f}, kGateFrameColors[0]);
+  GameObject& beam =
+      Box(root, "Beam", {0, kGateHeight, 0}, {kGateWidth + 0.2f, 0.3f, 0.3f}, kGateFrameColors[0]);
   GameObject& capL = Box(root, "LeftCap", {-kHalfW, 0.1f, 0}, {0.32f, 0.2f, 0.32f}, kGateFrameColors[0]);
   GameObject& capR = Box(root, "RightCap", {kHalfW, 0.1f, 0}, {0.32f, 0.2f, 0.32f}, kGateFrameColors[0]);
-  for (GameObject* o : {&beam, &capL, &capR}) door.doorRenderers.emplace_back(o->GetComponent<MeshRenderer>());
+  for (GameObject* o : {&beam, &capL, &capR})
+    door.doorRenderers.emplace_back(o->GetComponent<MeshRenderer>());
 
   // The face hangs from the beam, so folding it away (scale 0) rolls it up under the beam.
   GameObject& head = Child(root, "GateHead", {0, kGateHeight - 0.15f, 0});
@@ -92,21 +97,24 @@ void BuildGate(GameObject& root, bool pervane, bool climber) {
 
   GameObject& canvas = Child(root, "GateCanvas", {0, 0, -0.3f});
   canvas.SetLocalScale(Vec3::One() * kGateCanvasScale);
-  door.amountText = &Label(canvas, "AmountText", OnCanvas(0, 1.75f, 0), "+0", SingleDoorScript::kNumberFontSize);
+  door.amountText =
+      &Label(canvas, "AmountText", OnCanvas(0, 1.75f, 0), "+0", SingleDoorScript::kNumberFontSize);
   // Count and Power gates write their kind here; a Width gate keeps this one.
   door.typeText = &Label(canvas, "TypeText", OnCanvas(0, 0.75f, 0), "Width", 0.025f);
 
   // The lock display above the gate: bar, padlock and the marker that slides along the bar. The
   // bar holder is drawn at road scale, so the marker runs from -1 to 1 along it.
-  GameObject& lock = Child(canvas, "LockCanvas", OnCanvas(0, kGateHeight + 0.6f, SingleDoorScript::kLockZOpen));
+  GameObject& lock =
+      Child(canvas, "LockCanvas", OnCanvas(0, kGateHeight + 0.6f, SingleDoorScript::kLockZOpen));
   door.lockCanvas = &lock;
   GameObject& bar = Child(lock, "LockBar");
   bar.SetLocalScale(Vec3::One() / kGateCanvasScale);
   Box(bar, "Back", {}, {kLockBarWidth, 0.2f, 0.05f}, colors::kLockBar);
-  GameObject& padlock = Box(bar, "Padlock", {-kLockBarWidth / 2 - 0.3f, 0, 0}, {0.35f, 0.35f, 0.1f}, colors::kPadlock);
+  GameObject& padlock =
+      Box(bar, "Padlock", {-kLockBarWidth / 2 - 0.3f, 0, 0}, {0.35f, 0.35f, 0.1f}, colors::kPadlock);
   Box(padlock, "Shackle", {0, 0.7f, 0}, {0.6f, 0.5f, 0.5f}, colors::kPadlock);
-  door.lockTriangle = &Box(bar, "LockTriangle", {-kLockBarWidth / 2, 0, -0.04f}, {0.1f, 0.45f, 0.05f},
-                           colors::kLockMarker);
+  door.lockTriangle =
+      &Box(bar, "LockTriangle", {-kLockBarWidth / 2, 0, -0.04f}, {0.1f, 0.45f, 0.05f}, colors::kLockMarker);
   door.trianglePositions = {-kLockBarWidth / 2, kLockBarWidth / 2};
 
   GameObject& area = Child(root, "DoorArea", {0, 0, -1.5f});
@@ -142,10 +150,11 @@ Template HoleTemplate() {
             auto& hole = root.AddComponent<SingleHole>();
             // Grids turn holes by (-90, 90, 0): the hole's local z is then up, so it is built in
             // that frame. The hidden diamond comes first: it is the hole's first child.
-            GameObject& diamond = Box(root, "Diamond", {0, 0, 0.2f}, {0.5f, 0.5f, 0.5f}, colors::kHoleDiamond,
-                                      mesh::kDiamond);
+            GameObject& diamond =
+                Box(root, "Diamond", {0, 0, 0.2f}, {0.5f, 0.5f, 0.5f}, colors::kHoleDiamond, mesh::kDiamond);
             diamond.SetLocalEulerAngles({90, 0, 0});
-            GameObject& ring = Box(root, "Ring", {0, 0, 0.01f}, {0.7f, 0.7f, 0.04f}, colors::kHole, mesh::kCylinder);
+            GameObject& ring =
+                Box(root, "Ring", {0, 0, 0.01f}, {0.7f, 0.7f, 0.04f}, colors::kHole, mesh::kCylinder);
             ring.SetLocalEulerAngles({90, 0, 0});
             hole.rr = ring.GetComponent<MeshRenderer>();
             root.AddComponent<BoxCollider>(Vec3{0.7f, 0.7f, 0.4f}, Vec3{0, 0, 0.1f}).isTrigger = true;

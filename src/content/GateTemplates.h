@@ -23,7 +23,8 @@ inline constexpr Color kGateFaceColors[] = {Color::Hex(0x4dabf7, 0.55f), Color::
                                             Color::Hex(0x868e96, 0.6f)};
 inline constexpr Color kGateFaceBottomColors[] = {Color::Hex(0x1c7ed6, 0.85f), Color::Hex(0xe03131, 0.85f),
                                                   Color::Hex(0x495057, 0.85f)};
-inline constexpr Color kGateFrameColors[] = {Color::Hex(0x1971c2), Color::Hex(0xc92a2a), Color::Hex(0x343a40)};
+inline constexpr Color kGateFrameColors[] = {Color::Hex(0x1971c2), Color::Hex(0xc92a2a),
+                                             Color::Hex(0x343a40)};
 
 // A hole in the road (tag "Hole") with its hidden diamond; a stack diamond fills it.
 Template HoleTemplate();

@@ -82,14 +82,16 @@ void BuildVehicle(World& world, float z) {
     const float angle = 360.0f * static_cast<float>(i) / around + (i % 2 ? 15.0f : 0.0f);
     const float a = angle * kDegToRad;
     for (float x : lanes) {
-      GameObject& d = Place(world, "Diamond", {x, std::cos(a) * 0.95f, std::sin(a) * 0.95f}, Vec3::One() * 0.42f, &roller);
+      GameObject& d = Place(world, "Diamond", {x, std::cos(a) * 0.95f, std::sin(a) * 0.95f},
+                            Vec3::One() * 0.42f, &roller);
       d.SetLocalRotation(Quat::AngleAxis(angle, {1, 0, 0}));
       Mesh(d, mesh::kDiamond, kDiamond, 0.95f);
     }
   }
   // Hands hold the drum's axle; the left one is the right one mirrored.
   for (float side : {-1.0f, 1.0f}) {
-    GameObject& hand = Place(world, "Hand", {side * 1.45f, 1.0f, -0.1f}, {side * 0.75f, 0.75f, 0.75f}, &vehicle);
+    GameObject& hand =
+        Place(world, "Hand", {side * 1.45f, 1.0f, -0.1f}, {side * 0.75f, 0.75f, 0.75f}, &vehicle);
     hand.SetLocalRotation(Quat::AngleAxis(side * 20, {0, 0, 1}));
     Mesh(hand, mesh::kHand, Color::Hex(0xfff4e8), 0.3f);
   }
@@ -129,7 +131,8 @@ void BuildBarrelLine(World& world, float z) {
 void BuildScreen(World& world) {
   GameObject& canvasObject = world.CreateObject("Canvas");
   canvasObject.AddComponent<Canvas>();
-  auto element = [&](const char* name, GameObject& parent, Vec2 anchor, Vec2 size, Vec2 offset = {}) -> GameObject& {
+  auto element = [&](const char* name, GameObject& parent, Vec2 anchor, Vec2 size,
+                     Vec2 offset = {}) -> GameObject& {
     GameObject& o = world.CreateObject(name, &parent);
     UiRect& r = UiRect::Of(o);
     r.AnchorAt(anchor, size);
@@ -174,7 +177,10 @@ void BuildScreen(World& world) {
   r.fillMethod = FillMethod::Radial;
   r.fillAmount = 0.7f;
   GameObject& count = element("Count", timer, {0.5f, 0.5f}, {120, 120});
-  label(count, "\xc3\x97" "3", 54, Color::Hex(0x2b2d42));
+  label(count,
+        "\xc3\x97"
+        "3",
+        54, Color::Hex(0x2b2d42));
 
   // Bottom: the play button, and one that cannot be pressed yet.
   GameObject& play = element("Play", canvasObject, {0.5f, 0}, {560, 150}, {0, 300});
@@ -224,18 +230,24 @@ void BuildGfxShowcase(World& world, const GfxShowcaseOptions& options) {
 
   // Prints: rows of the drum's three lanes, spread over the road ahead (over all of it on a long
   // course), each a little turned, as diamonds leave them.
-  const float printFrom = options.cameraAtEnd ? 0 : 2.5f, printTo = options.cameraAtEnd ? length - 16 : length - 12;
+  const float printFrom = options.cameraAtEnd ? 0 : 2.5f,
+              printTo = options.cameraAtEnd ? length - 16 : length - 12;
   for (int i = 0; i < options.prints; ++i) {
     const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(options.prints);
     const float lane = static_cast<float>(i % 5 - 2) * 0.55f + random.Range(-0.12f, 0.12f);
-    GameObject& print = Place(world, "Print", {lane, 0.02f, Lerp(printFrom, printTo, t)}, {0.42f, 0.5f, 0.42f});
+    GameObject& print =
+        Place(world, "Print", {lane, 0.02f, Lerp(printFrom, printTo, t)}, {0.42f, 0.5f, 0.42f});
     print.SetLocalRotation(Quat::AngleAxis(random.Range(0.0f, 45.0f), {0, 1, 0}));
     auto& r = Mesh(print, mesh::kPrint, Color::Hex(0x9fd8f5), 0.6f);
     r.castShadows = false;
   }
 
   BuildVehicle(world, vehicleZ);
-  const char* numbers[][2] = {{"+3", "-2"}, {"\xc3\x97" "2", "+10"}, {"-5", "+4"}};
+  const char* numbers[][2] = {{"+3", "-2"},
+                              {"\xc3\x97"
+                               "2",
+                               "+10"},
+                              {"-5", "+4"}};
   int pair = 0;
   for (float z = 12; z < length - 24; z += 12, ++pair) {
     BuildGatePair(world, z, numbers[pair % 3][0], numbers[pair % 3][1]);

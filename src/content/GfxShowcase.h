@@ -15,9 +15,9 @@ class World;
 inline constexpr const char* kGfxShowcaseScene = "GfxShowcase";
 
 struct GfxShowcaseOptions {
-  int prints = 1000;           // on the road, ahead of the drum (all along it on a long course)
-  float courseLength = 60;     // road length; gates every 12 units, the barrel line at the end
-  bool cameraAtEnd = false;    // look at the barrel line from the end of the course
+  int prints = 1000;         // on the road, ahead of the drum (all along it on a long course)
+  float courseLength = 60;   // road length; gates every 12 units, the barrel line at the end
+  bool cameraAtEnd = false;  // look at the barrel line from the end of the course
   bool screenLayer = true;
 };
 

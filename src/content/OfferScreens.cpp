@@ -117,7 +117,7 @@ Color HandColor(int hand) { return Hue(0.08f + 0.618034f * static_cast<float>(ha
 // Roller 0 is the vehicle's own drum; the others follow the models of AddRollerModels.
 Color RollerColor(int roller) {
   static constexpr Color kModels[] = {colors::kDefaultDrum, Color::Hex(0xe64980), Color::Hex(0x4dabf7),
-                                      Color::Hex(0x51cf66),  Color::Hex(0xcc5de8), Color::Hex(0xfcc419),
+                                      Color::Hex(0x51cf66), Color::Hex(0xcc5de8), Color::Hex(0xfcc419),
                                       Color::Hex(0x20c997)};
   constexpr int kCount = static_cast<int>(std::size(kModels));
   return roller < kCount ? kModels[roller] : Hue(0.6f + 0.618034f * static_cast<float>(roller));
@@ -180,7 +180,8 @@ NewHandPopUp& HandProgress(GameObject& parent, Vec2 anchor, Vec2 offset, float d
   fill.fillAmount = 0;
   display.handImage = Ref<UiImage>(&back);
   display.blackHandImage = Ref<UiImage>(&fill);
-  display.percentageText = Ref<UiLabel>(&Label(o, "HandPercentage", {0.5f, 0.5f}, size, {}, "%0", 64 / divide + 8));
+  display.percentageText =
+      Ref<UiLabel>(&Label(o, "HandPercentage", {0.5f, 0.5f}, size, {}, "%0", 64 / divide + 8));
   if (caption) {
     // Its left edge a little right of the picture: the label is anchored by its own right edge.
     UiLabel& text = Label(o, "Caption", {1, 0.5f}, {300, 60}, {320, 0}, "Next hand", 48);
@@ -203,7 +204,8 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.finalOfferScreen = true;
   offer.handSprites = HandLooks(false);
   offer.hpu = keys::HandPowerUps.Parse(LoadTextResource(keys::HandPowerUps.resource).text);
-  offer.handImage = Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(0)));
+  offer.handImage =
+      Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(0)));
 
   auto row = [&](const char* name, float y, const char* caption) {
     GameObject& card = Element(screen, name, {0.5f, 0}, {620, 80}, {0, y});
@@ -217,11 +219,12 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   Button(screen, kOfferGetButton, {0.5f, 0}, {400, 120}, {-180, 85}, "Watch ad", colors::kGet,
          Call(offer, &NewHandPopUp::CallRewarded));
   // Going on from here turns the hand down.
-  Button(screen, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 85}, "No thanks", colors::kLose,
-         [flow] {
-           if (GameManager* g = flow.get()) g->NextLevel(true);
-         },
-         48);
+  Button(
+      screen, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 85}, "No thanks", colors::kLose,
+      [flow] {
+        if (GameManager* g = flow.get()) g->NextLevel(true);
+      },
+      48);
   screen.SetLocalScale(Vec3::Zero());
   screen.SetActive(false);
   gm.newHandPopUp = Ref<GameObject>(&screen);
@@ -245,7 +248,8 @@ void BuildShop(GameObject& start) {
     const char* title;
     float x;
   };
-  const ShopButton buttons[] = {{kPowerUpgradeButton, "Power", "Power", -220}, {kCountUpgradeButton, "Count", "Count", 220}};
+  const ShopButton buttons[] = {{kPowerUpgradeButton, "Power", "Power", -220},
+                                {kCountUpgradeButton, "Count", "Count", 220}};
   for (int i = 0; i < 2; ++i) {
     const ShopButton& spec = buttons[i];
     GameObject& button = Element(o, spec.name, {0.5f, 0}, {400, 230}, {spec.x, 185});
@@ -275,29 +279,32 @@ void BuildShop(GameObject& start) {
 GameObject& OfferRoot(GameObject& parent, const char* name, Vec2 size = kOfferSize) {
   GameObject& root = Element(parent, name, {0.5f, kOfferAnchorY}, size);
   root.GetComponent<UiRect>()->pivot = {0.5f, 0.5f};  // centred on its anchor, and grows from its middle
-  root.SetLocalScale(Vec3::Zero());  // every offer grows in
+  root.SetLocalScale(Vec3::Zero());                   // every offer grows in
   return root;
 }
 
 // Dresses `root` as an offer panel: its background (a press on the panel stays there), a title,
 // a close cross and the ask button, with "No thanks" beside it when given. Returns the ask button.
-UiButton& DressPanel(GameObject& root, const char* title, std::function<void()> get, std::function<void()> lose,
-                     std::function<void()> close) {
+UiButton& DressPanel(GameObject& root, const char* title, std::function<void()> get,
+                     std::function<void()> lose, std::function<void()> close) {
   const Vec2 size = UiRect::Of(root).sizeDelta;
   Image(root, colors::kPanel);
   Label(root, "Title", {0.5f, 1}, {size.x - 200, 120}, {0, -80}, title, 80, colors::kGold);
-  Button(root, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, "\u00d7", colors::kClose, std::move(close), 72);
+  Button(root, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, "\u00d7", colors::kClose, std::move(close),
+         72);
   const bool two = static_cast<bool>(lose);
   UiButton& ask = Button(root, kOfferGetButton, {0.5f, 0}, {400, 130}, two ? Vec2{-180, 100} : Vec2{0, 100},
                          "Watch ad", colors::kGet, std::move(get));
-  if (two) Button(root, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 100}, "No thanks", colors::kLose, std::move(lose), 48);
+  if (two)
+    Button(root, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 100}, "No thanks", colors::kLose,
+           std::move(lose), 48);
   return ask;
 }
 
 template <typename Offer>
 UiButton& DressUnlock(GameObject& root, Offer& offer, const char* title) {
-  UiButton& ask = DressPanel(root, title, Call(offer, &UnlockOffer::CallRewarded), Call(offer, &UnlockOffer::LoseButton),
-                             Call(offer, &UnlockOffer::CloseUI));
+  UiButton& ask = DressPanel(root, title, Call(offer, &UnlockOffer::CallRewarded),
+                             Call(offer, &UnlockOffer::LoseButton), Call(offer, &UnlockOffer::CloseUI));
   offer.GetButton = Ref<UiButton>(&ask);
   return ask;
 }
@@ -326,7 +333,8 @@ void BuildUnlockOffers(GameObject& start) {
     offer.defaultNewRollerPopUpLevels = LoadTextResource(keys::NewRollerLevels.resource);
     offer.hpu = keys::RollerPowerUps.Parse(LoadTextResource(keys::RollerPowerUps.resource).text);
     offer.rollerLooks = RollerLooks();
-    offer.rollerImage = Ref<UiImage>(&DrumPicture(root, "Roller", {0.5f, 0.5f}, {280, 170}, {-160, 20}, RollerColor(1)));
+    offer.rollerImage =
+        Ref<UiImage>(&DrumPicture(root, "Roller", {0.5f, 0.5f}, {280, 170}, {-160, 20}, RollerColor(1)));
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
@@ -335,11 +343,15 @@ void BuildUnlockOffers(GameObject& start) {
     DressUnlock(root, offer, "Roller upgrade!");
     offer.defaultRollerePopUp = LoadTextResource(keys::RollerUpgradeLevels.resource);
     offer.objectImages = RollerLooks();
-    offer.beforeImage = Ref<UiImage>(&DrumPicture(root, "Before", {0.5f, 0.5f}, {220, 140}, {-210, 50}, RollerColor(0)));
-    offer.afterImage = Ref<UiImage>(&DrumPicture(root, "After", {0.5f, 0.5f}, {220, 140}, {210, 50}, RollerColor(1)));
+    offer.beforeImage =
+        Ref<UiImage>(&DrumPicture(root, "Before", {0.5f, 0.5f}, {220, 140}, {-210, 50}, RollerColor(0)));
+    offer.afterImage =
+        Ref<UiImage>(&DrumPicture(root, "After", {0.5f, 0.5f}, {220, 140}, {210, 50}, RollerColor(1)));
     Label(root, "Arrow", {0.5f, 0.5f}, {120, 120}, {0, 50}, "\u2192", 96, colors::kGold);
-    offer.beforeText = Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -70}, "Level1", 52));
-    offer.afterText = Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -70}, "Level2", 52));
+    offer.beforeText =
+        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -70}, "Level1", 52));
+    offer.afterText =
+        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -70}, "Level2", 52));
   }
   {
     GameObject& root = OfferRoot(start, kMachinePopUp);
@@ -347,10 +359,11 @@ void BuildUnlockOffers(GameObject& start) {
     DressUnlock(root, offer, "Stronger weapon!");
     offer.defaultMachinePopUpLevels = LoadTextResource(keys::NewMachineLevels.resource);
     Label(root, "Caption", {0.5f, 0.5f}, {700, 60}, {0, 110}, "Weapon machine starts at", 48);
-    offer.beforeText = Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {280, 110}, {-200, 10}, "Level1", 72));
+    offer.beforeText =
+        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {280, 110}, {-200, 10}, "Level1", 72));
     Label(root, "Arrow", {0.5f, 0.5f}, {120, 110}, {0, 10}, "\u2192", 96, colors::kGold);
-    offer.afterText =
-        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {280, 110}, {200, 10}, "Level2", 72, colors::kGold));
+    offer.afterText = Ref<UiLabel>(
+        &Label(root, "AfterText", {0.5f, 0.5f}, {280, 110}, {200, 10}, "Level2", 72, colors::kGold));
   }
 }
 
@@ -374,9 +387,11 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
     GameObject& root = OfferRoot(start, kStartWithMorePopUp, {760, 600});
     auto& offer = root.AddComponent<StartWithMore>();
     offer.defaultStartWithMoreLevels = moreLevels;
-    DressPanel(root, "Start with more!", Call(offer, &StartWithMore::CallRew), {}, Call(offer, &StartWithMore::CloseUI));
+    DressPanel(root, "Start with more!", Call(offer, &StartWithMore::CallRew), {},
+               Call(offer, &StartWithMore::CloseUI));
     for (int i = 0; i < StartWithMore::kDiamonds; ++i) {
-      DiamondPicture(root, "Gem", {0.5f, 0.5f}, 110, {-170.0f + 170.0f * static_cast<float>(i), 50}, colors::kDiamond);
+      DiamondPicture(root, "Gem", {0.5f, 0.5f}, 110, {-170.0f + 170.0f * static_cast<float>(i), 50},
+                     colors::kDiamond);
     }
     Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -70}, "+3 diamonds", 56, colors::kGold);
   }
@@ -392,7 +407,8 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
   {
     GameObject& root = OfferRoot(start, kDoubleShotPopUp, {760, 600});
     auto& offer = root.AddComponent<DoubleShotPopUp>();
-    DressPanel(root, "Double shot!", Call(offer, &DoubleShotPopUp::CallRew), {}, Call(offer, &DoubleShotPopUp::CloseUI));
+    DressPanel(root, "Double shot!", Call(offer, &DoubleShotPopUp::CallRew), {},
+               Call(offer, &DoubleShotPopUp::CloseUI));
     DrumPicture(root, "Roller", {0.5f, 0.5f}, {200, 130}, {-120, 60}, RollerColor(0));
     DrumPicture(root, "Second", {0.5f, 0.5f}, {200, 130}, {120, 60}, RollerColor(0));
     Label(root, "Caption", {0.5f, 0.5f}, {600, 70}, {0, -60}, "A second roller", 52);
@@ -433,7 +449,8 @@ void DressRoller(GameObject& model, int k) {
     case 1:  // banded
       Box(model, "Body", {}, Vec3::One(), color, mesh::kDrum);
       for (float x : {-0.22f, 0.22f}) {
-        Box(model, "Band", {x, 0, 0}, {1.04f, 0.08f, 1.04f}, colors::kGold, mesh::kCylinder).SetLocalEulerAngles({0, 0, 90});
+        Box(model, "Band", {x, 0, 0}, {1.04f, 0.08f, 1.04f}, colors::kGold, mesh::kCylinder)
+            .SetLocalEulerAngles({0, 0, 90});
       }
       break;
     case 2:  // a barrel
@@ -445,15 +462,17 @@ void DressRoller(GameObject& model, int k) {
       for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 45.0f * kDegToRad;
         const Vec3 at{0, std::sin(a) * 0.5f, std::cos(a) * 0.5f};
-        GameObject& stud = Box(model, "Stud", at, Vec3::One() * 0.14f, k == 3 ? colors::kRim : colors::kDiamond,
-                               k == 3 ? mesh::kBox : mesh::kDiamond);
+        GameObject& stud =
+            Box(model, "Stud", at, Vec3::One() * 0.14f, k == 3 ? colors::kRim : colors::kDiamond,
+                k == 3 ? mesh::kBox : mesh::kDiamond);
         stud.SetLocalEulerAngles({static_cast<float>(i) * 45.0f, 0, 0});
       }
       break;
     case 4:  // a plain cylinder with dark ends
       Box(model, "Body", {}, Vec3::One(), color, mesh::kCylinder).SetLocalEulerAngles({0, 0, 90});
       for (float x : {-0.5f, 0.5f}) {
-        Box(model, "End", {x, 0, 0}, {1.08f, 0.05f, 1.08f}, colors::kRim, mesh::kCylinder).SetLocalEulerAngles({0, 0, 90});
+        Box(model, "End", {x, 0, 0}, {1.08f, 0.05f, 1.08f}, colors::kRim, mesh::kCylinder)
+            .SetLocalEulerAngles({0, 0, 90});
       }
       break;
     default: {  // chequered

@@ -19,7 +19,7 @@ inline constexpr Vec3 kPrintScale{0.24f, 0.06f, 0.24f};
 inline constexpr float kDoubleShootDoorZ = 16;
 
 // Pool sizes: a ring never runs dry, but a copy taken back too early cuts its effect short.
-inline constexpr int kBulletPool = 40;     // 4 s of fire at the fastest rate a level reaches
+inline constexpr int kBulletPool = 40;  // 4 s of fire at the fastest rate a level reaches
 inline constexpr int kGainTextPool = 12;
 inline constexpr int kMoneyBlastPool = 8;
 inline constexpr int kKutuOpenPool = 4;

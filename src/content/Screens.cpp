@@ -149,7 +149,8 @@ void BuildSettings(GameObject& start) {
   toggle(kVibrationToggle, 130, &SettingsPanel::ToggleVibration, settings.vibrationImage,
          settings.vibrationLabel);
   toggle(kConsentToggle, -60, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
-  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -170}, "Usage statistics and personalised ads", 38);
+  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -170}, "Usage statistics and personalised ads",
+        38);
 
   UiButton& close = Button(panel, kSettingsClose, {0.5f, 0}, {460, 140}, {0, 50}, "Close", colors::kClose);
   close.onClick = [handle] {
@@ -259,8 +260,7 @@ void BuildWinScreen(World& world, GameManager& gm) {
   swing.defaultClip = kArrowSwing;
   gm.rewardedArrowAnimator = Ref<AnimationPlayer>(&swing);
 
-  UiButton& claim =
-      Button(win, kNextRewardedButton, {0.5f, 0.3f}, {640, 190}, {}, "Claim", colors::kClaim);
+  UiButton& claim = Button(win, kNextRewardedButton, {0.5f, 0.3f}, {640, 190}, {}, "Claim", colors::kClaim);
   claim.gameObject().FindChild("Label")->GetComponent<UiRect>()->SetAnchoredPosition({0, 38});
   UiLabel& multiplied =
       Label(claim.gameObject(), "MultipliedMoneyText", {0.5f, 0.5f}, {640, 80}, {0, -42}, "0$", 60);

@@ -119,9 +119,11 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
     AddModel(model);
     stack.diamondsInside.emplace_back(&d);
   }
-  GameObject& model1 = Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, mesh::kDrum);
+  GameObject& model1 =
+      Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, mesh::kDrum);
   model1.SetLocalEulerAngles({0, 90, 0});
-  GameObject& model2 = Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, mesh::kDrum);
+  GameObject& model2 =
+      Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, mesh::kDrum);
   model2.SetLocalEulerAngles({0, 90, 0});
   model1.SetActive(false);
   model2.SetActive(false);
@@ -271,7 +273,8 @@ void BuildVehicle(GameObject& root) {
   movement.rollerParent = Ref<GameObject>(&drum);
   GameObject& hands = BuildHands(main, stack);
   // The left glove is the right one mirrored.
-  GameObject& leftHand = Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, mesh::kHand);
+  GameObject& leftHand =
+      Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, mesh::kHand);
   stack.leftHand = Ref<GameObject>(&leftHand);
   stack.mainObject = Ref<GameObject>(&main);
 

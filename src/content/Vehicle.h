@@ -23,12 +23,12 @@ namespace facet::content {
 inline constexpr float kRideHeight = 0.6262138f;  // vehicle origin above the road
 inline constexpr int kRollerCount = 3;
 inline constexpr int kDiamondsPerRoller = 16;
-inline constexpr float kDrumAxisHeight = 0.48f;    // above the road
-inline constexpr float kDiamondRing = 0.45f;       // diamond centres from the drum axis
-inline constexpr float kDiamondRadius = 0.12f;     // a diamond's volume, in world units
-inline constexpr float kRollerSpacing = 0.95f;     // between roller middles, along x
-inline constexpr float kSecondRollerBack = 1.5f;   // the second roller rides this far behind
-inline constexpr int kHandVariants = 25;           // one per hand number
+inline constexpr float kDrumAxisHeight = 0.48f;   // above the road
+inline constexpr float kDiamondRing = 0.45f;      // diamond centres from the drum axis
+inline constexpr float kDiamondRadius = 0.12f;    // a diamond's volume, in world units
+inline constexpr float kRollerSpacing = 0.95f;    // between roller middles, along x
+inline constexpr float kSecondRollerBack = 1.5f;  // the second roller rides this far behind
+inline constexpr int kHandVariants = 25;          // one per hand number
 
 // The scene values of movement that the autoplayer and the tests also read.
 inline constexpr float kRunnerSpeed = 9;

@@ -40,7 +40,8 @@ void FinalCollectable::OnTriggerEnter(Collider& other) {
   if (o.CompareTag("Bullet")) {
     other.SetEnabled(false);
     o.SetLocalScale(Vec3::Zero());
-    const ShootingScript* gun = ShootingScript::instance ? ShootingScript::instance : world().Find<ShootingScript>();
+    const ShootingScript* gun =
+        ShootingScript::instance ? ShootingScript::instance : world().Find<ShootingScript>();
     const float damage = gun ? gun->power : 1.0f;
     if (power > 0) power -= damage;
     WriteLabel();

@@ -47,7 +47,7 @@ class FinalCollectable : public Component {
   void Animate(float& shown, float target, int index, float seconds);
   void ReleaseMoney();
 
-  float firstBlend_ = 0, secondBlend_ = 0, thirdBlend_ = 0;  // targets
+  float firstBlend_ = 0, secondBlend_ = 0, thirdBlend_ = 0;                       // targets
   float currentFirstBlend_ = 0, currentSeconfBlend_ = 0, currentThirdBlend_ = 0;  // as shown
   float startPower_ = 0;
   float blendIncraseAmount_ = 0;  // deformation per unit of damage

@@ -16,9 +16,9 @@ class FinalDizilim : public Component {
   static constexpr float kLastRowsBonus = 1000;
 
   // Scene values.
-  float zDif = 3;   // row spacing
-  float xDife = 2;  // column spacing
-  float zetAmount = 0;  // rows
+  float zDif = 3;              // row spacing
+  float xDife = 2;             // column spacing
+  float zetAmount = 0;         // rows
   Template finalObjectPrefab;  // carries a FinalCollectable
   float amountIncrease = 0;
   float amountIncreaseIncreaseAmount = 0;

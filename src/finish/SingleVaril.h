@@ -32,7 +32,7 @@ class SingleVaril : public Component {
   Ref<GameObject> moneyFallPosition;  // where the money piece lands
   bool ingameVaril = false;           // stands on the course, not in a finish line
 
-  float power = 0;  // hits still needed
+  float power = 0;             // hits still needed
   Ref<FinishSingleLiner> fsl;  // the line it belongs to; empty for in-game barrels
   int zNumber = 0;             // place in its line, from 0
 

@@ -96,9 +96,7 @@ void AdManager::RewardedAdResultCallback(RewardedOutcome result) {
         keys::RewWatched.Set(*world().services().prefs, 1);
       }
       break;
-    case RewardedOutcome::Failed:
-      ShowNotReadyNotice();
-      [[fallthrough]];
+    case RewardedOutcome::Failed: ShowNotReadyNotice(); [[fallthrough]];
     case RewardedOutcome::Skipped:
       if (CanReward* receiver = FailureReceiver(rewNumber)) receiver->RewardedFailed();
       break;

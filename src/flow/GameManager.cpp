@@ -36,10 +36,10 @@ constexpr float kScreenTween = 0.2f;
 // The payout burst.
 constexpr int kMinCoins = 15;
 constexpr int kMaxCoins = 19;
-constexpr float kCoinGap = 0.05f;      // between two coins, and again per coin before the advance
+constexpr float kCoinGap = 0.05f;  // between two coins, and again per coin before the advance
 constexpr float kCoinGrow = 0.2f;
-constexpr float kCoinScatter = 200;    // canvas units around the button
-constexpr float kCoinFlight = 0.3f;    // each leg: out to the scatter, then to the counter
+constexpr float kCoinScatter = 200;  // canvas units around the button
+constexpr float kCoinFlight = 0.3f;  // each leg: out to the scatter, then to the counter
 constexpr float kCoinShrinkDelay = 0.2f;
 constexpr float kLastCoinFlight = 0.3f;
 constexpr float kCountUp = 0.5f;
@@ -131,7 +131,8 @@ void GameManager::WinGame() {
   }
   if (keys::HandRejected.Get(prefs) == 1 && !IsHandOfferLevel()) SetActive(handPercentageObject, false);
   services.analytics->LevelCompleted(level);
-  if (keys::InterBefore.Get(remote) == 1 && level > keys::InterFirstLevel.Get(remote) && AdManager::instance) {
+  if (keys::InterBefore.Get(remote) == 1 && level > keys::InterFirstLevel.Get(remote) &&
+      AdManager::instance) {
     AdManager::instance->ShowInterstitial();
   }
   if (Camera* camera = world().mainCamera()) {
@@ -374,7 +375,8 @@ void GameManager::SetInGameRwCanvaser() {
 }
 
 void GameManager::RefreshCoinText() {
-  if (UiLabel* label = coinText.get()) label->text = std::to_string(keys::Coin.Get(*world().services().prefs));
+  if (UiLabel* label = coinText.get())
+    label->text = std::to_string(keys::Coin.Get(*world().services().prefs));
 }
 
 // Completes on later frames: the service answers during the world's pump.
@@ -456,7 +458,8 @@ void GameManager::CalculatePercentage(float currentAmount, int totalAmount, int 
     if (n < currentGivenAmounts.size()) {
       ++currentGivenAmounts[n];
       if (n < amountGivenText.size()) {
-        if (UiLabel* label = amountGivenText[n].get()) label->text = "+" + std::to_string(currentGivenAmounts[n]);
+        if (UiLabel* label = amountGivenText[n].get())
+          label->text = "+" + std::to_string(currentGivenAmounts[n]);
       }
     }
   }

@@ -74,8 +74,8 @@ class GameManager : public Component, public CanReward {
 
   // Run state.
   bool started = false;
-  int moneyGainedInLevel = 0;  // coins earned in this level, paid out on the win screen
-  int bonusMultiplier = 0;     // the win screen arrow's multiplier: 1, 3 or 5
+  int moneyGainedInLevel = 0;               // coins earned in this level, paid out on the win screen
+  int bonusMultiplier = 0;                  // the win screen arrow's multiplier: 1, 3 or 5
   std::vector<Ref<GameObject>> moneyTexts;  // gain labels shown in this level
 
   // Scene values read by the runner, the diamonds, the polishing and the feed.
@@ -146,7 +146,7 @@ class GameManager : public Component, public CanReward {
   bool IsHandOfferLevel() const;
 
   bool reviewInProgress_ = false;
-  bool reviewInfo_ = false;  // the request returned review information, kept until launched
+  bool reviewInfo_ = false;   // the request returned review information, kept until launched
   bool payoutBonus_ = false;  // the payout running pays the multiplied amount
   bool firstGone_ = false;    // the payout's first coin reached the counter
 };

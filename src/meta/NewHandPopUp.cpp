@@ -50,7 +50,9 @@ void NewHandPopUp::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void NewHandPopUp::ReadFrequency() { newHandFrequency = keys::NewHandFrequency.Get(*world().services().remoteConfig); }
+void NewHandPopUp::ReadFrequency() {
+  newHandFrequency = keys::NewHandFrequency.Get(*world().services().remoteConfig);
+}
 
 void NewHandPopUp::TakeSprite(const Ref<UiImage>& image, const std::vector<SpriteLook>& sprites, int hand) {
   UiImage* i = image.get();

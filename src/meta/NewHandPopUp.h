@@ -32,8 +32,8 @@ class NewHandPopUp : public Component, public CanReward {
   static constexpr int kRewardNumber = 4;
   static constexpr int kLastOfferedHand = 24;
 
-  Ref<UiImage> handImage;       // the hand in colour
-  Ref<UiImage> blackHandImage;  // its silhouette, which carries the fill
+  Ref<UiImage> handImage;                                 // the hand in colour
+  Ref<UiImage> blackHandImage;                            // its silhouette, which carries the fill
   std::vector<SpriteLook> handSprites, blackHandSprites;  // by hand number
   Vec3 divideAmount = Vec3::One();  // an image's natural width and height are divided by x and y
   int newHandFrequency = 4;         // read from the remote value when created

@@ -71,14 +71,16 @@ void UpgradeManager::ReadPrices() {
 }
 
 UpgradeClass* UpgradeManager::Upgrade(int upgradeNum) {
-  FACET_ASSERT(upgradeNum >= 0 && static_cast<std::size_t>(upgradeNum) < upgrades.size() && "no such upgrade");
+  FACET_ASSERT(upgradeNum >= 0 && static_cast<std::size_t>(upgradeNum) < upgrades.size() &&
+               "no such upgrade");
   if (upgradeNum < 0 || static_cast<std::size_t>(upgradeNum) >= upgrades.size()) return nullptr;
   return &upgrades[static_cast<std::size_t>(upgradeNum)];
 }
 
 int UpgradeManager::LevelOf(int upgradeNum) const {
   if (upgradeNum < 0 || static_cast<std::size_t>(upgradeNum) >= upgrades.size()) return 0;
-  return keys::GetUpgradeLevel(*world().services().prefs, upgrades[static_cast<std::size_t>(upgradeNum)].upgradeName);
+  return keys::GetUpgradeLevel(*world().services().prefs,
+                               upgrades[static_cast<std::size_t>(upgradeNum)].upgradeName);
 }
 
 std::optional<int> UpgradeManager::PriceOf(int upgradeNum) const {
@@ -109,7 +111,8 @@ void UpgradeManager::RefreshUpgrade(int upgradeNumber) {
     p.x = free ? kFreePriceX : 0;
     label->gameObject().SetLocalPosition(p);
   }
-  if (UiLabel* label = upgrade->upgradeLevelText.get()) label->text = "Lvl " + std::to_string(LevelOf(upgradeNumber) + 1);
+  if (UiLabel* label = upgrade->upgradeLevelText.get())
+    label->text = "Lvl " + std::to_string(LevelOf(upgradeNumber) + 1);
 }
 
 void UpgradeManager::PurchaseUpgrade(int upgradeNum) {

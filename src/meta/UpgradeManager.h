@@ -34,8 +34,8 @@ class UiLabel;
 
 // One upgrade, set in the scene.
 struct UpgradeClass {
-  std::string upgradeName;   // the level is saved under upgradeName + "Level"
-  Ref<UiImage> upgradeImage;  // the button's image (on the button's object); it also shakes
+  std::string upgradeName;          // the level is saved under upgradeName + "Level"
+  Ref<UiImage> upgradeImage;        // the button's image (on the button's object); it also shakes
   std::vector<SpriteLook> sprites;  // 0: the price can be paid; 1: offered for an advertisement
   Ref<UiLabel> upgradeLevelText;
   Ref<UiLabel> upgradePriceText;

@@ -24,12 +24,14 @@ void MiniGameSetter::OnStart() {
       }
     }
   }
-  if (auto* arena = gameObject().GetComponentInParent<MiniGameScript>()) arena->totalDiamondAmounter = totalAmounter;
+  if (auto* arena = gameObject().GetComponentInParent<MiniGameScript>())
+    arena->totalDiamondAmounter = totalAmounter;
 }
 
 void MiniGameSetter::Place(int kind, Vec3 offset) {
   if (!miniGameDiamondPrefab) return;
-  GameObject& d = world().Spawn(miniGameDiamondPrefab, gameObject().position() + offset, Quat::Euler(diamondAngles));
+  GameObject& d =
+      world().Spawn(miniGameDiamondPrefab, gameObject().position() + offset, Quat::Euler(diamondAngles));
   const auto k = static_cast<std::size_t>(kind);
   auto* diamond = d.GetComponent<SingleDiamondMiniGame>();
   if (k < miniGameDiamondMaterials.size()) {

@@ -23,14 +23,14 @@ namespace facet {
 class MiniGameSetter : public Component {
  public:
   // Scene values.
-  Template miniGameDiamondPrefab;  // tagged "MiniGameDiamond", with SingleDiamondMiniGame
+  Template miniGameDiamondPrefab;                  // tagged "MiniGameDiamond", with SingleDiamondMiniGame
   std::vector<Material> miniGameDiamondMaterials;  // per kind
-  float xAmount = 9;  // columns
-  float zAmount = 20;  // rows
-  std::vector<float> xDifs{0.6f, 0.6f, 0.6f};  // column spacing per kind
-  std::vector<float> zDifs{1.5f, 3, 12};       // row spacing per kind
-  std::vector<float> scales{370, 370, 370};    // uniform scale per kind
-  Vec3 diamondAngles;  // the diamonds' turn as they lie on the field
+  float xAmount = 9;                               // columns
+  float zAmount = 20;                              // rows
+  std::vector<float> xDifs{0.6f, 0.6f, 0.6f};      // column spacing per kind
+  std::vector<float> zDifs{1.5f, 3, 12};           // row spacing per kind
+  std::vector<float> scales{370, 370, 370};        // uniform scale per kind
+  Vec3 diamondAngles;                              // the diamonds' turn as they lie on the field
 
   // State.
   int totalAmounter = 0;  // diamonds placed

@@ -91,7 +91,8 @@ void PlayerMiniGameScript::SetPercentage(float addAmount, int diamondNumber) {
 void PlayerMiniGameScript::AddDiaomnd(int diamondNumber) {
   MiniGameScript* arena = currentMiniGame.get();
   const auto k = static_cast<std::size_t>(diamondNumber);
-  if (!arena || !miniGameDiamond || k >= arena->diamondPositions.size() || k >= arena->collectedAmounts.size()) {
+  if (!arena || !miniGameDiamond || k >= arena->diamondPositions.size() ||
+      k >= arena->collectedAmounts.size()) {
     log::Warn("a won diamond of kind {} has no arena to go to", diamondNumber);
     return;
   }

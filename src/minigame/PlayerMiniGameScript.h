@@ -48,7 +48,7 @@ class PlayerMiniGameScript : public Component {
   int totalAmounter = 0;       // field diamonds of the arena being played
   ErimeHizlari eh;
   Ref<MiniGameScript> currentMiniGame;
-  int currentMachineNumber = 0;  // the machine level of this visit, as read at the entry
+  int currentMachineNumber = 0;                    // the machine level of this visit, as read at the entry
   std::vector<Ref<GameObject>> collectedDiamonds;  // won in this visit
 
   // For the headless run: the machine level read at the last entry in this level (-1 before

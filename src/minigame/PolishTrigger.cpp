@@ -42,7 +42,8 @@ void PolishTrigger::OnCreate() {
 
 void PolishTrigger::OnStart() {
   if (!GameManager::instance) return;
-  const MeltSpeedByDiamond byDiamond = keys::DiamondMeltSpeed.Parse(GameManager::instance->defaultDiamondMeltSpeed.text);
+  const MeltSpeedByDiamond byDiamond =
+      keys::DiamondMeltSpeed.Parse(GameManager::instance->defaultDiamondMeltSpeed.text);
   meltSpeeds.insert(meltSpeeds.end(), byDiamond.multiplier.begin(), byDiamond.multiplier.end());
 }
 

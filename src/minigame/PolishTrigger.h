@@ -27,19 +27,19 @@ class PlayerMiniGameScript;
 
 class PolishTrigger : public Component {
  public:
-  static constexpr int kPayAfter = 10;  // entries before diamonds start to pay
+  static constexpr int kPayAfter = 10;        // entries before diamonds start to pay
   static constexpr float kNoMeltScale = 370;  // a diamond's y scale that is worth nothing
   static constexpr float kScalePerAmount = 300;
 
   // Scene values.
-  float polishSpeed = 1;       // scale change per second at a melt speed of 1
-  int moneyAmounter = 1;       // coins per paying diamond
+  float polishSpeed = 1;          // scale change per second at a melt speed of 1
+  int moneyAmounter = 1;          // coins per paying diamond
   std::vector<float> meltSpeeds;  // by kind; the shipped multipliers are appended at the start step
 
   // State.
-  PlayerMiniGameScript* pms = nullptr;  // found up the parents when created
-  std::vector<Ref<GameObject>> polishList;  // the diamonds inside, in order of entry
-  std::vector<int> numList;                 // their kinds, entry for entry
+  PlayerMiniGameScript* pms = nullptr;         // found up the parents when created
+  std::vector<Ref<GameObject>> polishList;     // the diamonds inside, in order of entry
+  std::vector<int> numList;                    // their kinds, entry for entry
   std::vector<Ref<GameObject>> colorsChanged;  // diamonds this volume has flashed and snapped
   float lastY = 0;
   bool ySetted = false;

@@ -258,15 +258,16 @@ int AabbTree::Build(BuildItem* items, int count, int depth) {
       }
     }
     if (bestSplit >= 0) {
-      BuildItem* split =
-          std::partition(items, items + count, [&](const BuildItem& item) { return binOf(item) <= bestSplit; });
+      BuildItem* split = std::partition(items, items + count,
+                                        [&](const BuildItem& item) { return binOf(item) <= bestSplit; });
       mid = static_cast<int>(split - items);
     }
   }
   if (mid == 0 || mid == count) {
     mid = count / 2;
-    std::nth_element(items, items + mid, items + count,
-                     [&](const BuildItem& a, const BuildItem& b) { return along(a.centre) < along(b.centre); });
+    std::nth_element(items, items + mid, items + count, [&](const BuildItem& a, const BuildItem& b) {
+      return along(a.centre) < along(b.centre);
+    });
   }
 
   int child1 = Build(items, mid, depth + 1);

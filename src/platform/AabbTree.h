@@ -21,12 +21,12 @@ struct Aabb {
   Vec3 min, max;
 
   bool Overlaps(const Aabb& o) const {
-    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y &&
-           min.z <= o.max.z && o.min.z <= max.z;
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
   }
   bool Contains(const Aabb& o) const {
-    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x &&
-           o.max.y <= max.y && o.max.z <= max.z;
+    return min.x <= o.min.x && min.y <= o.min.y && min.z <= o.min.z && o.max.x <= max.x && o.max.y <= max.y &&
+           o.max.z <= max.z;
   }
   Aabb Expanded(float margin) const {
     Vec3 m{margin, margin, margin};

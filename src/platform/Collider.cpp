@@ -74,7 +74,8 @@ bool BoxesOverlap(const ColliderShape& a, const ColliderShape& b) {
 bool BoxSphereOverlap(const ColliderShape& box, const ColliderShape& sphere) {
   Vec3 local = Inverse(box.rotation) * (sphere.center - box.center);
   Vec3 h = box.halfExtents;
-  Vec3 nearest{std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y), std::clamp(local.z, -h.z, h.z)};
+  Vec3 nearest{std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y),
+               std::clamp(local.z, -h.z, h.z)};
   Vec3 gap = local - nearest;
   return Dot(gap, gap) <= sphere.radius * sphere.radius;
 }
@@ -153,7 +154,8 @@ bool Overlap(const ColliderShape& a, const ColliderShape& b) {
 
 bool RayEnter(const ColliderShape& shape, Vec3 origin, Vec3 dir, float maxDistance, float& distance,
               Vec3& normal) {
-  if (shape.kind == ColliderShape::Kind::Box) return RayEnterBox(shape, origin, dir, maxDistance, distance, normal);
+  if (shape.kind == ColliderShape::Kind::Box)
+    return RayEnterBox(shape, origin, dir, maxDistance, distance, normal);
   return RayEnterSphere(shape, origin, dir, maxDistance, distance, normal);
 }
 

@@ -16,7 +16,6 @@ void Component::SetEnabled(bool enabled) {
   if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
 }
 
-
 SequenceId Component::Run(Sequence sequence) {
   FACET_ASSERT(object_->activeInHierarchy() && "a sequence needs an active object to run on");
   if (!object_->activeInHierarchy()) return {};
@@ -136,7 +135,8 @@ void GameObject::UpdateWorld() const {
   if (!dirty_) return;
   if (parent_) {
     parent_->UpdateWorld();
-    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
+    worldPosition_ =
+        parent_->worldPosition_ + parent_->worldRotation_ * Scale(parent_->worldScale_, localPosition_);
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldScale_ = Scale(parent_->worldScale_, localScale_);
   } else {
@@ -174,13 +174,9 @@ Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
   return {div(p.x, worldScale_.x), div(p.y, worldScale_.y), div(p.z, worldScale_.z)};
 }
 
-void GameObject::SetPosition(Vec3 p) {
-  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void GameObject::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void GameObject::SetRotation(Quat q) {
-  SetLocalRotation(parent_ ? Inverse(parent_->rotation()) * q : q);
-}
+void GameObject::SetRotation(Quat q) { SetLocalRotation(parent_ ? Inverse(parent_->rotation()) * q : q); }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
   Component& c = *component;

@@ -134,7 +134,8 @@ void Physics::PlacePending() {
     Slot& s = slots_[index];
     if (!s.pending) continue;  // freed, or placed by a full sync
     s.pending = false;
-    if (s.collider && s.serial == 0 && s.collider->isActiveAndEnabled()) Enter(index, s.collider->WorldShape());
+    if (s.collider && s.serial == 0 && s.collider->isActiveAndEnabled())
+      Enter(index, s.collider->WorldShape());
   }
   pending_.clear();
 }
@@ -259,7 +260,8 @@ void Physics::UpdatePairs() {
 }
 
 std::size_t Physics::touchingPairCount() const {
-  return static_cast<std::size_t>(std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.touching; }));
+  return static_cast<std::size_t>(
+      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.touching; }));
 }
 
 // ---- The step ----------------------------------------------------------------------------
@@ -329,7 +331,8 @@ bool Physics::Hittable(const Slot& s, std::uint32_t layerMask) const {
   return (layerMask & LayerMask(s.collider->gameObject().layer())) != 0;
 }
 
-bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask, RaycastHit& hit) {
+bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                      RaycastHit& hit) {
   FACET_ASSERT(!stepping_);
   Vec3 dir = Normalize(direction);
   if (dir == Vec3{} || !(maxDistance >= 0)) return false;

@@ -87,7 +87,7 @@ class Physics {
   struct Slot {
     Collider* collider = nullptr;  // null while the slot is free
     ObjectId object;
-    ObjectId body;  // object of the nearest rigid body at or above; one body's parts never pair
+    ObjectId body;             // object of the nearest rigid body at or above; one body's parts never pair
     std::uint64_t order = 0;   // registration order: the order events are told in
     std::uint32_t serial = 0;  // names this stay in the tree; 0 while out of it
     int leaf = AabbTree::kNull;

@@ -43,9 +43,7 @@ void SequenceRunner::Update(float dt) {
     auto& p = entries_[i].handle.promise();
     using Pending = Sequence::promise_type::Pending;
     switch (p.pending) {
-      case Pending::Frame:
-        Resume(i);
-        break;
+      case Pending::Frame: Resume(i); break;
       case Pending::Time:
         p.remaining -= dt;
         // A whisker of tolerance, so that 15 frames of 1/60 s make 0.25 s despite rounding.
@@ -60,21 +58,22 @@ void SequenceRunner::Update(float dt) {
           Resume(i);
         }
         break;
-      case Pending::None:
-        break;
+      case Pending::None: break;
     }
   }
   Sweep();
 }
 
 void SequenceRunner::Sweep() {
-  auto dead = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; });
+  auto dead =
+      std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; });
   for (auto it = dead; it != entries_.end(); ++it) it->handle.destroy();
   entries_.erase(dead, entries_.end());
 }
 
 bool SequenceRunner::Running(SequenceId id) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id.value && !e.stopped; });
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.id == id.value && !e.stopped; });
 }
 
 void SequenceRunner::Stop(SequenceId id) {
@@ -99,7 +98,8 @@ void SequenceRunner::StopObject(ObjectId object) {
 }
 
 std::size_t SequenceRunner::Count() const {
-  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }
 
 }  // namespace facet

@@ -31,7 +31,9 @@ World::~World() {
 
 // ---- Scenes ------------------------------------------------------------------------------
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+  scenes_[std::move(name)] = std::move(builder);
+}
 
 void World::LoadScene(const std::string& name) {
   pendingScene_ = name;

@@ -31,7 +31,8 @@ void CameraFollow::OnLateUpdate() {
 
 void CameraFollow::SetValues(int num) {
   if (num != 2 && PlayerMovement::instance && PlayerMovement::instance->finishLinePassed) return;
-  FACET_ASSERT(num >= 0 && static_cast<std::size_t>(num) < _camValues.size() && "the scene gives all three views");
+  FACET_ASSERT(num >= 0 && static_cast<std::size_t>(num) < _camValues.size() &&
+               "the scene gives all three views");
   if (num < 0 || static_cast<std::size_t>(num) >= _camValues.size()) return;
   const CameraValues& view = _camValues[static_cast<std::size_t>(num)];
   TweenSystem& tweens = world().tweens();

@@ -259,7 +259,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
   World& w = world();
   if (o.CompareTag("MiniGameEnterTrigger")) {
     if (MiniGameScript* arena = o.GetComponentInParent<MiniGameScript>()) {
-      if (auto* polishing = GetComponent<PlayerMiniGameScript>()) polishing->totalAmounter = arena->totalDiamondAmounter;
+      if (auto* polishing = GetComponent<PlayerMiniGameScript>())
+        polishing->totalAmounter = arena->totalDiamondAmounter;
       const auto* entry = o.GetComponent<MiniGameEnterTrigger>();
       const MachineScript* machine = entry ? entry->mgs.get() : nullptr;
       MiniGameEntered(machine ? machine->level : 0, arena);
@@ -279,7 +280,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
   } else if (o.CompareTag("Money")) {
     TakeAway(w, other);
     if (ObjectPooler::instance) {
-      if (GameObject* blast = ObjectPooler::instance->SpawnFromPool("MoneyBlast", o.position(), Quat::Identity())) {
+      if (GameObject* blast =
+              ObjectPooler::instance->SpawnFromPool("MoneyBlast", o.position(), Quat::Identity())) {
         if (auto* effect = blast->GetComponent<ParticleEffect>()) effect->Play();
       }
     }

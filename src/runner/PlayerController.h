@@ -32,7 +32,7 @@ class PlayerController : public Component {
  public:
   static PlayerController* instance;
   static constexpr int kDiamondsPerRoller = 16;
-  static constexpr float kDiamondScale = 150;  // a shown diamond's local scale on every axis
+  static constexpr float kDiamondScale = 150;     // a shown diamond's local scale on every axis
   static constexpr float kPipeScale = 136.2401f;  // the pipe's scale at rest, popped back to after an arena
 
   // Scene values.
@@ -42,8 +42,8 @@ class PlayerController : public Component {
   Ref<GameObject> rollerHead;
   Ref<GameObject> leftHand;  // hidden during the mini-game
   Ref<GameObject> miniGameObjects, mainObject;
-  Ref<GameObject> pipe;  // the collector pipe
-  std::uint32_t finalLayer = 0;  // the finish barrels
+  Ref<GameObject> pipe;               // the collector pipe
+  std::uint32_t finalLayer = 0;       // the finish barrels
   float powerUpgradeAmounter = 0.1f;  // power per unit of a fire-power gate's number
   std::uint32_t basilamazAlani = 0;
   std::uint32_t multiplierZone = 0;

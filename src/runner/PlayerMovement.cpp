@@ -104,7 +104,8 @@ void PlayerMovement::OnUpdate() {
   if (!jumping) MoveForward(dt);
   if (increasing) Climb(dt);
   RaycastHit hit;
-  onPervane = world().physics().Raycast(gameObject().position(), Vec3::Down(), Physics::kUnlimited, pervaneLayer, hit);
+  onPervane = world().physics().Raycast(gameObject().position(), Vec3::Down(), Physics::kUnlimited,
+                                        pervaneLayer, hit);
   if (onPervaneZone) PervaneDrift(dt);
 }
 
@@ -121,7 +122,8 @@ void PlayerMovement::Drag(float dt) {
     xPosition = std::clamp(xPosition + dx * sensitivity, xClamp.x, xClamp.y);
     Vec3 p = self.position();
     self.SetPosition({xPosition, p.y, p.z});
-    Quat look = Quat::LookRotation({dx * sensitivity * 0.5f, 0, forwardMovementSpeed * dt * 0.5f}, Vec3::Up());
+    Quat look =
+        Quat::LookRotation({dx * sensitivity * 0.5f, 0, forwardMovementSpeed * dt * 0.5f}, Vec3::Up());
     self.SetRotation(Nlerp(self.rotation(), look, 5 * dt));
     firstMousePos = secondMousePos;
   } else if (input.PointerUp()) {

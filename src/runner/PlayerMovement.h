@@ -40,11 +40,11 @@ class PlayerMovement : public Component {
   static PlayerMovement* instance;
 
   // Scene values.
-  float runnerSpeedSlow = 3.5f;  // forward speed inside a slow zone
-  float runnerSpeedFast = 11;    // forward speed inside a fast zone
-  Vec3 forwardVector = Vec3::Forward();  // in the vehicle's own frame
-  Ref<GameObject> rollerParent;          // the drum that spins
-  float rollSpeeder = 720;               // drum spin, degrees per second
+  float runnerSpeedSlow = 3.5f;               // forward speed inside a slow zone
+  float runnerSpeedFast = 11;                 // forward speed inside a fast zone
+  Vec3 forwardVector = Vec3::Forward();       // in the vehicle's own frame
+  Ref<GameObject> rollerParent;               // the drum that spins
+  float rollSpeeder = 720;                    // drum spin, degrees per second
   std::vector<MovementValues> _movementList;  // 0 runner, 1 mini-game
   Ref<GameObject> secondRoller;
   Ref<GameObject> secondRollerRotObject;  // the second roller's drum

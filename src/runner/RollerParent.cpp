@@ -23,7 +23,8 @@ void RollerParent::SetRollers() {
   // The diamonds keep pressing and hitting; only their looks go. A diamond's look is its own
   // placeholder mesh and the model under it.
   for (SingleDiamond* diamond : rollersInside[0]->GetComponentsInChildren<SingleDiamond>()) {
-    for (MeshRenderer* r : diamond->gameObject().GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(false);
+    for (MeshRenderer* r : diamond->gameObject().GetComponentsInChildren<MeshRenderer>(true))
+      r->SetEnabled(false);
   }
 }
 

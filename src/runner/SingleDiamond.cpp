@@ -89,7 +89,8 @@ void SingleDiamond::OnTriggerEnter(Collider& other) {
     if (auto* barrel = o.GetComponentInParent<SingleVaril>()) barrel->GetHit();
   } else if (o.CompareTag("FinalAlani")) {
     world().services().haptics->LightTap();
-    const float y = PlayerMovement::instance ? PlayerMovement::instance->putY : GameManager::instance->objYPos;
+    const float y =
+        PlayerMovement::instance ? PlayerMovement::instance->putY : GameManager::instance->objYPos;
     PressPrint(*this, y);
     if (stack) stack->FinalShooter();
   }

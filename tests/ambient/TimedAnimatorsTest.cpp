@@ -17,7 +17,8 @@ namespace {
 class TimedAnimatorsTest : public SceneFixture {
  protected:
   GameObject& Pulsing(Vec3 scale, float amount) {
-    return world.Spawn({"Pulse", [=](GameObject& o) {
+    return world.Spawn({"Pulse",
+                        [=](GameObject& o) {
                           o.SetLocalScale(scale);
                           auto& pulse = o.AddComponent<ScaleAnimation>();
                           pulse.scaleUpTime = 0.5f;
@@ -27,7 +28,8 @@ class TimedAnimatorsTest : public SceneFixture {
                        Vec3{});
   }
   GameObject& Opening(float delay) {
-    return world.Spawn({"Button", [=](GameObject& o) {
+    return world.Spawn({"Button",
+                        [=](GameObject& o) {
                           o.SetLocalScale({3, 3, 3});  // opens to one, not to its authored size
                           o.AddComponent<DelayedOpen>().delayAmount = delay;
                         }},

@@ -29,7 +29,8 @@ class AutoPlayerTest : public RunFixture {
  protected:
   std::vector<nlohmann::json> Play(const app::SimOptions& options, app::Finger* finger = nullptr) {
     std::ostringstream out, err;
-    int code = finger ? app::PlayLevels(world, options, *finger, out, err) : app::PlayLevels(world, options, out, err);
+    int code = finger ? app::PlayLevels(world, options, *finger, out, err)
+                      : app::PlayLevels(world, options, out, err);
     EXPECT_EQ(code, 0) << err.str();
     return Lines(out.str());
   }
@@ -85,7 +86,8 @@ TEST_F(AutoPlayerTest, AWeakerSkillTakesWorseGatesTheSameWayForTheSameSeed) {
     AddGateRow(level, z, 1.55f, -40, 0);
   }
   levels = {level, level, level, level};
-  SetRemote(R"({"DoubleShootFirstLevel": 99, "NewHandFrequency": 99, "InterBefore": 2})");  // no offers between
+  SetRemote(
+      R"({"DoubleShootFirstLevel": 99, "NewHandFrequency": 99, "InterBefore": 2})");  // no offers between
   Load();
   // One level each, from the same start: the stack goes back to one diamond every level.
   auto play = [&](app::Skill skill, std::uint64_t seed) {

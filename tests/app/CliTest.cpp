@@ -13,8 +13,8 @@
 #include "app/Cli.h"
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
-#include "support/CliRun.h"
 #include "platform/World.h"
+#include "support/CliRun.h"
 
 namespace facet::app {
 namespace {
@@ -122,11 +122,14 @@ TEST(CliTest, HelpListsEveryVerbAndEveryFlagItAccepts) {
     std::vector<std::string> args;
   };
   const Flag flags[] = {
-      {"sim", {"--frames", "1"}},   {"sim", {"--seed", "1"}},          {"sim", {"--levels", "1"}},
-      {"sim", {"--autoplay"}},      {"sim", {"--scene", "DemoScene"}}, {"play", {"--screenshot", "x.png"}},
-      {"play", {"--after", "1.5"}}, {"play", {"--frames", "2"}},       {"play", {"--seed", "1"}},
-      {"sim", {"--skill", "average"}}, {"sim", {"--ads", "skipped"}},    {"sim", {"--multiplier", "always"}},
-      {"sim", {"--upgrades"}},      {"sim", {"--stats"}},              {"play", {"--record", "x.json"}},
+      {"sim", {"--frames", "1"}},        {"sim", {"--seed", "1"}},
+      {"sim", {"--levels", "1"}},        {"sim", {"--autoplay"}},
+      {"sim", {"--scene", "DemoScene"}}, {"play", {"--screenshot", "x.png"}},
+      {"play", {"--after", "1.5"}},      {"play", {"--frames", "2"}},
+      {"play", {"--seed", "1"}},         {"sim", {"--skill", "average"}},
+      {"sim", {"--ads", "skipped"}},     {"sim", {"--multiplier", "always"}},
+      {"sim", {"--upgrades"}},           {"sim", {"--stats"}},
+      {"play", {"--record", "x.json"}},
   };
   for (const Flag& f : flags) {
     SCOPED_TRACE(f.args[0]);

@@ -13,10 +13,10 @@
 #include "level/Keys.h"
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
-#include "support/CliRun.h"
 #include "platform/World.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/window/InputFeed.h"
+#include "support/CliRun.h"
 
 namespace facet::app {
 namespace {
@@ -48,8 +48,8 @@ TEST(ReplayTest, ATwoLevelAutoplayReplaysLineForLineFromItsStartingProgress) {
   std::ofstream(config) << R"({"LevelFunnel": {"levelFunnel": [0, 1, 2, 3]}, "InterFirstLevel": 9})";
 
   // A budget that fits the two levels: the changed run below is given up by then.
-  Result recorded = Facet({"sim", "--levels", "2", "--frames", "2600", "--autoplay", "--seed", "7", "--prefs", prefs,
-                           "--config", config, "--record", replay});
+  Result recorded = Facet({"sim", "--levels", "2", "--frames", "2600", "--autoplay", "--seed", "7", "--prefs",
+                           prefs, "--config", config, "--record", replay});
   ASSERT_EQ(recorded.code, kExitOk) << recorded.err;
   ASSERT_EQ(std::count(recorded.out.begin(), recorded.out.end(), '\n'), 2) << recorded.out;
   EXPECT_NE(recorded.out.find("\"level\":3"), std::string::npos) << recorded.out;

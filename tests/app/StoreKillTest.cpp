@@ -55,7 +55,8 @@ int SavedLevel(const std::filesystem::path& file) {
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 200);
     sqlite3_stmt* read = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &read, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'Level'", -1, &read, nullptr) ==
+            SQLITE_OK &&
         sqlite3_step(read) == SQLITE_ROW) {
       level = sqlite3_column_int(read, 0);
     }

@@ -14,7 +14,8 @@ namespace {
 using FixtureTest = GateStage;
 
 TEST_F(FixtureTest, TheRampFlattensTheGatesItsProbesFindOnce) {
-  SingleDoorScript& climber = Gate({.amount = 5, .lockPower = 1}, {-1.55f, 0, 10}, content::ClimberDoorTemplate());
+  SingleDoorScript& climber =
+      Gate({.amount = 5, .lockPower = 1}, {-1.55f, 0, 10}, content::ClimberDoorTemplate());
   SingleDoorScript& under1 = Gate({.amount = 4}, {-1.55f, 0, 13});
   SingleDoorScript& under2 = Gate({.amount = 4}, {-1.55f, 0, 18});
   SingleDoorScript& beside = Gate({.amount = 4}, {1.55f, 0, 14});  // the next lane

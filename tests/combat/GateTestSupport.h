@@ -62,7 +62,8 @@ class GateStage : public SceneFixture {
     return stack;
   }
 
-  SingleDoorScript& Gate(const GateSpec& spec, Vec3 at = {0, 0, 10}, const Template& tmpl = content::DoorTemplate()) {
+  SingleDoorScript& Gate(const GateSpec& spec, Vec3 at = {0, 0, 10},
+                         const Template& tmpl = content::DoorTemplate()) {
     GameObject& o = world.Spawn(tmpl, at);
     auto& door = *o.GetComponent<SingleDoorScript>();
     door._doorType = spec.type;

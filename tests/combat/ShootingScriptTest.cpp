@@ -15,7 +15,8 @@ class ShootingScriptTest : public RunFixture {
   // Bullets out of the pool so far: the active copies.
   int BulletsOut() {
     int n = 0;
-    for (const Ref<GameObject>& b : ObjectPooler::instance->poolDictionary.at("Bullet")) n += b->activeSelf() ? 1 : 0;
+    for (const Ref<GameObject>& b : ObjectPooler::instance->poolDictionary.at("Bullet"))
+      n += b->activeSelf() ? 1 : 0;
     return n;
   }
 };
@@ -136,7 +137,8 @@ TEST_F(ShootingScriptTest, APoolIsARingThatTakesBackItsOldestCopy) {
   ASSERT_EQ(ring.size(), static_cast<std::size_t>(content::kMoneyBlastPool));
   const GameObject* first = ring.front().get();
   EXPECT_FALSE(first->activeSelf());
-  for (int i = 0; i < content::kMoneyBlastPool; ++i) pooler.SpawnFromPool("MoneyBlast", {1, 2, 3}, Quat::Identity());
+  for (int i = 0; i < content::kMoneyBlastPool; ++i)
+    pooler.SpawnFromPool("MoneyBlast", {1, 2, 3}, Quat::Identity());
   GameObject* again = pooler.SpawnFromPool("MoneyBlast", {4, 5, 6}, Quat::Identity());
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->position(), (Vec3{4, 5, 6}));

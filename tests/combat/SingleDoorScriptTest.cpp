@@ -103,7 +103,8 @@ TEST_F(GateTest, LockHitsDrainThePowerAndStepTheMarkerToTheFarEnd) {
     EXPECT_FALSE(door.locked);
     EXPECT_EQ(Number(door), "+5");  // opening drains the lock, not the number
     w.StepSeconds(0.3f);
-    EXPECT_NEAR(MarkerX(door), BarStart(door) + (c.startSteps + static_cast<float>(c.hitsToOpen)) * step, 1e-4f);
+    EXPECT_NEAR(MarkerX(door), BarStart(door) + (c.startSteps + static_cast<float>(c.hitsToOpen)) * step,
+                1e-4f);
     EXPECT_EQ(door.lockCanvas->localScale(), Vec3::Zero());
     ExpectColors(door, 0);
     door.GetHit();  // open now: the number rises
@@ -126,10 +127,34 @@ TEST_F(GateTest, TheDisplayShowsSignColourAndQuestionMark) {
       {"negative raised to zero", {.amount = -3}, 3, "+0", "Count", 0.05f, 0},
       {"power gate", {.type = DoorType::FirePower, .amount = 2}, 0, "+2", "Power", 0.05f, 0},
       {"rounded, no decimals", {.amount = 2.5f}, 0, "+3", "Count", 0.05f, 0},
-      {"a width gate keeps its template's kind", {.type = DoorType::Width, .amount = 0}, 0, "+0", "Width", 0.05f, 0},
-      {"question mark while locked", {.amount = 12, .lockPower = 3, .questionMarked = true}, 0, "?", "", 0.1f, 2},
-      {"question mark opened", {.amount = 12, .lockPower = 3, .questionMarked = true}, 3, "+12", "Count", 0.05f, 0},
-      {"question mark opened on zero", {.amount = 0, .lockPower = 1, .questionMarked = true}, 1, "+0", "Count", 0.05f, 0},
+      {"a width gate keeps its template's kind",
+       {.type = DoorType::Width, .amount = 0},
+       0,
+       "+0",
+       "Width",
+       0.05f,
+       0},
+      {"question mark while locked",
+       {.amount = 12, .lockPower = 3, .questionMarked = true},
+       0,
+       "?",
+       "",
+       0.1f,
+       2},
+      {"question mark opened",
+       {.amount = 12, .lockPower = 3, .questionMarked = true},
+       3,
+       "+12",
+       "Count",
+       0.05f,
+       0},
+      {"question mark opened on zero",
+       {.amount = 0, .lockPower = 1, .questionMarked = true},
+       1,
+       "+0",
+       "Count",
+       0.05f,
+       0},
       {"locked without question mark", {.amount = -4, .lockPower = 3}, 0, "-4", "Count", 0.05f, 2},
   };
   for (const Case& c : cases) {
@@ -352,7 +377,10 @@ TEST_F(GateTest, TheAutoplayerRatesWhatAGateGivesWhenItArrives) {
       {"count gate with hits on the way", {.amount = 4}, {.hits = 3}, 7},
       {"negative count gate", {.amount = -5}, {.hits = 2}, -3},
       {"power gate", {.type = DoorType::FirePower, .amount = 10}, {.hits = 0, .powerWorth = 0.5f}, 5},
-      {"lock that opens in time: the rest of the hits count", {.amount = 4, .lockPower = 6}, {.hitPower = 2, .hits = 5}, 6},
+      {"lock that opens in time: the rest of the hits count",
+       {.amount = 4, .lockPower = 6},
+       {.hitPower = 2, .hits = 5},
+       6},
       {"lock that holds", {.amount = 40, .lockPower = 6}, {.hitPower = 1, .hits = 5}, 0},
       {"width gate", {.type = DoorType::Width, .amount = 9}, {.hits = 4}, 0},
   };

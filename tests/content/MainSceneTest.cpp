@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "combat/SingleDoorScript.h"
+#include "content/ArenaTemplate.h"
 #include "content/Layers.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
-#include "content/ArenaTemplate.h"
 #include "content/Templates.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"

@@ -33,7 +33,8 @@ TEST_F(RunObjectsTest, DiamondsAreAuthoredAtScale150SixteenToARoller) {
   EXPECT_LT(lowest, 0);
   EXPECT_GT(content::kDrumAxisHeight + content::kDiamondRing - content::kDiamondRadius, 0.15f);
   const GameObject& d0 = *stack().diamondsInside[0];
-  EXPECT_NEAR(Distance(d0.position(), content::kVehicleStart + Vec3{0, content::kDrumAxisHeight - content::kRideHeight, 0}) *
+  EXPECT_NEAR(Distance(d0.position(),
+                       content::kVehicleStart + Vec3{0, content::kDrumAxisHeight - content::kRideHeight, 0}) *
                   1.0f,
               std::sqrt(content::kDiamondRing * content::kDiamondRing + 0.04f), 1e-3f);
 }

@@ -56,7 +56,8 @@ class BarrelLineTest : public SceneFixture {
 };
 
 TEST_F(BarrelLineTest, TheLineLaysOutTheRemotePowersAndPlacesTheFinalObject) {
-  ASSERT_TRUE(world.services().remoteConfig->LoadDocument(R"({"FinalVarilPowers": "{\"finalVarilPowers\":[5,10,15]}"})"));
+  ASSERT_TRUE(world.services().remoteConfig->LoadDocument(
+      R"({"FinalVarilPowers": "{\"finalVarilPowers\":[5,10,15]}"})"));
   Line(R"({"finalVarilPowers":[1]})");  // the remote list wins over the shipped one
   Step();
   ASSERT_EQ(line->varilsInside.size(), 3u);
@@ -71,7 +72,7 @@ TEST_F(BarrelLineTest, TheLineLaysOutTheRemotePowersAndPlacesTheFinalObject) {
     EXPECT_TRUE(v.gameObject().CompareTag("FinalVaril"));
   }
   EXPECT_NEAR(Distance(finalObject->position(), Vec3{0.5f, 1, 30}), 0, 1e-5f);  // 14 beyond the last
-  EXPECT_FALSE(marker->activeSelf());  // no best score yet
+  EXPECT_FALSE(marker->activeSelf());                                           // no best score yet
 }
 
 TEST_F(BarrelLineTest, TheMarkerShowsTheBestScoreOfEarlierRuns) {
@@ -144,12 +145,12 @@ TEST_F(BarrelLineTest, TheBestScoreOnlyGrowsAndBarrelZeroIsNeverStored) {
   Step();
   struct Touch {
     int barrel;
-    int best;        // stored after
-    bool markerOn;   // shown after
-    float markerZ;   // where it stands when shown
+    int best;       // stored after
+    bool markerOn;  // shown after
+    float markerZ;  // where it stands when shown
   };
   const Touch touches[] = {
-      {0, 0, false, 0},        // barrel 0: no marker, nothing stored
+      {0, 0, false, 0},          // barrel 0: no marker, nothing stored
       {2, 2, true, 10 + 6 + 2},  // beaten: 2 beyond barrel 2, under the vehicle
       {1, 2, true, 10 + 6 + 2},  // not beaten: only the event
   };

@@ -58,9 +58,9 @@ TEST_F(FinalCollectableTest, PowerHundredSwellsThroughItsThreeStagesToTheHundred
     float first, second, third, power;
   };
   const Check checks[] = {
-      {1, 3.75f, 0, 0, 99},      {26, 97.5f, 0, 0, 74},     {27, 100, 1.25f, 0, 73},
-      {65, 100, 96.25f, 0, 35},  {66, 100, 100, 0, 34},     {67, 100, 100, 2.5f, 33},
-      {85, 100, 100, 47.5f, 15}, {86, 100, 100, 50, 14},    {99, 100, 100, 50, 1},
+      {1, 3.75f, 0, 0, 99},      {26, 97.5f, 0, 0, 74},  {27, 100, 1.25f, 0, 73},
+      {65, 100, 96.25f, 0, 35},  {66, 100, 100, 0, 34},  {67, 100, 100, 2.5f, 33},
+      {85, 100, 100, 47.5f, 15}, {86, 100, 100, 50, 14}, {99, 100, 100, 50, 1},
   };
   int fired = 0;
   for (const Check& k : checks) {
@@ -79,8 +79,8 @@ TEST_F(FinalCollectableTest, PowerHundredSwellsThroughItsThreeStagesToTheHundred
   }
   StepSeconds(0.6f);
   EXPECT_EQ(c._renderer->blendWeights(), (std::array<float, 3>{100, 100, 50}));  // shown on the targets
-  EXPECT_EQ(MoneyPositions(money), inside);  // still held
-  Shoot(c);  // the 100th
+  EXPECT_EQ(MoneyPositions(money), inside);                                      // still held
+  Shoot(c);                                                                      // the 100th
   EXPECT_LE(c.power, 0);
   EXPECT_FALSE(c.GetComponent<Collider>()->enabled());
   EXPECT_TRUE(c.moneysInside.empty());

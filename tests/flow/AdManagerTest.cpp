@@ -98,8 +98,8 @@ TEST_F(AdManagerTest, EachNumberShowsItsPlacementAndIsWrittenToReward) {
     const char* placement;  // empty: nothing shown
   };
   const Case cases[] = {
-      {0, "Inc_Upgrade"}, {3, "Claim"}, {4, "NewHand"}, {5, "StartWeapon"},
-      {9, "StartWithMore"}, {10, "RollerUpgrade"}, {11, ""}, {-1, ""},
+      {0, "Inc_Upgrade"},   {3, "Claim"},          {4, "NewHand"}, {5, "StartWeapon"},
+      {9, "StartWithMore"}, {10, "RollerUpgrade"}, {11, ""},       {-1, ""},
   };
   LoadReady();
   for (const Case& c : cases) {
@@ -188,9 +188,9 @@ TEST_F(AdManagerTest, OutcomesGoWhereTheStoredNumberRoutesThem) {
     int rewWatched;
   };
   const Case cases[] = {
-      {3, RewardedOutcome::Finished, true, false, 1},  {3, RewardedOutcome::Skipped, false, true, 0},
-      {3, RewardedOutcome::Failed, false, true, 0},    {4, RewardedOutcome::Finished, false, false, 1},
-      {5, RewardedOutcome::Finished, false, false, 0}, {5, RewardedOutcome::Failed, false, false, 0},
+      {3, RewardedOutcome::Finished, true, false, 1},   {3, RewardedOutcome::Skipped, false, true, 0},
+      {3, RewardedOutcome::Failed, false, true, 0},     {4, RewardedOutcome::Finished, false, false, 1},
+      {5, RewardedOutcome::Finished, false, false, 0},  {5, RewardedOutcome::Failed, false, false, 0},
       {10, RewardedOutcome::Finished, false, false, 0}, {10, RewardedOutcome::Skipped, false, false, 0},
   };
   for (const Case& c : cases) {

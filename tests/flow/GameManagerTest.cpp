@@ -90,8 +90,8 @@ TEST_F(GameManagerTest, InterstitialsFollowTheRemoteRule) {
       {1, 3, 0, 1, 0}, {1, 3, 1, 1, 0}, {2, 5, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "InterBefore " << c.interBefore << ", level " << c.level << ", watched "
-                                    << c.rewWatched);
+    SCOPED_TRACE(testing::Message() << "InterBefore " << c.interBefore << ", level " << c.level
+                                    << ", watched " << c.rewWatched);
     SetRemote(R"({"InterFirstLevel": 2, "InterBefore": )" + std::to_string(c.interBefore) + "}");
     keys::Level.Set(prefs(), c.level);
     Load();
@@ -100,7 +100,7 @@ TEST_F(GameManagerTest, InterstitialsFollowTheRemoteRule) {
     Win();
     EXPECT_EQ(ads.shownCount() - before, static_cast<std::size_t>(c.atWin));
     StepSeconds(ads.settings().interstitialSeconds);  // the interstitial lies over the win screen
-    keys::RewWatched.Set(prefs(), c.rewWatched);  // as a completed multiplier advertisement does
+    keys::RewWatched.Set(prefs(), c.rewWatched);      // as a completed multiplier advertisement does
     Tap(gm().nextButton->gameObject());
     StepSeconds(2.3f);  // the payout, then the advance
     EXPECT_EQ(ads.shownCount() - before, static_cast<std::size_t>(c.atWin + c.atAdvance));

@@ -155,7 +155,8 @@ TEST_F(BoostGrantTest, TheStartScreensMiddleStaysTheStartButtonWhileOffersShow) 
     GameObject* start = gm().startCanvas->FindChild(content::kStartButton);
     const Vec2 middle{world.screen().width / 2, world.screen().height / 2};
     GameObject* hit = Canvas::HitTest(world, middle);
-    EXPECT_EQ(hit, start) << (hit ? hit->name() : "nothing") << " under " << (hit && hit->parent() ? hit->parent()->name() : "");
+    EXPECT_EQ(hit, start) << (hit ? hit->name() : "nothing") << " under "
+                          << (hit && hit->parent() ? hit->parent()->name() : "");
     StartRun();
     EXPECT_FALSE(gm().startCanvas->activeSelf());  // the start screen's offers go with it
   }
@@ -184,9 +185,11 @@ TEST(RewardRoutesTest, EveryNumberReachesItsOffersInstance) {
   };
   auto none = [](auto&) {};
   CanReward* shop = make(std::type_identity<UpgradeManager>{}, none);
-  CanReward* shotSide = make(std::type_identity<DoubleShotPopUp>{}, [](DoubleShotPopUp& o) { o.sideUI = true; });
+  CanReward* shotSide =
+      make(std::type_identity<DoubleShotPopUp>{}, [](DoubleShotPopUp& o) { o.sideUI = true; });
   CanReward* shotPopUp = make(std::type_identity<DoubleShotPopUp>{}, none);
-  CanReward* hand = make(std::type_identity<NewHandPopUp>{}, [](NewHandPopUp& o) { o.finalOfferScreen = true; });
+  CanReward* hand =
+      make(std::type_identity<NewHandPopUp>{}, [](NewHandPopUp& o) { o.finalOfferScreen = true; });
   make(std::type_identity<NewHandPopUp>{}, none);  // a progress display is no offer screen
   CanReward* machine = make(std::type_identity<MachineStartLevelPopUp>{}, none);
   CanReward* diamond = make(std::type_identity<NewDiamondPopUp>{}, none);
@@ -196,8 +199,8 @@ TEST(RewardRoutesTest, EveryNumberReachesItsOffersInstance) {
   CanReward* collectable = make(std::type_identity<CollectablePopUp>{}, none);
   world.Step();  // the offers that are not due switch off; they stay registered
 
-  const std::vector<CanReward*> completion = {shop, shotSide, shotPopUp, nullptr, hand, machine,
-                                              diamond, roller, moreSide, morePopUp, collectable};
+  const std::vector<CanReward*> completion = {shop,    shotSide, shotPopUp, nullptr,   hand,       machine,
+                                              diamond, roller,   moreSide,  morePopUp, collectable};
   for (int n = 0; n < static_cast<int>(completion.size()); ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(OfferCompletionReceiver(n), completion[static_cast<std::size_t>(n)]);

@@ -30,7 +30,9 @@ class NewHandPopUpTest : public SceneFixture {
       p.handSprites = {{"hand_a"}, {"hand_b"}};
       p.blackHandSprites = {{"hand_b"}, {"hand_a"}};
       p.divideAmount = {2, 4, 1};
-      auto label = [&](const char* name) { return Ref<UiLabel>(&world.CreateObject(name).AddComponent<UiLabel>()); };
+      auto label = [&](const char* name) {
+        return Ref<UiLabel>(&world.CreateObject(name).AddComponent<UiLabel>());
+      };
       p.handImage = Ref<UiImage>(&world.CreateObject("Colour").AddComponent<UiImage>());
       p.blackHandImage = Ref<UiImage>(&world.CreateObject("Silhouette").AddComponent<UiImage>());
       p.percentageText = label("Percentage");
@@ -49,13 +51,14 @@ TEST_F(NewHandPopUpTest, TheSilhouetteFillsWithTheProgressSinceTheLastOffer) {
     const char* text;
   };
   const Case cases[] = {
-      {4, 1, 0.25f, "%25"}, {4, 6, 0.5f, "%50"}, {4, 8, 1, "%100"},
-      {1, 3, 1, "%100"},  // every level is an offer level
-      {0, 5, 1, "%100"},  // the remainder is the level itself, clamped full
+      {4, 1, 0.25f, "%25"}, {4, 6, 0.5f, "%50"},
+      {4, 8, 1, "%100"},    {1, 3, 1, "%100"},  // every level is an offer level
+      {0, 5, 1, "%100"},                        // the remainder is the level itself, clamped full
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "frequency " << c.frequency << ", level " << c.level);
-    ASSERT_TRUE(world.services().remoteConfig->LoadDocument("{\"NewHandFrequency\": " + std::to_string(c.frequency) + "}"));
+    ASSERT_TRUE(world.services().remoteConfig->LoadDocument(
+        "{\"NewHandFrequency\": " + std::to_string(c.frequency) + "}"));
     keys::Level.Set(prefs(), c.level);
     keys::CurrentHandNumber.Set(prefs(), 1);
     NewHandPopUp& display = Display();

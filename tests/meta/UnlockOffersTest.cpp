@@ -22,8 +22,8 @@ namespace {
 struct Member {
   const char* name;
   keys::IntKey counter, flag;
-  int lastOffered;      // the highest counter that is still offered
-  const char* levels;   // the remote key of its list
+  int lastOffered;        // the highest counter that is still offered
+  const char* levels;     // the remote key of its list
   std::string analytics;  // the "Rw_Completed" parameter; empty: no event
   std::function<UnlockOffer&(World&)> make;
 };
@@ -78,8 +78,11 @@ class UnlockOffersTest : public SceneFixture {
   // The offer's list holds 12 and 20.
   void ListLevels(const Member& m) {
     const std::string key = m.levels;
-    const std::string array = key == "NewRollerLevels" ? "popUpLevels" : key == "NewDiamondLevels" ? "levels" : "popUpLevel";
-    ASSERT_TRUE(world.services().remoteConfig->LoadDocument("{\"" + key + "\": {\"" + array + "\": [12, 20]}}"));
+    const std::string array = key == "NewRollerLevels"    ? "popUpLevels"
+                              : key == "NewDiamondLevels" ? "levels"
+                                                          : "popUpLevel";
+    ASSERT_TRUE(
+        world.services().remoteConfig->LoadDocument("{\"" + key + "\": {\"" + array + "\": [12, 20]}}"));
   }
 };
 
@@ -90,18 +93,17 @@ TEST_F(UnlockOffersTest, EachOfferShowsOnItsLevelsWithinItsCapOncePerLevel) {
     int flagAfter;
   };
   const Case cases[] = {
-      {12, 0, 0, true, 0},   // listed, at the cap, not taken
-      {20, -3, 0, true, 0},
-      {12, 0, 1, false, 1},  // taken on this level number already
-      {13, 0, 1, false, 0},  // the first level outside the list clears the flag
-      {12, 1, 0, false, 0},  // past the cap: never offered
-      {13, 1, 1, false, 1},  // ... and the flag is left alone
+      {12, 0, 0, true, 0},                         // listed, at the cap, not taken
+      {20, -3, 0, true, 0}, {12, 0, 1, false, 1},  // taken on this level number already
+      {13, 0, 1, false, 0},                        // the first level outside the list clears the flag
+      {12, 1, 0, false, 0},                        // past the cap: never offered
+      {13, 1, 1, false, 1},                        // ... and the flag is left alone
   };
   for (const Member& m : Family()) {
     ListLevels(m);
     for (const Case& c : cases) {
-      SCOPED_TRACE(::testing::Message() << m.name << ": level " << c.level << ", counter " << c.counter << ", flag "
-                                        << c.flag);
+      SCOPED_TRACE(::testing::Message()
+                   << m.name << ": level " << c.level << ", counter " << c.counter << ", flag " << c.flag);
       keys::Level.Set(prefs(), c.level);
       m.counter.Set(prefs(), m.lastOffered + c.counter);
       m.flag.Set(prefs(), c.flag);
@@ -169,8 +171,10 @@ TEST_F(UnlockOffersTest, TheScreensShowTheNextUnlock) {
     std::vector<std::string> texts;  // the labels, as the member's shows them
   };
   const Case cases[] = {
-      {0, 3, {"+6"}}, {0, 7, {"+8"}},  // past the amounts: the last one
-      {1, 1, {"+3"}}, {1, 9, {"+5"}},
+      {0, 3, {"+6"}},
+      {0, 7, {"+8"}},  // past the amounts: the last one
+      {1, 1, {"+3"}},
+      {1, 9, {"+5"}},
       {2, 2, {"Level3", "Level4"}},
       {3, 15, {"Level16", "Level17"}},  // no space between word and number
   };
@@ -188,7 +192,8 @@ TEST_F(UnlockOffersTest, TheScreensShowTheNextUnlock) {
       EXPECT_EQ(k->beforeImage->sprite, "roller2");
       EXPECT_EQ(k->afterImage->sprite, "roller3");
     }
-    if (auto* mm = dynamic_cast<MachineStartLevelPopUp*>(&offer)) texts = {mm->beforeText->text, mm->afterText->text};
+    if (auto* mm = dynamic_cast<MachineStartLevelPopUp*>(&offer))
+      texts = {mm->beforeText->text, mm->afterText->text};
     EXPECT_EQ(texts, c.texts);
     world.DestroyNow(offer.gameObject());
   }
@@ -227,7 +232,8 @@ TEST_F(UnlockOffersTest, TheRollerModelsFollowTheSavedRoller) {
     EXPECT_EQ(models.GetComponent<MeshRenderer>()->enabled(), c.shownModel < 0);
     world.DestroyNow(holder);
   }
-  MakeLive<MachineObjectSetter>(world, "Empty", [](MachineObjectSetter&) {}).SetObjects();  // nothing to dress
+  MakeLive<MachineObjectSetter>(world, "Empty", [](MachineObjectSetter&) {
+  }).SetObjects();  // nothing to dress
 }
 
 // The level scene: the roller offer re-dresses the setters and the diamond offer the stack.

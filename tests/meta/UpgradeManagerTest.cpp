@@ -56,10 +56,10 @@ TEST_F(UpgradeManagerTest, PricesAtBelowAndPastTheList) {
     std::string levelAfter;  // the level label after the press
   };
   const Case cases[] = {
-      {0, 100, true, 0, "100$", "Lvl 2"},      // exactly the price
-      {0, 99, false, 99, "FREE", "Lvl 1"},     // one short: an advertisement offer
-      {2, 225, true, 0, "225$", "Lvl 4"},      // the last listed level
-      {7, 300, true, 75, "225$", "Lvl 9"},     // past the list: the last price again
+      {0, 100, true, 0, "100$", "Lvl 2"},   // exactly the price
+      {0, 99, false, 99, "FREE", "Lvl 1"},  // one short: an advertisement offer
+      {2, 225, true, 0, "225$", "Lvl 4"},   // the last listed level
+      {7, 300, true, 75, "225$", "Lvl 9"},  // past the list: the last price again
       {7, 224, false, 224, "FREE", "Lvl 8"},
   };
   for (const Case& c : cases) {

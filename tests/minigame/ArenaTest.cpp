@@ -54,11 +54,9 @@ TEST_F(ArenaTest, TheFieldHoldsKindsByColumnAndByTheRowsLeft) {
   };
   const Case cases[] = {
       {9, 20, {80, 30, 6}},  // 4 x 20, 3 x 10, 2 x 3
-      {9, 11, {44, 3, 0}},  // only the first row leaves 11
-      {9, 10, {40, 0, 0}},
-      {9, 17, {68, 21, 0}},
-      {4, 30, {120, 0, 0}},
-      {12, 18, {72, 24, 5}},  // columns beyond 8 still count, on column 8's place
+      {9, 11, {44, 3, 0}},   // only the first row leaves 11
+      {9, 10, {40, 0, 0}},  {9, 17, {68, 21, 0}},
+      {4, 30, {120, 0, 0}}, {12, 18, {72, 24, 5}},  // columns beyond 8 still count, on column 8's place
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);

@@ -45,7 +45,8 @@ class ArenaVisitTest : public RunFixture {
 TEST_F(ArenaVisitTest, TheStripFeedsTheMachineBeforeTheEntryAndTheVisitPaysOut) {
   keys::CurrentMachineNum.Set(prefs(), 0);
   Load();
-  gm().collectableGoPositions.assign(content::kCollectableGoPositions.begin(), content::kCollectableGoPositions.end());
+  gm().collectableGoPositions.assign(content::kCollectableGoPositions.begin(),
+                                     content::kCollectableGoPositions.end());
   StartRun();
   EXPECT_TRUE(pipe().active && intake().active) << "the pipe starts with the run";
 

@@ -136,7 +136,8 @@ TEST_F(MachineTest, TheFillRuleNeverDividesByAZeroStep) {
       {{0, 10, 30, 60}, 25, 1, 0.75f},
       {{0, 10, 10, 30}, 10, 2, 0},  // equal neighbours are reached together
       {{0, 10, 10, 30}, 20, 2, 0.5f},
-      {{5, 12}, 3, 0, 0},  // below the first: an empty bar, not a negative one
+      // below the first: an empty bar, not a negative one
+      {{5, 12}, 3, 0, 0},
       {{5, 5, 12}, 3, 0, 0},
       {{0, 10}, 99, 1, 1},
       {{}, 4, 0, 0},
@@ -228,7 +229,8 @@ TEST_F(MachineTest, TheMachineModelsFollowTheSavedNumber) {
     setter.nextWeapon = c.next;
     for (int i = 0; i < 3; ++i) setter.machinesInside.emplace_back(&world.CreateObject("Model", &group));
     group.SetActive(true);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(setter.machinesInside[static_cast<std::size_t>(i)]->activeSelf(), i == c.shown);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(setter.machinesInside[static_cast<std::size_t>(i)]->activeSelf(), i == c.shown);
     world.DestroyNow(group);
   }
 }

@@ -48,7 +48,9 @@ class PolishingTest : public RunFixture {
     d.SetPosition({20, y, -5});
     return d;
   }
-  static Color ColorOf(const GameObject& d) { return d.GetComponentInChildren<MeshRenderer>()->material.color; }
+  static Color ColorOf(const GameObject& d) {
+    return d.GetComponentInChildren<MeshRenderer>()->material.color;
+  }
   void In(GameObject& d) {
     d.SetPosition({20, d.position().y, 0});
     Step();
@@ -68,12 +70,10 @@ TEST_F(PolishingTest, TheBarTotalFollowsTheFieldTheKindAndTheTool) {
     int total;
   };
   const Case cases[] = {
-      {116, 2, 1.5f, 1, 38},  // 116 / 3, truncated
-      {116, 1, 1, 0, 116},
-      {116, 2, 1.5f, 9, 38},  // a machine level beyond the tool effects takes the last
-      {2, 1, 3, 1, 1},        // 2 / 3 would be 0: counts as 1
-      {0, 1, 1, 0, 1},
-      {116, 0, 1.5f, 1, 0},  // a kind that cannot melt never fills
+      {116, 2, 1.5f, 1, 38},                         // 116 / 3, truncated
+      {116, 1, 1, 0, 116},   {116, 2, 1.5f, 9, 38},  // a machine level beyond the tool effects takes the last
+      {2, 1, 3, 1, 1},                               // 2 / 3 would be 0: counts as 1
+      {0, 1, 1, 0, 1},       {116, 0, 1.5f, 1, 0},   // a kind that cannot melt never fills
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.field << " / (" << c.melt << " * " << c.effect << ")");
@@ -125,8 +125,10 @@ TEST_F(PolishingTest, DiamondsMeltAtTheirKindsSpeedWhateverOrderTheyLeaveIn) {
   EXPECT_FLOAT_EQ(gm().percentages[0], PolishTrigger::MeltAmount(fastAtExit) / 100);
   const float slowBefore = slow.localScale().y;
   Step(30);
-  EXPECT_NEAR(slow.localScale().y - slowBefore, 30 * perFrame * 0.6f, 1e-3f) << "it keeps its own kind's speed";
-  EXPECT_NEAR(fast.localScale().y, fastAtExit / 1.05f, 1e-2f) << "melting stops outside; only the pop is left";
+  EXPECT_NEAR(slow.localScale().y - slowBefore, 30 * perFrame * 0.6f, 1e-3f)
+      << "it keeps its own kind's speed";
+  EXPECT_NEAR(fast.localScale().y, fastAtExit / 1.05f, 1e-2f)
+      << "melting stops outside; only the pop is left";
   EXPECT_EQ(stranger.localScale(), Vec3::One() * 370) << "only field diamonds melt";
   Out(slow);
   EXPECT_TRUE(pt.polishList.empty() && pt.numList.empty());

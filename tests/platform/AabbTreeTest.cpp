@@ -59,15 +59,18 @@ TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
     if (round % 1500 == 1499) tree.Rebuild();  // as after a scene load
     if (round % 500 != 499) continue;
     ASSERT_TRUE(tree.Valid()) << "round " << round;
-    std::size_t live = std::count_if(items.begin(), items.end(), [](const Shadow& i) { return i.leaf != AabbTree::kNull; });
+    std::size_t live =
+        std::count_if(items.begin(), items.end(), [](const Shadow& i) { return i.leaf != AabbTree::kNull; });
     ASSERT_EQ(tree.leafCount(), live);
-    EXPECT_LE(tree.height(), 2.0 * std::log2(static_cast<double>(live) + 1) + 2) << "the tree lost its balance";
+    EXPECT_LE(tree.height(), 2.0 * std::log2(static_cast<double>(live) + 1) + 2)
+        << "the tree lost its balance";
 
     for (int q = 0; q < 50; ++q) {
       Aabb probe = RandomBox(rng);
       std::vector<std::uint32_t> expected, got;
       for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].leaf != AabbTree::kNull && items[i].box.Overlaps(probe)) expected.push_back(static_cast<std::uint32_t>(i));
+        if (items[i].leaf != AabbTree::kNull && items[i].box.Overlaps(probe))
+          expected.push_back(static_cast<std::uint32_t>(i));
       }
       tree.Query(probe, [&](std::uint32_t v) {
         got.push_back(v);
@@ -76,8 +79,10 @@ TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
       ASSERT_EQ(Sorted(got), expected) << "query " << q << " of round " << round;
 
       // The nearest box a ray enters, with the walk clipped at each hit as ray casts do.
-      Vec3 origin{std::uniform_real_distribution<float>(-12, 12)(rng), 5, std::uniform_real_distribution<float>(-10, 510)(rng)};
-      Vec3 dir = Normalize(Vec3{std::uniform_real_distribution<float>(-1, 1)(rng), -1, std::uniform_real_distribution<float>(-1, 1)(rng)});
+      Vec3 origin{std::uniform_real_distribution<float>(-12, 12)(rng), 5,
+                  std::uniform_real_distribution<float>(-10, 510)(rng)};
+      Vec3 dir = Normalize(Vec3{std::uniform_real_distribution<float>(-1, 1)(rng), -1,
+                                std::uniform_real_distribution<float>(-1, 1)(rng)});
       if (q % 2) dir = Vec3::Forward();
       Vec3 inv = RayInverse(dir);
       float best = kInf;

@@ -115,7 +115,8 @@ TEST_F(PhysicsTest, SwitchedOffWhileOverlappingGivesNoExitAndBackOnGivesANewEntr
     std::function<void(GameObject& car, bool on)> set;
   };
   const Way ways[] = {
-      {"collider disabled", [](GameObject& car, bool on) { car.GetComponent<BoxCollider>()->SetEnabled(on); }},
+      {"collider disabled",
+       [](GameObject& car, bool on) { car.GetComponent<BoxCollider>()->SetEnabled(on); }},
       {"object deactivated", [](GameObject& car, bool on) { car.SetActive(on); }},
       {"parent deactivated", [](GameObject& car, bool on) { car.parent()->SetActive(on); }},
   };
@@ -182,9 +183,10 @@ TEST_F(PhysicsTest, HandlerThatTakesItsObjectAwayStopsTheRestOfTheBatchReachingI
   const Case cases[] = {
       {"destroyed now", [](World& w, GameObject& coin) { w.DestroyNow(coin); }, {"coin enter d1"}},
       {"deactivated", [](World&, GameObject& coin) { coin.SetActive(false); }, firstOnly},
-      {"collider disabled", [](World&, GameObject& coin) { coin.GetComponent<Collider>()->SetEnabled(false); },
-       firstOnly},
-      {"destroyed at the end of the frame", [](World& w, GameObject& coin) { w.Destroy(coin); },
+      {"collider disabled",
+       [](World&, GameObject& coin) { coin.GetComponent<Collider>()->SetEnabled(false); }, firstOnly},
+      {"destroyed at the end of the frame",
+       [](World& w, GameObject& coin) { w.Destroy(coin); },
        {"coin enter d1", "coin/after enter d1", "d1 enter coin", "coin enter d2", "coin/after enter d2",
         "d2 enter coin"}},
   };
@@ -235,7 +237,8 @@ TEST_F(PhysicsTest, ColliderSpawnedByAHandlerJoinsAtTheNextStep) {
   Step();
   car.SetPosition({0, 0, 0});
   EXPECT_EQ(StepLines(), (Lines{"zone enter car", "car enter zone"}));
-  EXPECT_EQ(StepLines(), (Lines{"zone enter print", "print enter zone", "car enter print", "print enter car"}));
+  EXPECT_EQ(StepLines(),
+            (Lines{"zone enter print", "print enter zone", "car enter print", "print enter car"}));
 }
 
 TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
@@ -249,7 +252,7 @@ TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
   diamond.AddComponent<TriggerLog>(rec);
   Box("gate", {0, -1, 3}, false);
 
-  EXPECT_EQ(StepLines(2), Lines{});                                    // at z = 2: not yet
+  EXPECT_EQ(StepLines(2), Lines{});                                             // at z = 2: not yet
   EXPECT_EQ(StepLines(), (Lines{"diamond enter gate", "gate enter diamond"}));  // at z = 3
   EXPECT_EQ(StepLines(), (Lines{"diamond exit gate", "gate exit diamond"}));    // at z = 4
 }
@@ -318,7 +321,8 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskTriggersIncluded) {
   }
 
   std::vector<std::string> all;
-  for (const RaycastHit& h : physics().RaycastAll({0, 0, 0}, Vec3::Forward())) all.push_back(h.collider->gameObject().name());
+  for (const RaycastHit& h : physics().RaycastAll({0, 0, 0}, Vec3::Forward()))
+    all.push_back(h.collider->gameObject().name());
   EXPECT_EQ(all, (Lines{"zone", "wall", "far"}));
 }
 
@@ -402,7 +406,8 @@ TEST_F(PhysicsTest, KinematicBodyStaysWhereGameCodePutsItAndResumesWhenSwitchedB
   EXPECT_EQ(o.position(), (Vec3{1, 2, 3}));
   body.isKinematic = false;
   Step();
-  EXPECT_NEAR(body.velocity.y, velocity.y - 9.81f * world.time().fixedDelta, 1e-4f) << "the force was dropped";
+  EXPECT_NEAR(body.velocity.y, velocity.y - 9.81f * world.time().fixedDelta, 1e-4f)
+      << "the force was dropped";
   EXPECT_LT(o.position().y, 2);
 }
 

@@ -33,7 +33,6 @@ class Probe : public Component {
 
 class WorldTest : public test::SceneFixture {
  protected:
-
   Template ProbeTemplate(std::string name, bool active = true) {
     return {name, [this, active](GameObject& root) {
               root.AddComponent<Probe>(rec);
@@ -54,7 +53,8 @@ TEST_F(WorldTest, SceneObjectsAreCreatedAfterTheBuildThenStartedBeforeTheirFirst
   EXPECT_EQ(rec.lines, (Lines{"built a", "a.create", "a.enable", "b.create", "b.enable"}));
   rec.Clear();
   Step();
-  EXPECT_EQ(rec.lines, (Lines{"a.start field=0", "b.start field=0", "a.update", "b.update", "a.late", "b.late"}));
+  EXPECT_EQ(rec.lines,
+            (Lines{"a.start field=0", "b.start field=0", "a.update", "b.update", "a.late", "b.late"}));
 }
 
 TEST_F(WorldTest, CopySpawnedMidFrameIsCreatedDuringTheSpawnAndStartsNextFrame) {

@@ -29,7 +29,8 @@ TEST_F(PlayerControllerTest, CountsStayWithinTheSlotsAndEachStartedGroupOf16Show
     EXPECT_EQ(ShownDiamonds(), c.count);
     EXPECT_EQ(stack().currentWidth, c.width);
     for (int k = 0; k < content::kRollerCount; ++k) {
-      EXPECT_EQ(stack().rollersInside[static_cast<std::size_t>(k)]->activeSelf(), k < c.width) << "roller " << k;
+      EXPECT_EQ(stack().rollersInside[static_cast<std::size_t>(k)]->activeSelf(), k < c.width)
+          << "roller " << k;
     }
     EXPECT_FLOAT_EQ(stack().rollerHead->localPosition().z,
                     stack().rollerHeadPositionZ[static_cast<std::size_t>(c.width - 1)]);

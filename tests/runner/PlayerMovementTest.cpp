@@ -180,7 +180,8 @@ TEST_F(PlayerMovementTest, LeavingASlowOrFastZoneRestoresTheRunnerSpeedEvenInThe
     Load();
     StartRun();
     runner().SetMiniGameValues();
-    const float inside = std::string(tag) == "BackSpeeder" ? runner().runnerSpeedSlow : runner().runnerSpeedFast;
+    const float inside =
+        std::string(tag) == "BackSpeeder" ? runner().runnerSpeedSlow : runner().runnerSpeedFast;
     while (runner().forwardMovementSpeed != inside && vehicle().position().z < 6) Step();
     EXPECT_FLOAT_EQ(runner().forwardMovementSpeed, inside);
     while (vehicle().position().z < 7) Step();

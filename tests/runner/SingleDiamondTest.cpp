@@ -67,7 +67,8 @@ TEST_F(SingleDiamondTest, EachDiamondPressesOncePerTurnOfTheDrumOntoALane) {
   }
   for (GameObject* print : Prints()) {
     const float x = print->position().x;
-    EXPECT_TRUE(std::any_of(gm().xList.begin(), gm().xList.end(), [x](float lane) { return lane == x; })) << x;
+    EXPECT_TRUE(std::any_of(gm().xList.begin(), gm().xList.end(), [x](float lane) { return lane == x; }))
+        << x;
     EXPECT_LT(std::fabs(x - vehicle().position().x), 0.5f);
   }
   const std::vector<GameObject*> pressed = Prints();
@@ -174,7 +175,8 @@ TEST_F(SingleDiamondTest, ModelsFollowTheOwnedDiamondType) {
     model.showcaser = c.showcase;
     model.Set();
     EXPECT_EQ(own.enabled(), c.shown == -1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(variants[static_cast<std::size_t>(i)]->activeSelf(), i == c.shown) << i;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(variants[static_cast<std::size_t>(i)]->activeSelf(), i == c.shown) << i;
   }
 }
 

@@ -12,16 +12,27 @@ namespace facet::web {
 namespace {
 
 TEST(PrefCodecTest, ValuesComeBackBitForBitAndKeepTheirKind) {
-  const PrefValue values[] = {0, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-                              0.1f, -2.58f, 3.0f, -0.0f, 1e-40f /* subnormal */, std::numeric_limits<float>::max(),
-                              16777217.0f, 1.0f / 3.0f};
+  const PrefValue values[] = {0,
+                              -1,
+                              42,
+                              std::numeric_limits<int>::max(),
+                              std::numeric_limits<int>::min(),
+                              0.1f,
+                              -2.58f,
+                              3.0f,
+                              -0.0f,
+                              1e-40f /* subnormal */,
+                              std::numeric_limits<float>::max(),
+                              16777217.0f,
+                              1.0f / 3.0f};
   for (const PrefValue& value : values) {
     std::string text = EncodePref(value);
     std::optional<PrefValue> back = DecodePref(text);
     ASSERT_TRUE(back) << text;
     ASSERT_EQ(back->index(), value.index()) << text;
     if (const float* f = std::get_if<float>(&value)) {
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(*back)), std::bit_cast<std::uint32_t>(*f)) << text;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(*back)), std::bit_cast<std::uint32_t>(*f))
+          << text;
     } else {
       EXPECT_EQ(std::get<int>(*back), std::get<int>(value)) << text;
     }

@@ -7,7 +7,8 @@
 
 namespace facet::gfx {
 
-std::uint32_t KeyTable::Intern(std::uint16_t mesh, std::uint8_t program, std::uint8_t texture, std::uint8_t flags) {
+std::uint32_t KeyTable::Intern(std::uint16_t mesh, std::uint8_t program, std::uint8_t texture,
+                               std::uint8_t flags) {
   const BatchKey key{mesh, program, texture, flags};
   const std::uint64_t packed = key.Packed();
   if (last_ < packed_.size() && packed_[last_] == packed) return last_;
@@ -60,7 +61,8 @@ void BatchList::SortBackToFront(const Batch& batch) {
   // Few blended things are in view at once (gate faces, fading pieces): a plain sort will do.
   order_.resize(n);
   std::iota(order_.begin(), order_.end(), 0u);
-  std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t x, std::uint32_t y) { return b.depths[x] > b.depths[y]; });
+  std::stable_sort(order_.begin(), order_.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return b.depths[x] > b.depths[y]; });
   sortedInstances_.clear();
   sortedDepths_.clear();
   for (std::uint32_t i : order_) {

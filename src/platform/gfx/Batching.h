@@ -62,7 +62,7 @@ class KeyTable {
  private:
   std::vector<BatchKey> keys_;
   std::vector<std::uint64_t> packed_;  // parallel to keys_
-  std::uint32_t last_ = 0;  // the key asked for last: runs of one key are the common case
+  std::uint32_t last_ = 0;             // the key asked for last: runs of one key are the common case
 };
 
 struct Batch {

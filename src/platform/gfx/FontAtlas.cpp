@@ -103,7 +103,8 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
   // Shelf packing, tallest first, so rows waste little.
   std::vector<std::size_t> order(bitmaps.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bitmaps[a].h > bitmaps[b].h; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bitmaps[a].h > bitmaps[b].h; });
   struct Place {
     int x, y;
   };
@@ -146,8 +147,8 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
 
   for (const Glyph& a : atlas.glyphs) {
     for (const Glyph& c : atlas.glyphs) {
-      const int kern = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint),
-                                                     static_cast<int>(c.codepoint));
+      const int kern =
+          stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint), static_cast<int>(c.codepoint));
       if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * scale});
     }
   }
@@ -260,8 +261,8 @@ TextBlock LayoutText(const FontAtlas& font, std::string_view utf8, float fontSiz
     if (!g) continue;
     if (prev) penX += font.Kerning(prev, g->codepoint) * s;
     if (g->x1 > g->x0) {
-      out.push_back({penX + g->x0 * s, baseline + g->y0 * s, penX + g->x1 * s, baseline + g->y1 * s, g->u0, g->v0,
-                     g->u1, g->v1});
+      out.push_back({penX + g->x0 * s, baseline + g->y0 * s, penX + g->x1 * s, baseline + g->y1 * s, g->u0,
+                     g->v0, g->u1, g->v1});
     }
     penX += g->advance * s;
     prev = g->codepoint;

@@ -23,7 +23,7 @@ inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejav
 
 struct Glyph {
   std::uint32_t codepoint = 0;
-  float advance = 0;                 // pen advance, atlas pixels
+  float advance = 0;                     // pen advance, atlas pixels
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the quad around the pen on the baseline, y up, atlas pixels
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // its corners in the texture: (u0, v0) at (x0, y0)
 };

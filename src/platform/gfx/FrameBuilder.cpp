@@ -22,7 +22,7 @@ namespace {
 constexpr float kFlatHalfHeight = 0.05f;  // things lower than twice this cast no shadow
 constexpr float kMaxShadowHalf = 6;       // nor do things wider than twice this
 constexpr float kShadowStrength = 0.5f;
-constexpr float kShadowFadeHeight = 5;    // a caster this high above the ground casts nothing
+constexpr float kShadowFadeHeight = 5;  // a caster this high above the ground casts nothing
 
 std::uint8_t Byte01(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -34,7 +34,9 @@ Color RotateHue(Color c, float turns) {
   const float a = turns * 2 * kPi;
   const float cs = std::cos(a), sn = std::sin(a);
   const float k = (1 - cs) / 3, s3 = sn / std::sqrt(3.0f);
-  auto mix = [&](float x, float y, float z) { return std::clamp(x * (cs + k) + y * (k - s3) + z * (k + s3), 0.0f, 1.0f); };
+  auto mix = [&](float x, float y, float z) {
+    return std::clamp(x * (cs + k) + y * (k - s3) + z * (k + s3), 0.0f, 1.0f);
+  };
   return {mix(c.r, c.g, c.b), mix(c.g, c.b, c.r), mix(c.b, c.r, c.g), c.a};
 }
 
@@ -199,7 +201,8 @@ void FrameBuilder::SetSky(FrameData& frame) {
   sky.gradient = true;
   sky.zenith = m.color;
   const Color pale = Lerp(m.color, Color::White(), 0.55f);
-  sky.horizon = {m.GetFloat("_HorizonR", pale.r), m.GetFloat("_HorizonG", pale.g), m.GetFloat("_HorizonB", pale.b), 1};
+  sky.horizon = {m.GetFloat("_HorizonR", pale.r), m.GetFloat("_HorizonG", pale.g),
+                 m.GetFloat("_HorizonB", pale.b), 1};
   sky.fogDensity = std::max(0.0f, m.GetFloat("_FogDensity", frame.lighting.fogDensity));
   if (const float speed = m.GetFloat("_HueSpeed", 0); speed != 0) {
     const float turns = static_cast<float>(std::fmod(frame.time * speed, 1.0));
@@ -231,7 +234,8 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
         in.model = m.m;
         in.color = ToBytes(s.color);
         in.material = {0, 0, 0, 0};
-        const std::uint32_t key = keys_.Intern(static_cast<std::uint16_t>(spriteMesh_), kProgramUnlit, texture, flags);
+        const std::uint32_t key =
+            keys_.Intern(static_cast<std::uint16_t>(spriteMesh_), kProgramUnlit, texture, flags);
         if (flags & kTransparent) {
           frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
         } else {
@@ -257,7 +261,8 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
           const float t = std::clamp(p.age / life, 0.0f, 1.0f);
           Color col = e.color;
           col.a *= 1 - t * t;
-          frame.particles.push_back({p.position.x, p.position.y, p.position.z, e.size * (1 - 0.35f * t), ToBytes(col)});
+          frame.particles.push_back(
+              {p.position.x, p.position.y, p.position.z, e.size * (1 - 0.35f * t), ToBytes(col)});
         }
         break;
       }
@@ -328,7 +333,8 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& fr
     in.deform = {Byte01(w[0] / 100), Byte01(w[1] / 100), Byte01(w[2] / 100), 0};
   }
   in.textureOffset = {mat.textureOffset.x, mat.textureOffset.y};
-  const std::uint32_t key = keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
+  const std::uint32_t key =
+      keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
   if (flags & kTransparent) {
     frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
   } else {
@@ -337,7 +343,8 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& fr
 
   if (info.receivesShadows || o.CompareTag("Ground")) {
     const Vec3 half = m.AbsDirection(info.halfExtents);
-    receivers_.push_back({center.x - half.x, center.x + half.x, center.z - half.z, center.z + half.z, center.y + half.y});
+    receivers_.push_back(
+        {center.x - half.x, center.x + half.x, center.z - half.z, center.z + half.z, center.y + half.y});
   } else if (r.castShadows && mat.color.a > 0.3f) {
     const Vec3 half = m.AbsDirection(info.halfExtents);
     if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) {
@@ -350,7 +357,8 @@ void FrameBuilder::AddShadows(FrameData& frame) {
   if (casters_.empty() || receivers_.empty()) return;
   // Receivers by their near edge, with the farthest far edge so far: a scan from the nearest
   // candidate back stops where no earlier receiver can reach the caster.
-  std::sort(receivers_.begin(), receivers_.end(), [](const Receiver& a, const Receiver& b) { return a.minZ < b.minZ; });
+  std::sort(receivers_.begin(), receivers_.end(),
+            [](const Receiver& a, const Receiver& b) { return a.minZ < b.minZ; });
   std::vector<float>& reach = reach_;
   reach.resize(receivers_.size());
   float far = -1e30f;

@@ -81,10 +81,10 @@ struct FrameData {
   SkyLook sky;
   Lighting lighting;
   Frustum frustum;
-  BatchList batches;                  // solid and blended meshes and sprites
-  std::vector<std::uint32_t> solid;   // indices into batches.batches, in key order
-  std::vector<std::uint32_t> blended; // the same, farthest first
-  std::vector<InstanceData> shadows;  // quads on the receivers
+  BatchList batches;                   // solid and blended meshes and sprites
+  std::vector<std::uint32_t> solid;    // indices into batches.batches, in key order
+  std::vector<std::uint32_t> blended;  // the same, farthest first
+  std::vector<InstanceData> shadows;   // quads on the receivers
   std::vector<ParticleInstance> particles;
   QuadList worldText;
   QuadList screen;

@@ -56,7 +56,8 @@ Mat4 Mat4::Ortho(float width, float height) {
 }
 
 Mat4 Mat4::View(Vec3 eye, Quat rotation) {
-  const Vec3 right = rotation * Vec3::Right(), up = rotation * Vec3::Up(), forward = rotation * Vec3::Forward();
+  const Vec3 right = rotation * Vec3::Right(), up = rotation * Vec3::Up(),
+             forward = rotation * Vec3::Forward();
   Mat4 r;
   const Vec3 rows[3] = {right, up, -forward};  // GL's eye looks down -z: the mirror of our +z
   for (int i = 0; i < 3; ++i) {

@@ -52,7 +52,8 @@ class Builder {
 
   // A flat convex polygon (a fan from its first corner), facing away from `inside`.
   void Polygon(const std::vector<Vec3>& corners, Vec3 inside, Shade s = kWhite) {
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i) Tri(corners[0], corners[i], corners[i + 1], inside, s);
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+      Tri(corners[0], corners[i], corners[i + 1], inside, s);
   }
 
   // An axis-aligned box, one normal per face.
@@ -103,9 +104,9 @@ class Builder {
     for (std::size_t i = 0; i < part.indices.size(); i += 3) {
       std::uint16_t a = part.indices[i], b = part.indices[i + 1], c = part.indices[i + 2];
       if (mirrored) std::swap(b, c);
-      mesh.indices.insert(mesh.indices.end(), {static_cast<std::uint16_t>(base + a),
-                                               static_cast<std::uint16_t>(base + b),
-                                               static_cast<std::uint16_t>(base + c)});
+      mesh.indices.insert(mesh.indices.end(),
+                          {static_cast<std::uint16_t>(base + a), static_cast<std::uint16_t>(base + b),
+                           static_cast<std::uint16_t>(base + c)});
     }
   }
 
@@ -194,7 +195,8 @@ MeshData Road() {
   const float xs[] = {-0.5f, -k, k, 0.5f};
   for (int i = 0; i < 3; ++i) {
     const float x0 = xs[i], x1 = xs[i + 1];
-    b.Polygon({{x0, 0.5f, -0.5f}, {x1, 0.5f, -0.5f}, {x1, 0.5f, 0.5f}, {x0, 0.5f, 0.5f}}, inside, i == 1 ? top : line);
+    b.Polygon({{x0, 0.5f, -0.5f}, {x1, 0.5f, -0.5f}, {x1, 0.5f, 0.5f}, {x0, 0.5f, 0.5f}}, inside,
+              i == 1 ? top : line);
     b.Polygon({{x0, -0.5f, -0.5f}, {x1, -0.5f, -0.5f}, {x1, -0.5f, 0.5f}, {x0, -0.5f, 0.5f}}, inside, bottom);
     for (float z : {-0.5f, 0.5f}) {
       b.Polygon({{x0, -0.5f, z}, {x1, -0.5f, z}, {x1, 0.5f, z}, {x0, 0.5f, z}}, inside, side);
@@ -387,7 +389,7 @@ MeshData Diamond() {
   for (int i = 0; i < 8; ++i) tableCorners.push_back(T(i));
   b.Polygon(tableCorners, inside);
   for (int i = 0; i < 8; ++i) {
-    b.Tri(T(i), T(i + 1), G(2 * i + 1, girdleTop), inside);              // star facet
+    b.Tri(T(i), T(i + 1), G(2 * i + 1, girdleTop), inside);             // star facet
     b.Tri(T(i), G(2 * i + 1, girdleTop), G(2 * i, girdleTop), inside);  // upper girdle facets
     b.Tri(T(i), G(2 * i, girdleTop), G(2 * i - 1, girdleTop), inside);
   }
@@ -419,9 +421,11 @@ MeshData Print() {
   for (int i = 0; i < 8; ++i) {
     topFace.push_back(at(table, i, half));
     bottomFace.push_back(at(corner, i, -half));
-    b.Polygon({at(corner, i, bevelY), at(corner, i + 1, bevelY), at(table, i + 1, half), at(table, i, half)}, inside);
-    b.Polygon({at(corner, i, -half), at(corner, i + 1, -half), at(corner, i + 1, bevelY), at(corner, i, bevelY)},
+    b.Polygon({at(corner, i, bevelY), at(corner, i + 1, bevelY), at(table, i + 1, half), at(table, i, half)},
               inside);
+    b.Polygon(
+        {at(corner, i, -half), at(corner, i + 1, -half), at(corner, i + 1, bevelY), at(corner, i, bevelY)},
+        inside);
   }
   b.Polygon(topFace, inside);
   b.Polygon(bottomFace, inside);

@@ -18,7 +18,8 @@ struct MeshVertex {
   Vec3 position;
   Vec3 normal;  // unit length
   Vec2 uv;
-  std::array<std::uint8_t, 4> shade{255, 255, 255, 255};  // multiplies the material colour: hoops, rims, kerbs
+  std::array<std::uint8_t, 4> shade{255, 255, 255,
+                                    255};  // multiplies the material colour: hoops, rims, kerbs
 };
 
 struct MeshData {

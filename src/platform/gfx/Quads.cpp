@@ -6,7 +6,7 @@
 namespace facet::gfx {
 
 Affine2 Affine2::operator*(const Affine2& n) const {
-  return {a * n.a + b * n.c, a * n.b + b * n.d, c * n.a + d * n.c,
+  return {a * n.a + b * n.c, a * n.b + b * n.d,        c * n.a + d * n.c,
           c * n.b + d * n.d, a * n.tx + b * n.ty + tx, c * n.tx + d * n.ty + ty};
 }
 
@@ -23,7 +23,8 @@ Affine Affine2::ToAffine() const {
   return r;
 }
 
-void QuadList::Rect(const facet::Rect& rect, const Affine2& transform, Color color, float radius, float mode) {
+void QuadList::Rect(const facet::Rect& rect, const Affine2& transform, Color color, float radius,
+                    float mode) {
   const Vec2 half = rect.size() * 0.5f;
   if (half.x <= 0 || half.y <= 0 || color.a <= 0) return;
   const Vec2 center = rect.center();

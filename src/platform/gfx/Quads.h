@@ -59,7 +59,8 @@ struct QuadList {
 
   // A rect, rounded by `radius` pixels, mapped by `transform`. The quad reaches a pixel past the
   // rect so its edge can be smoothed. `mode` is kModeShape or a radial mode plus the fill.
-  void Rect(const facet::Rect& rect, const Affine2& transform, Color color, float radius, float mode = kModeShape);
+  void Rect(const facet::Rect& rect, const Affine2& transform, Color color, float radius,
+            float mode = kModeShape);
   // Text laid out by LayoutText, placed by `placement` (text units, y up, alignment point at the
   // origin). Returns the block. No font, no quads.
   TextBlock Text(const FontAtlas* font, std::string_view utf8, float fontSize, TextAlign align, Color color,

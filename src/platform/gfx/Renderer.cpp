@@ -46,8 +46,8 @@ std::string StatsText(const RenderStats& s, double frameMs, double worstMs, int 
   return fmt::format(
       "{:.1f} ms/frame ({:.0f} fps), worst {:.1f}\n{} draw calls, {} triangles\n{} instances in {} batches\n"
       "CPU: gather {:.2f} ms, submit {:.2f} ms\n{} x {}",
-      frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0, worstMs, s.drawCalls, s.triangles, s.instances, s.batches,
-      s.buildMs, s.submitMs, width, height);
+      frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0, worstMs, s.drawCalls, s.triangles, s.instances,
+      s.batches, s.buildMs, s.submitMs, width, height);
 }
 
 Renderer::Renderer() = default;
@@ -64,8 +64,8 @@ Renderer::~Renderer() {
   for (unsigned p : {lit_.id, unlit_.id, shadow_.id, sky_.id, resolve_, particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
-  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, instanceStream_.buffer, shadowStream_.buffer,
-                     particleStream_.buffer, quadStream_.buffer}) {
+  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, instanceStream_.buffer,
+                     shadowStream_.buffer, particleStream_.buffer, quadStream_.buffer}) {
     if (b) glDeleteBuffers(1, &b);
   }
   for (unsigned v : {screenVao_, particleVao_, quadVao_}) {
@@ -117,7 +117,8 @@ bool Renderer::Init() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
+                        Offset(offsetof(QuadVertex, color)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, params)));
   glGenBuffers(1, &quadIndexBuffer_);
@@ -197,8 +198,8 @@ void Renderer::UploadMeshes() {
     std::vector<GpuVertex> vertices;
     vertices.reserve(data.vertices.size());
     for (const MeshVertex& v : data.vertices) {
-      vertices.push_back({v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.uv.x,
-                          v.uv.y, v.shade});
+      vertices.push_back({v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                          v.uv.x, v.uv.y, v.shade});
     }
     GpuMesh m;
     m.indexCount = static_cast<int>(data.indices.size());
@@ -207,8 +208,8 @@ void Renderer::UploadMeshes() {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, px)));
     glEnableVertexAttribArray(1);
@@ -216,11 +217,13 @@ void Renderer::UploadMeshes() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, u)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, shade)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
+                          Offset(offsetof(GpuVertex, shade)));
     glGenBuffers(1, &m.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     // The instance attributes read from the instance stream; their offsets are set per batch.
     for (GLuint loc = 4; loc <= 10; ++loc) {
       glEnableVertexAttribArray(loc);
@@ -308,10 +311,14 @@ void Renderer::BindInstances(std::size_t first) {
   for (GLuint row = 0; row < 3; ++row) {
     glVertexAttribPointer(4 + row, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + row * 16));
   }
-  glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(base + offsetof(InstanceData, color)));
-  glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(base + offsetof(InstanceData, material)));
-  glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, Offset(base + offsetof(InstanceData, deform)));
-  glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(InstanceData, textureOffset)));
+  glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        Offset(base + offsetof(InstanceData, color)));
+  glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        Offset(base + offsetof(InstanceData, material)));
+  glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        Offset(base + offsetof(InstanceData, deform)));
+  glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
+                        Offset(base + offsetof(InstanceData, textureOffset)));
 }
 
 void Renderer::SetFrameUniforms(const MeshProgram& p) {
@@ -361,7 +368,8 @@ void Renderer::DrawBatches(const std::vector<std::uint32_t>& order) {
     glFrontFace(key.flags & kMirrored ? GL_CCW : GL_CW);
     glBindVertexArray(mesh.vao);
     BindInstances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.count));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<long long>(mesh.indexCount / 3) * b.count;
     stats_.instances += static_cast<int>(b.count);
@@ -532,10 +540,12 @@ void Renderer::Draw(const World& world, int width, int height) {
   const auto& screen = frame_.screen.vertices;
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), world3d.begin(), world3d.end());
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), screen.begin(), screen.end());
-  quadScratch_.vertices.insert(quadScratch_.vertices.end(), overlayQuads_.vertices.begin(), overlayQuads_.vertices.end());
+  quadScratch_.vertices.insert(quadScratch_.vertices.end(), overlayQuads_.vertices.begin(),
+                               overlayQuads_.vertices.end());
   if (!quadScratch_.vertices.empty()) {
     EnsureQuadIndices(quadScratch_.quadCount());
-    Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(), quadScratch_.vertices.size() * sizeof(QuadVertex));
+    Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
+           quadScratch_.vertices.size() * sizeof(QuadVertex));
     glUseProgram(quads_.id);
     glUniform1i(quads_.atlas, 0);
     glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);

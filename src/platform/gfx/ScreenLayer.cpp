@@ -51,7 +51,8 @@ void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, Quad
     if (float turn = ZRotation(o.localRotation()); std::fabs(turn) > 1e-5f) {
       Vec2 pivot{0.5f, 0.5f};
       if (const auto* rect = o.GetComponent<UiRect>()) pivot = rect->pivot;
-      f.transform = f.transform * Affine2::RotationAbout({r.min.x + pivot.x * size.x, r.min.y + pivot.y * size.y}, turn);
+      f.transform = f.transform *
+                    Affine2::RotationAbout({r.min.x + pivot.x * size.x, r.min.y + pivot.y * size.y}, turn);
     }
     if (const auto* button = o.GetComponent<UiButton>(); button && button->enabled()) {
       if (!button->IsInteractable()) {
@@ -85,12 +86,14 @@ void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, Quad
         case FillMethod::Vertical: {
           const Rect filled = image->FilledRect(r);
           // The bar keeps the full rect's rounding where it has room for it.
-          out.Rect(filled, f.transform, tint(image->color), std::min(radius, std::min(filled.size().x, filled.size().y) * 0.5f));
+          out.Rect(filled, f.transform, tint(image->color),
+                   std::min(radius, std::min(filled.size().x, filled.size().y) * 0.5f));
           break;
         }
       }
     }
-    if (const auto* label = o.GetComponent<UiLabel>(); label && label->enabled() && font && !label->text.empty()) {
+    if (const auto* label = o.GetComponent<UiLabel>();
+        label && label->enabled() && font && !label->text.empty()) {
       const float layoutScale = UiRect::LayoutOf(o).scale.x;
       const float fontSize = label->fontSize * scale * layoutScale;
       const Vec2 a = AlignmentPoint(label->alignment);

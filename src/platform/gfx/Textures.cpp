@@ -18,7 +18,9 @@ TextureImage Paint(float repeatsPerUnit, const std::function<std::pair<float, fl
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       auto [grey, alpha] = f((static_cast<float>(x) + 0.5f) / kSize, (static_cast<float>(y) + 0.5f) / kSize);
-      auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+      auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+      };
       std::uint8_t* p = &t.rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
       p[0] = p[1] = p[2] = byte(grey);
       p[3] = byte(alpha);

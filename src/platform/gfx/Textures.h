@@ -10,7 +10,8 @@
 
 namespace facet::gfx {
 
-inline constexpr std::array<std::string_view, 5> kTextureNames = {"stripes", "checker", "dots", "grid", "circle"};
+inline constexpr std::array<std::string_view, 5> kTextureNames = {"stripes", "checker", "dots", "grid",
+                                                                  "circle"};
 
 struct TextureImage {
   int width = 0, height = 0;

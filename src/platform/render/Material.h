@@ -11,8 +11,8 @@
 namespace facet {
 
 struct Material {
-  std::string shader = "lit";   // which program draws it: "lit", "unlit", "sky", ...
-  std::string texture;          // named texture, empty for none
+  std::string shader = "lit";  // which program draws it: "lit", "unlit", "sky", ...
+  std::string texture;         // named texture, empty for none
   Color color = Color::White();
   Vec2 textureOffset;
   std::vector<std::pair<std::string, float>> floats;

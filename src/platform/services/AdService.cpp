@@ -137,7 +137,9 @@ void AdService::loadBanner(bool show) {
 
 bool AdService::isRewardedVideoAvailable() const { return initialized_ && settings_.rewardedAvailable; }
 
-bool AdService::isInterstitialReady() const { return initialized_ && settings_.interstitialAvailable && !showing_; }
+bool AdService::isInterstitialReady() const {
+  return initialized_ && settings_.interstitialAvailable && !showing_;
+}
 
 void AdService::showRewardedVideo(RewardedAdCategory /*category*/, const std::string& placement) {
   // Whatever happens, this advertisement gets its one outcome at a later frame.

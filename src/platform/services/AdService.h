@@ -32,12 +32,12 @@ enum class InterstitialAdCategory { Level = 5 };
 enum class RewardedOutcome { Failed = 0, Skipped = 1, Finished = 2 };
 
 struct AdSettings {
-  bool rewardedAvailable = true;     // what isRewardedVideoAvailable answers once initialised
+  bool rewardedAvailable = true;  // what isRewardedVideoAvailable answers once initialised
   bool interstitialAvailable = true;
-  float fill = 1;                    // chance that a shown advertisement loads: 0..1
-  float initDelay = 0.5f;            // seconds from initLegacy to the initialised event
-  float rewardedSeconds = 5;         // countdown of a rewarded advertisement
-  float interstitialSeconds = 3;     // an interstitial can be closed after this
+  float fill = 1;                 // chance that a shown advertisement loads: 0..1
+  float initDelay = 0.5f;         // seconds from initLegacy to the initialised event
+  float rewardedSeconds = 5;      // countdown of a rewarded advertisement
+  float interstitialSeconds = 3;  // an interstitial can be closed after this
   // For headless play and tests: close each advertisement by itself when its countdown ends
   // (a rewarded one then counts as Finished), as a patient player would.
   bool closeWhenDone = false;

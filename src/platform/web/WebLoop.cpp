@@ -15,19 +15,19 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "platform/services/Services.h"
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/Renderer.h"
+#include "platform/services/Services.h"
 #include "platform/web/WebPrefs.h"
 #include "platform/window/FixedStep.h"
 
 // The page shell (index.html) defines these; a page without them just goes on.
 EM_JS(void, facet_page_failed, (const char* text), {
-  if (typeof window.facetFail === "function") window.facetFail(UTF8ToString(text));
+  if (typeof window.facetFail == = "function") window.facetFail(UTF8ToString(text));
 });
 
 EM_JS(void, facet_page_first_frame, (), {
-  if (typeof window.facetFirstFrame === "function") window.facetFirstFrame();
+  if (typeof window.facetFirstFrame == = "function") window.facetFirstFrame();
 });
 
 namespace facet::web {
@@ -35,9 +35,9 @@ namespace {
 
 // Touches and presses as the loop saw them; the counts feed the debug hook.
 struct PointerState {
-  long finger = -1;          // identifier of the touch that is the finger; -1: none
-  bool mouseHeld = false;    // the left button, when no finger is down
-  Vec2 last;                 // last position given to the game, in backing pixels
+  long finger = -1;           // identifier of the touch that is the finger; -1: none
+  bool mouseHeld = false;     // the left button, when no finger is down
+  Vec2 last;                  // last position given to the game, in backing pixels
   std::uint64_t presses = 0;  // frames whose input step saw a press
   std::uint64_t releases = 0;
   std::uint64_t touches = 0;  // touch events taken (start, move, end)
@@ -67,7 +67,8 @@ Vec2 ToPixels(const Loop& loop, double cssX, double cssY) {
 // Keeps the backing store at the canvas's CSS size times the pixel ratio (capped).
 void FollowCanvasSize(Loop& loop) {
   double cssW = 0, cssH = 0;
-  if (emscripten_get_element_css_size(loop.options.canvas.c_str(), &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (emscripten_get_element_css_size(loop.options.canvas.c_str(), &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
+    return;
   if (cssW < 1 || cssH < 1) return;
   double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, loop.options.maxPixelRatio);
   int w = static_cast<int>(std::lround(cssW * ratio)), h = static_cast<int>(std::lround(cssH * ratio));
@@ -244,18 +245,16 @@ std::string DebugState() {
   state["drawn"] = loop.drawn;
   state["objects"] = world.objectCount();
   state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", loop.renderer.stats().drawCalls}};
-  state["screen"] = {{"width", loop.width}, {"height", loop.height}, {"cssWidth", loop.cssWidth},
+  state["screen"] = {{"width", loop.width},
+                     {"height", loop.height},
+                     {"cssWidth", loop.cssWidth},
                      {"cssHeight", loop.cssHeight}};
   Input& input = world.input();
   Vec2 viewport = input.PointerViewport();
-  state["pointer"] = {{"held", input.PointerHeld()},
-                      {"x", input.PointerPosition().x},
-                      {"y", input.PointerPosition().y},
-                      {"viewportX", viewport.x},
-                      {"viewportY", viewport.y},
-                      {"presses", loop.pointer.presses},
-                      {"releases", loop.pointer.releases},
-                      {"touchEvents", loop.pointer.touches}};
+  state["pointer"] = {{"held", input.PointerHeld()},       {"x", input.PointerPosition().x},
+                      {"y", input.PointerPosition().y},    {"viewportX", viewport.x},
+                      {"viewportY", viewport.y},           {"presses", loop.pointer.presses},
+                      {"releases", loop.pointer.releases}, {"touchEvents", loop.pointer.touches}};
   Services& services = world.services();
   nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
   if (services.prefs) {

@@ -32,7 +32,7 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     var storage = window.localStorage;
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key !== null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
+      if (key != = null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
     }
     var text = JSON.stringify(entries);
     var needed = lengthBytesUTF8(text) + 1;
@@ -68,7 +68,7 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
     var doomed = [];
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key !== null && key.startsWith(p)) doomed.push(key);
+      if (key != = null && key.startsWith(p)) doomed.push(key);
     }
     doomed.forEach(function(key) { storage.removeItem(key); });
     return 1;
@@ -78,13 +78,14 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
 });
 
 EM_JS(void, facet_show_notice, (const char* text), {
-  if (typeof window.facetNotice === "function") window.facetNotice(UTF8ToString(text));
+  if (typeof window.facetNotice == = "function") window.facetNotice(UTF8ToString(text));
 });
 
 namespace facet::web {
 namespace {
 
-constexpr const char* kNotSavedNotice = "This browser is not keeping saves: progress lasts until the page closes.";
+constexpr const char* kNotSavedNotice =
+    "This browser is not keeping saves: progress lasts until the page closes.";
 
 std::string StorageKey(std::string_view key) { return std::string(kPrefKeyPrefix).append(key); }
 

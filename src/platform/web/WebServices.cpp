@@ -18,7 +18,8 @@ EM_JS(void, facet_vibrate, (int milliseconds), {
   }
 });
 
-EM_JS(void, facet_console_analytics, (const char* line), { console.info("analytics " + UTF8ToString(line)); });
+EM_JS(void, facet_console_analytics, (const char* line),
+      { console.info("analytics " + UTF8ToString(line)); });
 
 namespace facet::web {
 namespace {

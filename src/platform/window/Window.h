@@ -21,9 +21,9 @@ struct WindowOptions {
   int width = 540;  // portrait, in screen coordinates; the window stays resizable
   int height = 960;
   std::string title = "Facet Run";
-  std::string screenshotPath;  // when set: write the frame drawn at `screenshotAfter` as PNG and quit
-  double screenshotAfter = 0;  // seconds of game time
-  long maxFrames = 0;          // quit after this many drawn frames; 0 runs until the window closes
+  std::string screenshotPath;   // when set: write the frame drawn at `screenshotAfter` as PNG and quit
+  double screenshotAfter = 0;   // seconds of game time
+  long maxFrames = 0;           // quit after this many drawn frames; 0 runs until the window closes
   InputFeed::Listener onInput;  // sees every sample the window hands the world (a replay recorder)
   std::function<void(World&)> beforeStep;  // runs before each step of the world (an autoplayer)
 };

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/Camera.h"
-#include "platform/World.h"
 #include "platform/ServicesTestSupport.h"
+#include "platform/World.h"
 #include "platform/gfx/Batching.h"
 #include "platform/gfx/FrameBuilder.h"
 #include "platform/gfx/MeshNames.h"
@@ -77,7 +77,9 @@ struct Scene {
   }
   void Build() { builder.Build(world, 540, 960, nullptr, frame); }
   std::size_t Batches() const { return frame.batches.batches().size(); }
-  const BatchKey& KeyOf(std::size_t batch) const { return builder.keys().Get(frame.batches.batches()[batch].key); }
+  const BatchKey& KeyOf(std::size_t batch) const {
+    return builder.keys().Get(frame.batches.batches()[batch].key);
+  }
 };
 
 TEST(FrameBuilderTest, PrintsShareOneBatchHoweverManyThereAre) {
@@ -104,12 +106,12 @@ TEST(FrameBuilderTest, PrintsShareOneBatchHoweverManyThereAre) {
 TEST(FrameBuilderTest, StateThatChangesGlStateSplitsBatchesAndNothingElseDoes) {
   Scene s;
   s.Mesh(mesh::kBox, {0, 0, 10});
-  s.Mesh(mesh::kBox, {1, 0, 10}, Vec3::One(), Color::Hex(0xff0000));       // another colour: same batch
-  s.Mesh(mesh::kBox, {2, 0, 10}).material.textureOffset = {0.5f, 0};        // another offset: same batch
-  s.Mesh(mesh::kBox, {-1, 0, 10}, Vec3::One(), {1, 1, 1, 0.5f});            // blended
-  s.Mesh(mesh::kBox, {-2, 0, 10}, {-1, 1, 1});                              // mirrored: winds the other way
-  s.Mesh(mesh::kBox, {0, 1, 10}).material.texture = "stripes";               // textured
-  s.Mesh(mesh::kBox, {0, 2, 10}).material.shader = "unlit";                  // another program
+  s.Mesh(mesh::kBox, {1, 0, 10}, Vec3::One(), Color::Hex(0xff0000));  // another colour: same batch
+  s.Mesh(mesh::kBox, {2, 0, 10}).material.textureOffset = {0.5f, 0};  // another offset: same batch
+  s.Mesh(mesh::kBox, {-1, 0, 10}, Vec3::One(), {1, 1, 1, 0.5f});      // blended
+  s.Mesh(mesh::kBox, {-2, 0, 10}, {-1, 1, 1});                        // mirrored: winds the other way
+  s.Mesh(mesh::kBox, {0, 1, 10}).material.texture = "stripes";        // textured
+  s.Mesh(mesh::kBox, {0, 2, 10}).material.shader = "unlit";           // another program
   GameObject& face = s.world.CreateObject("face");
   face.SetLocalPosition({0, 3, 10});
   face.AddComponent<SpriteRenderer>();

@@ -99,10 +99,10 @@ TEST(MeshDataTest, UnitSizesMatchWhatContentScales) {
     Vec3 center;
   };
   const Case cases[] = {
-      {mesh::kBox, {1, 1, 1}, {0, 0, 0}},      {mesh::kRoad, {1, 1, 1}, {0, 0, 0}},
-      {mesh::kSphere, {1, 1, 1}, {0, 0, 0}},   {mesh::kCylinder, {1, 1, 1}, {0, 0, 0}},
-      {mesh::kQuad, {1, 0, 1}, {0, 0, 0}},     {mesh::kGate, {1, 1, 0.2f}, {0, 0.5f, 0}},
-      {mesh::kBarrel, {1, 1, 1}, {0, 0, 0}},   {mesh::kPrint, {1, 0.08f, 1}, {0, 0, 0}},
+      {mesh::kBox, {1, 1, 1}, {0, 0, 0}},        {mesh::kRoad, {1, 1, 1}, {0, 0, 0}},
+      {mesh::kSphere, {1, 1, 1}, {0, 0, 0}},     {mesh::kCylinder, {1, 1, 1}, {0, 0, 0}},
+      {mesh::kQuad, {1, 0, 1}, {0, 0, 0}},       {mesh::kGate, {1, 1, 0.2f}, {0, 0.5f, 0}},
+      {mesh::kBarrel, {1, 1, 1}, {0, 0, 0}},     {mesh::kPrint, {1, 0.08f, 1}, {0, 0, 0}},
       {mesh::kDiamond, {1, 0.7f, 1}, {0, 0, 0}}, {mesh::kHand, {0, 1, 0}, {0, 0, 0}},
   };
   for (const Case& c : cases) {

@@ -124,7 +124,8 @@ TEST(ScreenLayerTest, PressedButtonsShrinkAndDarkenAndLockedOnesGreyOut) {
   const Rect down = s.QuadBox(0), iconDown = s.QuadBox(1);
   EXPECT_NEAR(down.size().x + 2, (up.size().x + 2) * kPressedScale, 0.01f);
   EXPECT_NEAR(down.center().x, up.center().x, 0.01f);
-  EXPECT_NEAR(iconDown.size().x + 2, (iconUp.size().x + 2) * kPressedScale, 0.01f) << "its inside goes with it";
+  EXPECT_NEAR(iconDown.size().x + 2, (iconUp.size().x + 2) * kPressedScale, 0.01f)
+      << "its inside goes with it";
   EXPECT_EQ(s.Vertex(0).color, ToBytes(PressedColor(blue)));
   EXPECT_LT(s.Vertex(1).color[0], 255) << "and darkens too";
 
@@ -167,7 +168,8 @@ TEST(ScreenLayerTest, LabelsSitInTheirRectsAsAligned) {
     float expectLeft, expectRight;  // pixels, where the glyphs may lie (with their field's padding)
   };
   // A 400 x 100 unit rect in the middle: x from 170 to 370 px.
-  const Case cases[] = {{TextAlign::Left, 160, 280}, {TextAlign::Right, 260, 380}, {TextAlign::Center, 200, 340}};
+  const Case cases[] = {
+      {TextAlign::Left, 160, 280}, {TextAlign::Right, 260, 380}, {TextAlign::Center, 200, 340}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.align));
     Screen s;

@@ -16,7 +16,7 @@ const FontAtlas* Font() {
   return atlas ? &*atlas : nullptr;
 }
 
-#define REQUIRE_FONT()                                                          \
+#define REQUIRE_FONT() \
   if (!Font()) GTEST_SKIP() << kDefaultFontPath << " is missing (fonts-dejavu-core)"
 
 struct Box {
@@ -102,9 +102,9 @@ TEST(TextLayoutTest, TheAlignmentPointOfTheBlockSitsOnTheOrigin) {
     float left, bottom;  // where the block's box lies, in blocks: left edge x / width, bottom y / height
   };
   const Case cases[] = {
-      {TextAlign::TopLeft, 0, -1},      {TextAlign::Top, -0.5f, -1},  {TextAlign::TopRight, -1, -1},
-      {TextAlign::Left, 0, -0.5f},      {TextAlign::Center, -0.5f, -0.5f}, {TextAlign::Right, -1, -0.5f},
-      {TextAlign::BottomLeft, 0, 0},    {TextAlign::Bottom, -0.5f, 0}, {TextAlign::BottomRight, -1, 0},
+      {TextAlign::TopLeft, 0, -1},   {TextAlign::Top, -0.5f, -1},       {TextAlign::TopRight, -1, -1},
+      {TextAlign::Left, 0, -0.5f},   {TextAlign::Center, -0.5f, -0.5f}, {TextAlign::Right, -1, -0.5f},
+      {TextAlign::BottomLeft, 0, 0}, {TextAlign::Bottom, -0.5f, 0},     {TextAlign::BottomRight, -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.align));
@@ -146,10 +146,17 @@ TEST(TextLayoutTest, LinesStackDownAndAlignEachOnItsOwn) {
 
 TEST(TextLayoutTest, Utf8DecodesTheGameSignsAndSurvivesBrokenBytes) {
   std::vector<std::uint32_t> out;
-  DecodeUtf8("\xc3\x97" "2 \xe2\x88\x92" "5 9$", out);
+  DecodeUtf8(
+      "\xc3\x97"
+      "2 \xe2\x88\x92"
+      "5 9$",
+      out);
   EXPECT_EQ(out, (std::vector<std::uint32_t>{0xD7, '2', ' ', 0x2212, '5', ' ', '9', '$'}));
   out.clear();
-  DecodeUtf8("a\xff" "b\xe2\x88", out);  // a stray byte, and a sign cut off at the end
+  DecodeUtf8(
+      "a\xff"
+      "b\xe2\x88",
+      out);  // a stray byte, and a sign cut off at the end
   EXPECT_EQ(out, (std::vector<std::uint32_t>{'a', 0xFFFD, 'b', 0xFFFD}));
 }
 
