@@ -1,4 +1,5 @@
 // The stack on the real vehicle: counts, rollers, the ground rays and the vehicle's pick-ups.
+#include "combat/SingleDoorScript.h"
 #include "level/Keys.h"
 #include "platform/Tween.h"
 #include "runner/Doubler.h"
@@ -82,6 +83,35 @@ TEST_F(PlayerControllerTest, ADiamondShownAgainBeforeItsShrinkEndsStaysShown) {
   stack().AddDiamond(-1, nullptr, false);
   StepSeconds(0.25f);
   EXPECT_FALSE(third.activeSelf());
+}
+
+// Down the middle of a pair of Count gates the vehicle takes both in one frame: the first hides
+// diamonds that the second shows again before their shrink has begun.
+TEST_F(PlayerControllerTest, AGatePairTakenInOneFrameLeavesEveryCountedDiamondShown) {
+  for (const float lossSide : {-1.55f, 1.55f}) {
+    SCOPED_TRACE(testing::Message() << "the loss at x " << lossSide);
+    LevelData level = StraightLevel(80);
+    level.DoorPositions = {{lossSide, 0, 30}, {-lossSide, 0, 30}};
+    level.doorAmount = {-40, 20};
+    level.lockAmount = {0, 0};
+    level.doorMoveBools = level.questionMarkDoor = level.closedDoor = {false, false};
+    level.pervaneDoor = level.climberDoor = {false, false};
+    level.doorTypes = {DoorType::Amount, DoorType::Amount};
+    levels = {level};
+    keys::StartDiamondAmount.Set(prefs(), 45);
+    Load();
+    StartRun();
+    while (vehicle().position().z < 40) Step();
+    StepSeconds(0.5f);
+    for (const SingleDoorScript* door : world.FindAll<SingleDoorScript>()) EXPECT_TRUE(door->closed);
+    const int count = stack().currentDiamondAmountInside;
+    int shown = 0;
+    for (const Ref<GameObject>& d : stack().diamondsInside) {
+      shown += d->activeInHierarchy() ? 1 : 0;
+      EXPECT_EQ(d->GetComponent<SingleDiamond>()->active, d->activeSelf()) << d->name();
+    }
+    EXPECT_EQ(shown, count);
+  }
 }
 
 TEST_F(PlayerControllerTest, TheGroundRaysSetTheNoPressMultiplierAndDoublerFlags) {
