@@ -11,6 +11,7 @@
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
 #include "meta/UnlockOffers.h"
+#include "platform/gfx/MeshNames.h"
 #include "platform/ui/UiImage.h"
 #include "runner/RunFixture.h"
 
@@ -95,6 +96,10 @@ TEST_F(LooksTest, EveryRollerGrantDressesTheDrumAsItsOffersPictured) {
     const std::vector<Look> looks = VisibleLooks(drum);
     ASSERT_FALSE(looks.empty());
     EXPECT_EQ(looks.front().color, promised);  // the body
+    // Rollers 7 to 9 have gems set round their face by the dresser.
+    const auto gems =
+        std::count_if(looks.begin(), looks.end(), [](const Look& l) { return l.mesh == mesh::kDiamond; });
+    EXPECT_EQ(gems, roller >= 7 && roller <= 9 ? 8 : 0);
     for (const std::vector<Look>& before : seen) EXPECT_FALSE(looks == before);
     seen.push_back(looks);
   }
