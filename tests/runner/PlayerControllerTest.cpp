@@ -1,5 +1,10 @@
 // The stack on the real vehicle: counts, rollers, the ground rays and the vehicle's pick-ups.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "combat/SingleDoorScript.h"
+#include "finish/SingleVaril.h"
 #include "level/Keys.h"
 #include "platform/Tween.h"
 #include "runner/Doubler.h"
@@ -184,6 +189,37 @@ TEST_F(PlayerControllerTest, MoneyIsCountedAndTheDoubleShootGateOpensTheSecondRo
   EXPECT_TRUE(runner().doubleRoller);
   EXPECT_TRUE(runner().secondRoller->activeSelf());
   EXPECT_FALSE(world.FindByName("DoubleShootDoor")->GetComponent<Collider>()->enabled());
+}
+
+// Touching a standing finish barrel ends the level there: every barrel line hears the place
+// reached (the end-score event, the best score), and only then is the level won.
+TEST_F(PlayerControllerTest, TouchingAStandingFinishBarrelScoresEveryLineThenWins) {
+  finishZ = 40;
+  roadLength = 100;
+  course = [](World& w) { w.Spawn(content::FinishTemplate(), {0, 0, 400}); };  // a second line
+  Load();
+  StartRun();
+  for (int guard = 0; guard < 60 * 30 && gm().started; ++guard) Step();
+  ASSERT_FALSE(gm().started);
+  std::vector<std::string> names;
+  for (const AnalyticsEvent& e : world.services().analyticsEvents->events()) names.push_back(e.name);
+  const auto won = std::find(names.begin(), names.end(), "LevelCompleted");
+  ASSERT_NE(won, names.end());
+  EXPECT_EQ(std::count(won, names.end(), "LevelCompleted"), 1);
+  // The touched barrel takes no more touches, and its place is the level's end score.
+  int place = -1, closed = 0;
+  for (const SingleVaril* barrel : world.FindAll<SingleVaril>()) {
+    if (barrel->gameObject().CompareTag("FinalVaril") && !barrel->GetComponent<Collider>()->enabled()) {
+      place = barrel->zNumber;
+      ++closed;
+    }
+  }
+  ASSERT_GE(place, 0);
+  EXPECT_EQ(keys::HighScore.Get(prefs()), place);  // barrel 0 is stored as it was: 0
+  const std::string reached = "level_end_gate_reached" + std::to_string(place);
+  EXPECT_EQ(std::count(names.begin(), won, reached), 2) << "one per line, before the win";
+  EXPECT_EQ(std::count(won, names.end(), reached), 0);
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(PlayerControllerTest, TheMiniGameSwapsTheVehiclesPartsAndItsViewAndBack) {
