@@ -208,13 +208,16 @@ TEST_F(PlayerControllerTest, TouchingAStandingFinishBarrelScoresEveryLineThenWin
   EXPECT_EQ(std::count(won, names.end(), "LevelCompleted"), 1);
   // The touched barrel takes no more touches, and its place is the level's end score.
   int place = -1, closed = 0;
+  float barrelZ = 0;
   for (const SingleVaril* barrel : world.FindAll<SingleVaril>()) {
     if (barrel->gameObject().CompareTag("FinalVaril") && !barrel->GetComponent<Collider>()->enabled()) {
       place = barrel->zNumber;
+      barrelZ = barrel->gameObject().position().z;
       ++closed;
     }
   }
   ASSERT_GE(place, 0);
+  EXPECT_LT(vehicle().position().z, barrelZ) << "the level ends at the barrel";
   EXPECT_EQ(keys::HighScore.Get(prefs()), place);  // barrel 0 is stored as it was: 0
   const std::string reached = "level_end_gate_reached" + std::to_string(place);
   EXPECT_EQ(std::count(names.begin(), won, reached), 2) << "one per line, before the win";
