@@ -113,12 +113,21 @@ void ShootingScript::FirePowerUpgradeFromUI() {
 }
 
 Sequence ShootingScript::AddEffect(bool good) {
+  // Taken once, before any flash, so that a flash during a flash never keeps its green.
+  if (handColors_.size() != handRenderers.size()) {
+    handColors_.clear();
+    for (const Ref<MeshRenderer>& hand : handRenderers) {
+      const MeshRenderer* r = hand.get();
+      handColors_.push_back(r ? r->material.color : Color::White());
+    }
+  }
   for (const Ref<MeshRenderer>& hand : handRenderers) {
     if (MeshRenderer* r = hand.get()) r->material.color = good ? kGreen : kRed;
   }
   co_await Wait{0.2f};
-  for (const Ref<MeshRenderer>& hand : handRenderers) {
-    if (MeshRenderer* r = hand.get()) world().tweens().To(r, r->material.color, Color::White(), 0.2f);
+  for (std::size_t i = 0; i < handRenderers.size(); ++i) {
+    if (MeshRenderer* r = handRenderers[i].get())
+      world().tweens().To(r, r->material.color, handColors_[i], 0.2f);
   }
 }
 

@@ -51,7 +51,8 @@ class ShootingScript : public Component {
   void FireRangePower(float amount);
   void FireRateUpgradeFromUI();
   void FirePowerUpgradeFromUI();
-  // The flash of the hands: green for a good effect, red for a bad one.
+  // The flash of the hands: green for a good effect, red for a bad one, then back to each hand's
+  // own colour (white for a hand that wears its look in a texture).
   Sequence AddEffect(bool good);
 
  protected:
@@ -61,6 +62,8 @@ class ShootingScript : public Component {
 
  private:
   void FireRateChanged();
+
+  std::vector<Color> handColors_;  // each hand's own colour, taken before its first flash
 };
 
 }  // namespace facet

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "content/Looks.h"
 #include "content/Resources.h"
 #include "content/Screens.h"
 #include "content/TemplateKit.h"
@@ -20,11 +21,13 @@
 #include "platform/gfx/MeshNames.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SpriteSizes.h"
+#include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
+#include "runner/DiamondsParent.h"
 
 namespace facet::content {
 namespace {
@@ -43,7 +46,6 @@ constexpr Color kSide = Color::Hex(0x7950f2, 0.95f);
 constexpr Color kSilhouette = Color::Hex(0x000000, 0.55f);
 constexpr Color kGold = Color::Hex(0xfcc419);
 constexpr Color kText = Color::White();
-constexpr Color kDiamond = Color::Hex(0x74c0fc);
 constexpr Color kDefaultDrum = Color::Hex(0xffb347);  // the vehicle's own drum
 constexpr Color kRim = Color::Hex(0x495057);
 }  // namespace colors
@@ -53,8 +55,7 @@ constexpr float kOfferAnchorY = 0.7f;
 constexpr Vec2 kOfferSize{860, 640};
 constexpr int kSideCanvasOrder = 15;     // above the start screen, below the win screen
 constexpr int kNewHandCanvasOrder = 25;  // above the win screen
-constexpr int kHandCount = NewHandPopUp::kLastOfferedHand + 2;  // hands 0 to 25
-constexpr int kRollerLooks = NewRollerPopUp::kLastOffered + 2;  // rollers 0 to 18
+constexpr int kHandCount = kHandLooks;   // hands 0 to 25
 constexpr Vec2 kHandSpriteSize{260, 260};
 
 // ---- Small builders -------------------------------------------------------------------------
@@ -94,39 +95,11 @@ UiButton& Button(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, V
   return button;
 }
 
-// A colour round the hue circle, bright and a little soft.
-Color Hue(float turns) {
-  const float h = (turns - std::floor(turns)) * 6;
-  const float x = 1 - std::fabs(std::fmod(h, 2.0f) - 1);
-  const float c = 0.75f, m = 0.2f;
-  float r = 0, g = 0, b = 0;
-  switch (static_cast<int>(h)) {
-    case 0: r = c, g = c * x; break;
-    case 1: r = c * x, g = c; break;
-    case 2: g = c, b = c * x; break;
-    case 3: g = c * x, b = c; break;
-    case 4: r = c * x, b = c; break;
-    default: r = c, b = c * x; break;
-  }
-  return {r + m, g + m, b + m, 1};
-}
-
-// Each hand has its colour; the golden ratio spreads neighbours far apart on the circle.
-Color HandColor(int hand) { return Hue(0.08f + 0.618034f * static_cast<float>(hand)); }
-
-// Roller 0 is the vehicle's own drum; the others follow the models of AddRollerModels.
-Color RollerColor(int roller) {
-  static constexpr Color kModels[] = {colors::kDefaultDrum, Color::Hex(0xe64980), Color::Hex(0x4dabf7),
-                                      Color::Hex(0x51cf66), Color::Hex(0xcc5de8), Color::Hex(0xfcc419),
-                                      Color::Hex(0x20c997)};
-  constexpr int kCount = static_cast<int>(std::size(kModels));
-  return roller < kCount ? kModels[roller] : Hue(0.6f + 0.618034f * static_cast<float>(roller));
-}
-
+// The offer and the progress at hand number n picture the hand that taking it brings: n + 1.
 std::vector<SpriteLook> HandLooks(bool silhouette) {
   std::vector<SpriteLook> looks;
   for (int i = 0; i < kHandCount; ++i) {
-    looks.push_back({"hand_" + std::to_string(i), silhouette ? colors::kSilhouette : HandColor(i)});
+    looks.push_back({"hand_" + std::to_string(i), silhouette ? colors::kSilhouette : HandColor(i + 1)});
   }
   return looks;
 }
@@ -147,9 +120,11 @@ UiImage& DrumPicture(GameObject& parent, const char* name, Vec2 anchor, Vec2 siz
 }
 
 // A gem: a square turned on its corner.
-void DiamondPicture(GameObject& parent, const char* name, Vec2 anchor, float size, Vec2 offset, Color color) {
+UiImage& DiamondPicture(GameObject& parent, const char* name, Vec2 anchor, float size, Vec2 offset,
+                        Color color) {
   UiImage& gem = Picture(parent, name, anchor, {size, size}, offset, color);
   gem.gameObject().SetLocalEulerAngles({0, 0, 45});
+  return gem;
 }
 
 // Calls `action` on the component behind the handle, if it is still there.
@@ -175,7 +150,7 @@ NewHandPopUp& HandProgress(GameObject& parent, Vec2 anchor, Vec2 offset, float d
   display.blackHandSprites = HandLooks(false);  // and the colour that fills it
   display.divideAmount = {divide, divide, 1};
   UiImage& back = Picture(o, "HandSilhouette", {0.5f, 0.5f}, size, {}, colors::kSilhouette);
-  UiImage& fill = Picture(o, "HandFill", {0.5f, 0.5f}, size, {}, HandColor(0));
+  UiImage& fill = Picture(o, "HandFill", {0.5f, 0.5f}, size, {}, HandColor(1));
   fill.fillMethod = FillMethod::Radial;
   fill.fillAmount = 0;
   display.handImage = Ref<UiImage>(&back);
@@ -205,7 +180,7 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.handSprites = HandLooks(false);
   offer.hpu = keys::HandPowerUps.Parse(LoadTextResource(keys::HandPowerUps.resource).text);
   offer.handImage =
-      Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(0)));
+      Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(1)));
 
   auto row = [&](const char* name, float y, const char* caption) {
     GameObject& card = Element(screen, name, {0.5f, 0}, {620, 80}, {0, y});
@@ -323,7 +298,9 @@ void BuildUnlockOffers(GameObject& start) {
     DressUnlock(root, offer, "New diamond!");
     offer.diamondAddAmountText = LoadTextResource(keys::DiamondOffers.resource);
     offer.defaultNewDiamondLevels = LoadTextResource(keys::NewDiamondLevels.resource);
-    DiamondPicture(root, "Gem", {0.5f, 0.5f}, 170, {-160, 20}, colors::kDiamond);
+    offer.diamondLooks = DiamondPictures();
+    offer.diamondImage =
+        Ref<UiImage>(&DiamondPicture(root, "Gem", {0.5f, 0.5f}, 170, {-160, 20}, DiamondLookOf(1).color));
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
@@ -389,9 +366,13 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
     offer.defaultStartWithMoreLevels = moreLevels;
     DressPanel(root, "Start with more!", Call(offer, &StartWithMore::CallRew), {},
                Call(offer, &StartWithMore::CloseUI));
+    // The diamonds it adds wear the owned type.
+    const SpriteLook owned = DiamondPictures()[static_cast<std::size_t>(
+        std::clamp(keys::CurrentDiamondNum.Get(*world.services().prefs), 0, kDiamondLooks - 1))];
     for (int i = 0; i < StartWithMore::kDiamonds; ++i) {
-      DiamondPicture(root, "Gem", {0.5f, 0.5f}, 110, {-170.0f + 170.0f * static_cast<float>(i), 50},
-                     colors::kDiamond);
+      ApplyLook(DiamondPicture(root, "Gem", {0.5f, 0.5f}, 110, {-170.0f + 170.0f * static_cast<float>(i), 50},
+                               owned.color),
+                owned);
     }
     Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -70}, "+3 diamonds", 56, colors::kGold);
   }
@@ -439,47 +420,53 @@ void KeepSettingsOnTop(GameObject& start) {
 
 // ---- Roller models --------------------------------------------------------------------------------
 
-constexpr int kRollerModels = 6;
+// A gem set into a drum's face: what the gem-studded rollers' DiamondsParent puts on its points.
+Template RollerGemTemplate() {
+  return {"RollerGem", [](GameObject& root) { kit::Mesh(root, mesh::kDiamond, colors::kGold); }};
+}
 
-// Roller k's dressing over a unit drum: each later roller has its own colour and shape.
+// Roller k's dressing over a unit drum. Every later roller has its own colour, and its own pair
+// of body and trim: three bodies (a drum, a barrel, a plain cylinder) each with six trims (gold
+// bands, dark studs, set gems, dark ends, a chequer, spots).
 void DressRoller(GameObject& model, int k) {
   using kit::Box;
   const Color color = RollerColor(k);
-  switch (k) {
-    case 1:  // banded
-      Box(model, "Body", {}, Vec3::One(), color, mesh::kDrum);
-      for (float x : {-0.22f, 0.22f}) {
-        Box(model, "Band", {x, 0, 0}, {1.04f, 0.08f, 1.04f}, colors::kGold, mesh::kCylinder)
-            .SetLocalEulerAngles({0, 0, 90});
-      }
+  const int body = (k - 1) % 3;
+  const int trim = (k - 1) / 3;
+  GameObject& b = body == 0   ? Box(model, "Body", {}, Vec3::One(), color, mesh::kDrum)
+                  : body == 1 ? Box(model, "Body", {}, {1.05f, 1.1f, 1.05f}, color, mesh::kBarrel)
+                              : Box(model, "Body", {}, Vec3::One(), color, mesh::kCylinder);
+  if (body != 0) b.SetLocalEulerAngles({0, 0, 90});  // the barrel and the cylinder stand along y
+  auto ring = [&](const char* name, float x, float width, Color c) {
+    Box(model, name, {x, 0, 0}, {1.06f, width, 1.06f}, c, mesh::kCylinder).SetLocalEulerAngles({0, 0, 90});
+  };
+  switch (trim) {
+    case 0:
+      for (float x : {-0.22f, 0.22f}) ring("Band", x, 0.08f, colors::kGold);
       break;
-    case 2:  // a barrel
-      Box(model, "Body", {}, {1.05f, 1.1f, 1.05f}, color, mesh::kBarrel).SetLocalEulerAngles({0, 0, 90});
-      break;
-    case 3:  // studded
-    case 5:  // spiked with gems
-      Box(model, "Body", {}, Vec3::One(), color, mesh::kDrum);
+    case 1:
       for (int i = 0; i < 8; ++i) {
         const float a = static_cast<float>(i) * 45.0f * kDegToRad;
-        const Vec3 at{0, std::sin(a) * 0.5f, std::cos(a) * 0.5f};
-        GameObject& stud =
-            Box(model, "Stud", at, Vec3::One() * 0.14f, k == 3 ? colors::kRim : colors::kDiamond,
-                k == 3 ? mesh::kBox : mesh::kDiamond);
-        stud.SetLocalEulerAngles({static_cast<float>(i) * 45.0f, 0, 0});
+        Box(model, "Stud", {0, std::sin(a) * 0.5f, std::cos(a) * 0.5f}, Vec3::One() * 0.14f, colors::kRim)
+            .SetLocalEulerAngles({static_cast<float>(i) * 45.0f, 0, 0});
       }
       break;
-    case 4:  // a plain cylinder with dark ends
-      Box(model, "Body", {}, Vec3::One(), color, mesh::kCylinder).SetLocalEulerAngles({0, 0, 90});
-      for (float x : {-0.5f, 0.5f}) {
-        Box(model, "End", {x, 0, 0}, {1.08f, 0.05f, 1.08f}, colors::kRim, mesh::kCylinder)
-            .SetLocalEulerAngles({0, 0, 90});
+    case 2: {
+      // Points round the drum's face; the dresser sets a gem on each, turned toward the axis.
+      GameObject& gems = kit::Child(model, "Gems");
+      for (int i = 0; i < 8; ++i) {
+        const float a = (static_cast<float>(i) * 45.0f + 22.5f) * kDegToRad;
+        kit::Child(gems, "Point" + std::to_string(i), {0, std::sin(a) * 0.52f, std::cos(a) * 0.52f})
+            .SetLocalScale(Vec3::One() * 0.18f);
       }
-      break;
-    default: {  // chequered
-      GameObject& body = Box(model, "Body", {}, Vec3::One(), color, mesh::kDrum);
-      body.GetComponent<MeshRenderer>()->material.texture = "checker";
+      gems.AddComponent<DiamondsParent>().obj = RollerGemTemplate();
       break;
     }
+    case 3:
+      for (float x : {-0.5f, 0.5f}) ring("End", x, 0.05f, colors::kRim);
+      break;
+    case 4: b.GetComponent<MeshRenderer>()->material.texture = "checker"; break;
+    default: b.GetComponent<MeshRenderer>()->material.texture = "dots"; break;
   }
 }
 
@@ -490,7 +477,7 @@ GameObject& AddRollerModels(GameObject& parent, bool showcaseMachine) {
   kit::Mesh(o, mesh::kDrum, colors::kDefaultDrum);
   auto& setter = o.AddComponent<MachineObjectSetter>();
   setter.showcaseMachine = showcaseMachine;
-  for (int k = 1; k <= kRollerModels; ++k) {
+  for (int k = 1; k < kRollerLooks; ++k) {
     GameObject& model = kit::Child(o, "Roller" + std::to_string(k));
     DressRoller(model, k);
     model.SetActive(false);

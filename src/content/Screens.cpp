@@ -4,6 +4,8 @@
 #include <numbers>
 #include <string>
 
+#include "ambient/DelayedOpen.h"
+#include "ambient/ScaleAnimation.h"
 #include "content/TemplateKit.h"
 #include "flow/ArrowAnimEvent.h"
 #include "flow/GameManager.h"
@@ -329,8 +331,17 @@ void BuildScreens(World& world, GameManager& gm) {
   startButton.AddComponent<UiButton>().onClick = [flow] {
     if (GameManager* g = flow.get()) g->StartGame();
   };
-  Label(start, "TapToPlay", {0.5f, 0.3f}, {900, 140}, {}, "Tap to play", 96);
-  Label(start, "Hint", {0.5f, 0.22f}, {1000, 100}, {}, "Hold and drag to steer", 64);
+  // The call to play breathes; the steering hint joins it a moment later.
+  auto& pulse = Label(start, kTapToPlay, {0.5f, 0.3f}, {900, 140}, {}, "Tap to play", 96)
+                    .gameObject()
+                    .AddComponent<ScaleAnimation>();
+  pulse.scaleUpTime = 0.6f;
+  pulse.scaleDownTime = 0.6f;
+  pulse.scaleUpAmount = 1.08f;
+  Label(start, kSteerHint, {0.5f, 0.22f}, {1000, 100}, {}, "Hold and drag to steer", 64)
+      .gameObject()
+      .AddComponent<DelayedOpen>()
+      .delayAmount = 0.8f;
   BuildSettings(start);
   gm.startCanvas = Ref<GameObject>(&start);
 

@@ -16,6 +16,8 @@ namespace facet::content {
 // Object names, for the autoplayer and the tests that press them.
 inline constexpr const char* kStartCanvas = "StartCanvas";
 inline constexpr const char* kStartButton = "StartButton";
+inline constexpr const char* kTapToPlay = "TapToPlay";            // pulses on the start screen
+inline constexpr const char* kSteerHint = "Hint";                 // grows in a moment after the start screen
 inline constexpr const char* kSettingsButton = "SettingsButton";  // the gear
 inline constexpr const char* kSettingsPanel = "SettingsPanel";
 inline constexpr const char* kVibrationToggle = "VibrationToggle";

@@ -1,5 +1,6 @@
 #include "content/Templates.h"
 
+#include "ambient/TextureMover.h"
 #include "combat/InGamePropeller.h"
 #include "content/Layers.h"
 #include "content/TemplateKit.h"
@@ -25,10 +26,18 @@ using kit::Child;
 using kit::Volume;
 
 // A flat zone one unit square, scaled by the level: what lies under the vehicle's downward rays.
-void Zone(GameObject& root, const char* tag, int layer, Color color) {
+// A speed zone's stripes flow the way it pushes the drum: forward on a multiplier zone, back on
+// a reverse zone (`flow` in texture repeats per second; 0 for still ground).
+void Zone(GameObject& root, const char* tag, int layer, Color color, float flow = 0) {
   Volume(root, tag, layer, {1, 0.2f, 1}, {0, 0.05f, 0});
-  Box(root, "Surface", {0, 0.01f, 0}, {1, 1, 1}, color, mesh::kQuad);
+  GameObject& surface = Box(root, "Surface", {0, 0.01f, 0}, {1, 1, 1}, color, mesh::kQuad);
+  if (flow != 0) {
+    surface.GetComponent<MeshRenderer>()->material.texture = "stripes";
+    surface.AddComponent<TextureMover>().textureMoveSpeed = {0, flow};
+  }
 }
+
+constexpr float kZoneFlow = 0.8f;
 
 }  // namespace
 
@@ -47,20 +56,22 @@ Template BasilamazTemplate() {
 }
 
 Template MultiplierTemplate() {
-  return {"Multiplier",
-          [](GameObject& root) { Zone(root, "MultiplierZone", layers::kMultiplier, colors::kMultiplier); }};
+  return {"Multiplier", [](GameObject& root) {
+            Zone(root, "MultiplierZone", layers::kMultiplier, colors::kMultiplier, kZoneFlow);
+          }};
 }
 
 Template ReverseMultiplierTemplate() {
-  return {"ReverseMultiplier",
-          [](GameObject& root) { Zone(root, "ReverseMultiplier", layers::kMultiplier, colors::kReverse); }};
+  return {"ReverseMultiplier", [](GameObject& root) {
+            Zone(root, "ReverseMultiplier", layers::kMultiplier, colors::kReverse, -kZoneFlow);
+          }};
 }
 
 Template TumsekMultiplierTemplate() {
   return {"TumsekMultiplier", [](GameObject& root) {
             root.SetTag("TumsekMultiplier");
             GameObject& zone = Child(root, "Zone");
-            Zone(zone, "MultiplierZone", layers::kMultiplier, colors::kMultiplier);
+            Zone(zone, "MultiplierZone", layers::kMultiplier, colors::kMultiplier, kZoneFlow);
             GameObject& bump = Box(root, "Bump", {0, 0.15f, 0}, {1, 0.3f, 1}, colors::kMultiplier);
             bump.SetLayer(layers::kIncrease);
             bump.AddComponent<BoxCollider>().isTrigger = true;

@@ -8,6 +8,7 @@
 #include "combat/ShootingScript.h"
 #include "content/ArenaTemplate.h"
 #include "content/Layers.h"
+#include "content/Looks.h"
 #include "content/OfferScreens.h"
 #include "content/Resources.h"
 #include "content/TemplateKit.h"
@@ -34,13 +35,8 @@ namespace {
 
 namespace colors {
 constexpr Color kDiamond = Color::Hex(0x74c0fc);
-constexpr Color kDiamondType1 = Color::Hex(0xf06595);
-constexpr Color kDiamondType2 = Color::Hex(0xffd43b);
-constexpr Color kRollerType1 = Color::Hex(0xa61e4d);
-constexpr Color kRollerType2 = Color::Hex(0xe67700);
 constexpr Color kFrame = Color::Hex(0x495057);
 constexpr Color kHead = Color::Hex(0xfab005);
-constexpr Color kHand = Color::Hex(0xffc9c9);
 constexpr Color kBullet = Color::Hex(0xffe066);
 constexpr Color kReward = Color::Hex(0xfcc419);
 constexpr Color kPipe = Color::Hex(0x99e9f2, 0.45f);  // a glass tube: the course shows through
@@ -72,23 +68,22 @@ using kit::Box;
 using kit::Child;
 using kit::Mesh;
 
-// The model of a diamond or a print: the base type is its own mesh, types 1 and 2 are variants.
+// The model of a stack diamond: the base type is its own mesh, every later type a variant.
 DropObject& AddModel(GameObject& o) {
-  Mesh(o, mesh::kDiamond, colors::kDiamond);
+  DressDiamondModel(o, 0);
   auto& model = o.AddComponent<DropObject>();
-  GameObject& type1 = Child(o, "Type1");
-  Mesh(type1, mesh::kSphere, colors::kDiamondType1);
-  GameObject& type2 = Child(o, "Type2");
-  type2.SetLocalScale({0.8f, 0.8f, 0.8f});
-  Mesh(type2, mesh::kBox, colors::kDiamondType2);
-  type1.SetActive(false);
-  type2.SetActive(false);
-  model.diamondsInside = {Ref<GameObject>(&type1), Ref<GameObject>(&type2)};
+  for (int type = 1; type < kDiamondLooks; ++type) {
+    GameObject& variant = Child(o, "Type" + std::to_string(type));
+    DressDiamondModel(variant, type);
+    variant.SetActive(false);
+    model.diamondsInside.emplace_back(&variant);
+  }
   return model;
 }
 
-// One roller k of a stack: its drum body, the holder of its 16 diamonds (child 0 of the roller
-// models, as RollerParent expects) and the roller models of diamond types 1 and 2.
+// One roller k of a stack: its drum body and the holder of its 16 diamonds (child 0 of the
+// roller's models, as RollerParent expects). The diamonds wear the owned type themselves, so the
+// drum shows each of them whatever the type; no later child stands in for them.
 void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
   static constexpr float kSide[kRollerCount] = {0, 1, -1};
   GameObject& roller = Child(drum, "Roller" + std::to_string(k), {0, 0, kSide[k] * kRollerSpacing});
@@ -119,30 +114,28 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
     AddModel(model);
     stack.diamondsInside.emplace_back(&d);
   }
-  GameObject& model1 =
-      Box(roller, "RollerModel1", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType1, mesh::kDrum);
-  model1.SetLocalEulerAngles({0, 90, 0});
-  GameObject& model2 =
-      Box(roller, "RollerModel2", {}, {0.9f, 0.62f, 0.62f}, colors::kRollerType2, mesh::kDrum);
-  model2.SetLocalEulerAngles({0, 90, 0});
-  model1.SetActive(false);
-  model2.SetActive(false);
   roller.AddComponent<RollerParent>();
   stack.rollersInside.emplace_back(&roller);
 }
 
-// The hands: one variant per hand number, each a pair of arms on the right of the drum, and a
-// left hand of its own.
+// The hands: one variant per hand number, each a glove on the right of the drum in the hand's
+// colour, and the left glove, its mirror image, in as many variants under the left hand.
 GameObject& BuildHands(GameObject& parent, PlayerController& stack) {
   GameObject& hands = Child(parent, "Hands");
+  GameObject& left = Child(parent, "LeftHand");
   for (int i = 0; i < kHandVariants; ++i) {
+    const Color c = HandColor(i);
     GameObject& variant = Child(hands, "Hand" + std::to_string(i));
-    const float shade = 1.0f - 0.025f * static_cast<float>(i);
-    Color c{colors::kHand.r * shade, colors::kHand.g * (0.6f + 0.4f * shade), colors::kHand.b, 1};
     Box(variant, "Glove", {1.75f, 0.05f, 0.1f}, {0.6f, 0.6f, 0.6f}, c, mesh::kHand);
-    if (i != 0) variant.SetActive(false);
+    GameObject& mirror = Box(left, "LeftGlove" + std::to_string(i), {-1.75f, 0.05f, 0.1f},
+                             {-0.6f, 0.6f, 0.6f}, c, mesh::kHand);
+    if (i != 0) {
+      variant.SetActive(false);
+      mirror.SetActive(false);
+    }
     stack.handsInside.emplace_back(&variant);
   }
+  stack.leftHand = Ref<GameObject>(&left);
   return hands;
 }
 
@@ -272,10 +265,6 @@ void BuildVehicle(GameObject& root) {
   GameObject& drum = BuildStack(main, stack);
   movement.rollerParent = Ref<GameObject>(&drum);
   GameObject& hands = BuildHands(main, stack);
-  // The left glove is the right one mirrored.
-  GameObject& leftHand =
-      Box(main, "LeftHand", {-1.75f, 0.05f, 0.1f}, {-0.6f, 0.6f, 0.6f}, colors::kHand, mesh::kHand);
-  stack.leftHand = Ref<GameObject>(&leftHand);
   stack.mainObject = Ref<GameObject>(&main);
 
   GameObject& form = BuildMiniGameForm(root, root.AddComponent<PlayerMiniGameScript>());
@@ -289,7 +278,10 @@ void BuildVehicle(GameObject& root) {
   gun.rateIncreaseAmount = 0.2f;
   gun.rangeIncreaseAmount = 1;
   gun.powerIncreaseAmount = 0.2f;
-  for (MeshRenderer* r : hands.GetComponentsInChildren<MeshRenderer>(true)) gun.handRenderers.emplace_back(r);
+  for (GameObject* gloves : {&hands, stack.leftHand.get()}) {
+    for (MeshRenderer* r : gloves->GetComponentsInChildren<MeshRenderer>(true))
+      gun.handRenderers.emplace_back(r);
+  }
 
   GameObject& rewardEffect = Child(root, "InGameRwParticle", {0, 0.5f, 0});
   auto& sparks = rewardEffect.AddComponent<ParticleEffect>();
@@ -339,18 +331,14 @@ Template VehicleTemplate() { return {"Vehicle", BuildVehicle}; }
 // over on a long road. The variants before the owned one stay empty places in the list.
 Template PrintTemplate() {
   return {"Print", [](GameObject& root) {
-            Mesh(root, mesh::kDiamond, colors::kDiamond);
+            DressDiamondModel(root, 0);
             auto& model = root.AddComponent<DropObject>();
-            const int owned = keys::CurrentDiamondNum.Get(*root.world().services().prefs);
-            if (owned < 1 || owned > 2) return;
+            const int owned =
+                std::min(keys::CurrentDiamondNum.Get(*root.world().services().prefs), kDiamondLooks - 1);
+            if (owned < 1) return;
             model.diamondsInside.resize(static_cast<std::size_t>(owned - 1));
-            GameObject& variant = Child(root, owned == 1 ? "Type1" : "Type2");
-            if (owned == 1) {
-              Mesh(variant, mesh::kSphere, colors::kDiamondType1);
-            } else {
-              variant.SetLocalScale({0.8f, 0.8f, 0.8f});
-              Mesh(variant, mesh::kBox, colors::kDiamondType2);
-            }
+            GameObject& variant = Child(root, "Type" + std::to_string(owned));
+            DressDiamondModel(variant, owned);
             model.diamondsInside.emplace_back(&variant);
           }};
 }

@@ -16,6 +16,7 @@
 // meet each other.
 #pragma once
 
+#include "content/Looks.h"
 #include "platform/World.h"
 
 namespace facet::content {
@@ -28,7 +29,7 @@ inline constexpr float kDiamondRing = 0.45f;      // diamond centres from the dr
 inline constexpr float kDiamondRadius = 0.12f;    // a diamond's volume, in world units
 inline constexpr float kRollerSpacing = 0.95f;    // between roller middles, along x
 inline constexpr float kSecondRollerBack = 1.5f;  // the second roller rides this far behind
-inline constexpr int kHandVariants = 25;          // one per hand number
+inline constexpr int kHandVariants = kHandLooks;  // one per hand number, 0 to 25
 
 // The scene values of movement that the autoplayer and the tests also read.
 inline constexpr float kRunnerSpeed = 9;

@@ -94,6 +94,7 @@ void NewDiamondPopUp::Set() {
   const int n = keys::CurrentDiamondNum.Get(prefs());
   // Past the list the last amount repeats; an empty list has none to show.
   SetText(powerAddText, "+" + std::to_string(ClampedAt(hpu.powerAddAmount, n)));
+  SetLook(diamondImage, diamondLooks, n + 1);
   if (UiLabel* l = powerAddText.get()) {
     l->gameObject().SetLocalScale(Vec3::Zero());
     if (gameObject().activeInHierarchy()) Run(LabelPop(Ref<GameObject>(&l->gameObject())));

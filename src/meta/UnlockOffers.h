@@ -69,7 +69,9 @@ class NewDiamondPopUp : public UnlockOffer {
   static constexpr int kRewardNumber = 6;
   static constexpr int kLastOffered = 12;
 
-  Ref<UiLabel> powerAddText;  // "+" and the power the next shape brings
+  Ref<UiLabel> powerAddText;             // "+" and the power the next shape brings
+  Ref<UiImage> diamondImage;             // the next shape's picture
+  std::vector<SpriteLook> diamondLooks;  // by diamond type
   TextResource diamondAddAmountText, defaultNewDiamondLevels;
   DiamondPowerUpAmounts hpu;  // the amounts in force
 

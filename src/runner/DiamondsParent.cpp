@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/Input.h"
 #include "platform/render/MeshRenderer.h"
 
 namespace facet {
@@ -23,9 +22,5 @@ void DressChildren(GameObject& parent, const Template& tmpl, Vec3 extraTurn, boo
 }
 
 void DiamondsParent::OnCreate() { DressChildren(gameObject(), obj, {0, 0, 90}, true); }
-
-void DiamondParent::OnUpdate() {
-  if (world().input().KeyDown(Key::A)) DressChildren(gameObject(), diamondObject, {0, -90, 0}, false);
-}
 
 }  // namespace facet

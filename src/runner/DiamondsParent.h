@@ -1,6 +1,6 @@
-// Dressers of placeholder points: each child point gets a copy of a diamond template turned to
-// face the dresser, and the point's own mesh goes. DiamondsParent dresses when it is created;
-// DiamondParent when the developer key A goes down.
+// A dresser of placeholder points: when it is created, each child point gets a copy of a diamond
+// template turned to face the dresser, and the point's own mesh goes (the gems set into a
+// roller's face).
 #pragma once
 
 #include "platform/World.h"
@@ -18,14 +18,6 @@ class DiamondsParent : public Component {
 
  protected:
   void OnCreate() override;
-};
-
-class DiamondParent : public Component {
- public:
-  Template diamondObject;
-
- protected:
-  void OnUpdate() override;
 };
 
 }  // namespace facet

@@ -1,5 +1,7 @@
 #include "runner/DropObject.h"
 
+#include <algorithm>
+
 #include "level/Keys.h"
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
@@ -18,8 +20,11 @@ void DropObject::OnCreate() {
 void DropObject::Set() {
   int k = keys::CurrentDiamondNum.Get(*world().services().prefs);
   if (showcaser) ++k;
-  for (std::size_t i = 0; i < diamondsInside.size(); ++i) {
-    if (GameObject* v = diamondsInside[i].get()) v->SetActive(static_cast<int>(i) + 1 == k);
+  // A type past the last variant wears the last one: a model never goes blank.
+  const int variants = static_cast<int>(diamondsInside.size());
+  const int shown = k <= 0 ? -1 : std::min(k, variants) - 1;
+  for (int i = 0; i < variants; ++i) {
+    if (GameObject* v = diamondsInside[static_cast<std::size_t>(i)].get()) v->SetActive(i == shown);
   }
   if (auto* own = GetComponent<MeshRenderer>()) {
     if (k == 0) {
@@ -28,6 +33,17 @@ void DropObject::Set() {
       own->SetEnabled(false);
     }
   }
+}
+
+const Material* DropObject::ShownMaterial() const {
+  for (const Ref<GameObject>& v : diamondsInside) {
+    const GameObject* o = v.get();
+    if (o && o->activeSelf()) {
+      if (const auto* r = o->GetComponent<MeshRenderer>()) return &r->material;
+    }
+  }
+  const auto* own = GetComponent<MeshRenderer>();
+  return own ? &own->material : nullptr;
 }
 
 void DropObject::SetMat(const Material& mat) {

@@ -17,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/services/Services.h"
 #include "runner/CameraFollow.h"
@@ -125,6 +126,10 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
         tweens.Scale(*d, full, kPopSeconds);
         d->SetLocalPosition(diamondPositions[static_cast<std::size_t>(i)]);
         d->SetLocalEulerAngles(diamondAngles[static_cast<std::size_t>(i)]);
+      } else if (tweens.IsTweening(*d)) {
+        // Hidden and shown again in one frame (two gates at once): its shrink has not begun to
+        // change the scale, so call it off, or it would switch off a counted diamond.
+        tweens.Kill(*d);
       }
     } else {
       tweens.Kill(*d);
@@ -152,6 +157,21 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
     if (PlayerController* second = secondRoller.get()) second->SetSecondDiamonds(count);
   }
   SetWidth();
+}
+
+int PlayerController::VisibleDiamondModels() const {
+  int n = 0;
+  for (const Ref<GameObject>& d : diamondsInside) {
+    const GameObject* o = d.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    for (const MeshRenderer* r : o->GetComponentsInChildren<MeshRenderer>()) {
+      if (r->enabled()) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
 }
 
 void PlayerController::SetWidth() {
@@ -196,6 +216,11 @@ void PlayerController::SetPowerStart() { power = keys::Power.GetOrStart(*world()
 void PlayerController::SetHands() {
   const int hand = keys::CurrentHandNumber.Get(*world().services().prefs);
   for (std::size_t i = 0; i < handsInside.size(); ++i) SetActive(handsInside[i], static_cast<int>(i) == hand);
+  // The left glove follows: its variants, one per hand number, are the left hand's children.
+  if (GameObject* left = leftHand.get()) {
+    const std::vector<GameObject*> gloves = left->children();
+    for (std::size_t i = 0; i < gloves.size(); ++i) gloves[i]->SetActive(static_cast<int>(i) == hand);
+  }
   if (!isSecondRoller && SecondRollerOpen()) {
     if (PlayerController* second = secondRoller.get()) second->SetHands();
   }

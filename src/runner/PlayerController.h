@@ -40,7 +40,8 @@ class PlayerController : public Component {
   std::vector<Ref<GameObject>> rollersInside;   // side by side, in the order they are added
   std::vector<float> rollerHeadPositionZ;       // entry k: the head's local z with k + 1 rollers
   Ref<GameObject> rollerHead;
-  Ref<GameObject> leftHand;  // hidden during the mini-game
+  Ref<GameObject> leftHand;  // hidden during the mini-game; its children, where it has them, are
+                             // the left glove's variants by hand number
   Ref<GameObject> miniGameObjects, mainObject;
   Ref<GameObject> pipe;               // the collector pipe
   std::uint32_t finalLayer = 0;       // the finish barrels
@@ -82,6 +83,9 @@ class PlayerController : public Component {
   void FinalShooter();
 
   int slotCount() const { return static_cast<int>(diamondsInside.size()); }
+  // How many diamonds the drum shows: shown slots with a model on show (an enabled renderer on
+  // an object active in the scene). Outside the mini-game it equals the count.
+  int VisibleDiamondModels() const;
 
  protected:
   void OnCreate() override;

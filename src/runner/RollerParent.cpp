@@ -20,11 +20,10 @@ void RollerParent::SetRollers() {
     if (GameObject* roller = rollersInside[i].get()) roller->SetActive(static_cast<int>(i) == n);
   }
   if (n == 0 || rollersInside.empty() || !rollersInside[0]) return;
-  // The diamonds keep pressing and hitting; only their looks go. A diamond's look is its own
-  // placeholder mesh and the model under it.
+  // The diamonds' placeholder meshes give way; each diamond's model stays, so the drum shows as
+  // many diamonds as the stack counts, in the owned type's look.
   for (SingleDiamond* diamond : rollersInside[0]->GetComponentsInChildren<SingleDiamond>()) {
-    for (MeshRenderer* r : diamond->gameObject().GetComponentsInChildren<MeshRenderer>(true))
-      r->SetEnabled(false);
+    if (auto* placeholder = diamond->GetComponent<MeshRenderer>()) placeholder->SetEnabled(false);
   }
 }
 

@@ -1,7 +1,7 @@
 // A roller's models by diamond type: child 0 is the working roller that holds the stack's
-// diamonds, child k (1 or more) the roller model of diamond type k. With a type other than 0 the
-// model of that type is shown and the diamonds of the working roller go unseen, though they
-// still press and hit.
+// diamonds, child k (1 or more), where there is one, a roller model of diamond type k shown with
+// that type. With a type other than 0 the diamonds' placeholder meshes go unseen; each diamond
+// keeps its own model of the type, so it still shows, presses and hits.
 #pragma once
 
 #include <vector>

@@ -47,9 +47,10 @@ GameObject* PressPrint(const SingleDiamond& diamond, float y) {
   World& world = diamond.world();
   const Vec3 at = diamond.gameObject().position();
   GameObject& print = world.Spawn(gm->dropObject, {NearestLane(gm->xList, at.x), y, at.z});
+  // The print wears the look of the model on show: the owned type's, or a won diamond's kind.
   if (auto* model = ModelOf(diamond.gameObject())) {
-    if (auto* look = model->GetComponent<MeshRenderer>()) {
-      if (auto* printModel = print.GetComponent<DropObject>()) printModel->SetMat(look->material);
+    if (const Material* look = model->ShownMaterial()) {
+      if (auto* printModel = print.GetComponent<DropObject>()) printModel->SetMat(*look);
     }
   }
   print.SetEulerAngles(gm->objRot);

@@ -98,16 +98,18 @@ TEST_F(ShootingScriptTest, ARateOfZeroOrLessHoldsFireUntilRaised) {
 
 TEST_F(ShootingScriptTest, RangeAndPowerHaveFloorsAndEffectsFlashTheHands) {
   Load();
+  MeshRenderer& hand = *gun().handRenderers.front();
+  const Color own = hand.material.color;
   gun().FireRangeUpgrade(-100);
   EXPECT_FLOAT_EQ(gun().currentRange, 2);
   gun().FireRangePower(-100);
   EXPECT_FLOAT_EQ(gun().power, 0.5f);
-  MeshRenderer& hand = *gun().handRenderers.front();
   EXPECT_EQ(hand.material.color, (Color{1, 0, 0, 1}));
   gun().FireRangeUpgrade(1);
   EXPECT_EQ(hand.material.color, (Color{0, 1, 0, 1}));
   StepSeconds(0.45f);
-  EXPECT_EQ(hand.material.color, Color::White());
+  EXPECT_EQ(hand.material.color, own);  // the hand's own colour comes back
+  EXPECT_NE(own, Color::White());
   EXPECT_FLOAT_EQ(keys::FireRange.Get(prefs()), 8);  // effects save nothing
 }
 

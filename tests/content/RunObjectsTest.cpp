@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ambient/TextureMover.h"
 #include "app/Sim.h"
 #include "combat/SingleDoorScript.h"
 #include "level/Keys.h"
@@ -37,6 +38,37 @@ TEST_F(RunObjectsTest, DiamondsAreAuthoredAtScale150SixteenToARoller) {
                        content::kVehicleStart + Vec3{0, content::kDrumAxisHeight - content::kRideHeight, 0}) *
                   1.0f,
               std::sqrt(content::kDiamondRing * content::kDiamondRing + 0.04f), 1e-3f);
+}
+
+TEST_F(RunObjectsTest, TheStartScreenBreathesAndTheSpeedZonesFlowTheirWay) {
+  course = [](World& w) {
+    w.Spawn(content::MultiplierTemplate(), {0, 0, 20});
+    w.Spawn(content::ReverseMultiplierTemplate(), {0, 0, 40});
+  };
+  Load();
+  const GameObject& tap = *gm().startCanvas->FindChild(content::kTapToPlay);
+  const GameObject& hint = *gm().startCanvas->FindChild(content::kSteerHint);
+  EXPECT_LT(hint.localScale().x, 0.01f);  // the hint waits
+  StepSeconds(0.55f);
+  EXPECT_GT(tap.localScale().x, 1.05f);  // the call to play swells
+  EXPECT_LT(hint.localScale().x, 0.01f);
+  StepSeconds(0.6f);
+  EXPECT_LT(tap.localScale().x, 1.05f);  // and settles back
+  EXPECT_NEAR(hint.localScale().x, 1.0f, 1e-4f);
+
+  int zones = 0;
+  for (const TextureMover* flow : world.FindAll<TextureMover>()) {
+    const GameObject& zone = *flow->gameObject().parent();
+    const float y = flow->gameObject().GetComponent<MeshRenderer>()->material.textureOffset.y;
+    if (zone.CompareTag("MultiplierZone")) {
+      EXPECT_GT(y, 0.5f);
+      ++zones;
+    } else if (zone.CompareTag("ReverseMultiplier")) {
+      EXPECT_LT(y, -0.5f);
+      ++zones;
+    }
+  }
+  EXPECT_EQ(zones, 2);
 }
 
 TEST_F(RunObjectsTest, TheSimWinsLevelsAndAdvancesThroughTheOrder) {

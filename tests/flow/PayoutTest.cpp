@@ -260,5 +260,23 @@ TEST_F(PayoutTest, TheInGameRewardBarDrainsOverTheRewardsTime) {
   EXPECT_FLOAT_EQ(fill.fillAmount, 0);
 }
 
+// The claimed multiplier is reported with the reward: "Claim" is the X of the zone it stopped on.
+TEST_F(PayoutTest, AClaimReportsTheMultiplierItWasTakenAt) {
+  for (const int multiplier : {3, 5}) {
+    SCOPED_TRACE(multiplier);
+    SetRemote(R"({"FreeReward": 1})");
+    WinWith(20);
+    StopArrowOn(multiplier);
+    Tap(Button(content::kNextRewardedButton));
+    std::vector<Params> claims;
+    for (const AnalyticsEvent& e : world.services().analyticsEvents->events()) {
+      if (e.name == "Rw_Completed") claims.push_back(e.params);
+    }
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0], Params().Add("Claim", "X" + std::to_string(multiplier)));
+    world.services().analyticsEvents->Clear();
+  }
+}
+
 }  // namespace
 }  // namespace facet::test

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "content/Looks.h"
 #include "content/OfferScreens.h"
 #include "level/Keys.h"
 #include "meta/MachineObjectSetter.h"
@@ -219,7 +220,9 @@ TEST_F(UnlockOffersTest, TheRollerModelsFollowTheSavedRoller) {
     bool showcase;
     int shownModel;  // -1: the object's own renderer
   };
-  const Case cases[] = {{0, false, -1}, {0, true, 0}, {2, false, 1}, {2, true, 2}, {40, false, 5}};
+  const int modelCount = content::kRollerLooks - 1;  // one per roller after the first
+  const Case cases[] = {
+      {0, false, -1}, {0, true, 0}, {2, false, 1}, {2, true, 2}, {40, false, modelCount - 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "roller " << c.roller << (c.showcase ? ", showcase" : ""));
     keys::CurrentRollerNum.Set(prefs(), c.roller);
@@ -227,8 +230,9 @@ TEST_F(UnlockOffersTest, TheRollerModelsFollowTheSavedRoller) {
     GameObject& models = content::AddRollerModels(holder, c.showcase);
     Step();
     auto& setter = *models.GetComponent<MachineObjectSetter>();
-    ASSERT_EQ(setter.objectsInside.size(), 6u);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(setter.objectsInside[i]->activeSelf(), i == c.shownModel) << i;
+    ASSERT_EQ(setter.objectsInside.size(), static_cast<std::size_t>(modelCount));
+    for (int i = 0; i < modelCount; ++i)
+      EXPECT_EQ(setter.objectsInside[i]->activeSelf(), i == c.shownModel) << i;
     EXPECT_EQ(models.GetComponent<MeshRenderer>()->enabled(), c.shownModel < 0);
     world.DestroyNow(holder);
   }

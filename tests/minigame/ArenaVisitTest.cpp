@@ -1,6 +1,8 @@
 // A whole visit with the real vehicle: the pipe feeds the machine on the way in, the entry hands
 // the vehicle over with the machine's tool, the field is polished, and the won diamonds join the
 // stack at the exit.
+#include <algorithm>
+
 #include "ambient/Mover.h"
 #include "content/ArenaTemplate.h"
 #include "level/Keys.h"
@@ -9,6 +11,7 @@
 #include "minigame/MiniGameScript.h"
 #include "minigame/PipeScript.h"
 #include "minigame/PlayerMiniGameScript.h"
+#include "runner/CameraFollow.h"
 #include "runner/RunFixture.h"
 
 namespace facet::test {
@@ -80,6 +83,31 @@ TEST_F(ArenaVisitTest, TheStripFeedsTheMachineBeforeTheEntryAndTheVisitPaysOut) 
   EXPECT_EQ(stack().currentDiamondAmountInside, before + pms().diamondsWonInLevel);
   EXPECT_TRUE(pipe().active && intake().active) << "and the pipe is back";
   EXPECT_GT(gm().moneyGainedInLevel, 0) << "polishing pays";
+}
+
+// The entry turns the camera to the arena's view and puts the arena's covers away; the exit puts
+// its last pieces away and turns the camera back.
+TEST_F(ArenaVisitTest, TheEntryAndTheExitChangeTheViewAndPutTheArenasPiecesAway) {
+  Load();
+  const CameraFollow& follow = *world.mainCamera()->GetComponent<CameraFollow>();
+  ASSERT_FALSE(arena->closeObjects.empty());
+  ASSERT_FALSE(arena->finalCloseObjects.empty());
+  auto allAway = [](const std::vector<Ref<GameObject>>& objects) {
+    return std::all_of(objects.begin(), objects.end(),
+                       [](const Ref<GameObject>& o) { return o->localScale().x < 1e-4f; });
+  };
+  StartRun();
+  for (int guard = 0; guard < 60 * 20 && !runner().onMiniGame; ++guard) Step();
+  ASSERT_TRUE(runner().onMiniGame);
+  StepSeconds(0.55f);
+  EXPECT_NEAR(Distance(follow.offset, follow._camValues[1].Offset), 0, 1e-3f);
+  EXPECT_TRUE(allAway(arena->closeObjects));
+  EXPECT_FALSE(allAway(arena->finalCloseObjects));
+  DriveTo(kArenaZ + content::kArenaLength + 1);
+  ASSERT_FALSE(runner().onMiniGame);
+  StepSeconds(0.55f);
+  EXPECT_TRUE(allAway(arena->finalCloseObjects));
+  EXPECT_NEAR(Distance(follow.offset, follow._camValues[0].Offset), 0, 1e-3f);
 }
 
 TEST_F(ArenaVisitTest, ThePipeTakesBodiesOnlyWhileOnAndLaunchesThemEvenPastTheFinish) {

@@ -1,4 +1,10 @@
 // The stack on the real vehicle: counts, rollers, the ground rays and the vehicle's pick-ups.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "combat/SingleDoorScript.h"
+#include "finish/SingleVaril.h"
 #include "level/Keys.h"
 #include "platform/Tween.h"
 #include "runner/Doubler.h"
@@ -84,6 +90,35 @@ TEST_F(PlayerControllerTest, ADiamondShownAgainBeforeItsShrinkEndsStaysShown) {
   EXPECT_FALSE(third.activeSelf());
 }
 
+// Down the middle of a pair of Count gates the vehicle takes both in one frame: the first hides
+// diamonds that the second shows again before their shrink has begun.
+TEST_F(PlayerControllerTest, AGatePairTakenInOneFrameLeavesEveryCountedDiamondShown) {
+  for (const float lossSide : {-1.55f, 1.55f}) {
+    SCOPED_TRACE(testing::Message() << "the loss at x " << lossSide);
+    LevelData level = StraightLevel(80);
+    level.DoorPositions = {{lossSide, 0, 30}, {-lossSide, 0, 30}};
+    level.doorAmount = {-40, 20};
+    level.lockAmount = {0, 0};
+    level.doorMoveBools = level.questionMarkDoor = level.closedDoor = {false, false};
+    level.pervaneDoor = level.climberDoor = {false, false};
+    level.doorTypes = {DoorType::Amount, DoorType::Amount};
+    levels = {level};
+    keys::StartDiamondAmount.Set(prefs(), 45);
+    Load();
+    StartRun();
+    while (vehicle().position().z < 40) Step();
+    StepSeconds(0.5f);
+    for (const SingleDoorScript* door : world.FindAll<SingleDoorScript>()) EXPECT_TRUE(door->closed);
+    const int count = stack().currentDiamondAmountInside;
+    int shown = 0;
+    for (const Ref<GameObject>& d : stack().diamondsInside) {
+      shown += d->activeInHierarchy() ? 1 : 0;
+      EXPECT_EQ(d->GetComponent<SingleDiamond>()->active, d->activeSelf()) << d->name();
+    }
+    EXPECT_EQ(shown, count);
+  }
+}
+
 TEST_F(PlayerControllerTest, TheGroundRaysSetTheNoPressMultiplierAndDoublerFlags) {
   // Zones in a row along the road, each 4 long.
   course = [](World& w) {
@@ -154,6 +189,40 @@ TEST_F(PlayerControllerTest, MoneyIsCountedAndTheDoubleShootGateOpensTheSecondRo
   EXPECT_TRUE(runner().doubleRoller);
   EXPECT_TRUE(runner().secondRoller->activeSelf());
   EXPECT_FALSE(world.FindByName("DoubleShootDoor")->GetComponent<Collider>()->enabled());
+}
+
+// Touching a standing finish barrel ends the level there: every barrel line hears the place
+// reached (the end-score event, the best score), and only then is the level won.
+TEST_F(PlayerControllerTest, TouchingAStandingFinishBarrelScoresEveryLineThenWins) {
+  finishZ = 40;
+  roadLength = 100;
+  course = [](World& w) { w.Spawn(content::FinishTemplate(), {0, 0, 400}); };  // a second line
+  Load();
+  StartRun();
+  for (int guard = 0; guard < 60 * 30 && gm().started; ++guard) Step();
+  ASSERT_FALSE(gm().started);
+  std::vector<std::string> names;
+  for (const AnalyticsEvent& e : world.services().analyticsEvents->events()) names.push_back(e.name);
+  const auto won = std::find(names.begin(), names.end(), "LevelCompleted");
+  ASSERT_NE(won, names.end());
+  EXPECT_EQ(std::count(won, names.end(), "LevelCompleted"), 1);
+  // The touched barrel takes no more touches, and its place is the level's end score.
+  int place = -1, closed = 0;
+  float barrelZ = 0;
+  for (const SingleVaril* barrel : world.FindAll<SingleVaril>()) {
+    if (barrel->gameObject().CompareTag("FinalVaril") && !barrel->GetComponent<Collider>()->enabled()) {
+      place = barrel->zNumber;
+      barrelZ = barrel->gameObject().position().z;
+      ++closed;
+    }
+  }
+  ASSERT_GE(place, 0);
+  EXPECT_LT(vehicle().position().z, barrelZ) << "the level ends at the barrel";
+  EXPECT_EQ(keys::HighScore.Get(prefs()), place);  // barrel 0 is stored as it was: 0
+  const std::string reached = "level_end_gate_reached" + std::to_string(place);
+  EXPECT_EQ(std::count(names.begin(), won, reached), 2) << "one per line, before the win";
+  EXPECT_EQ(std::count(won, names.end(), reached), 0);
+  EXPECT_EQ(closed, 1);
 }
 
 TEST_F(PlayerControllerTest, TheMiniGameSwapsTheVehiclesPartsAndItsViewAndBack) {

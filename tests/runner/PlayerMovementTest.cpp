@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "combat/InGamePropeller.h"
+#include "combat/SingleDoorScript.h"
 #include "content/CourseVolumes.h"
 #include "platform/Tween.h"
 #include "runner/CameraFollow.h"
@@ -274,6 +275,71 @@ TEST_F(PlayerMovementTest, TheCameraFollowsAndGlidesToTheFinishViewOnceEvenWhenA
   StepSeconds(0.55f);
   EXPECT_NEAR(Distance(follow.offset, follow._camValues[2].Offset), 0, 1e-3f);
   EXPECT_LT(Angle(follow.gameObject().rotation(), Quat::Euler(follow._camValues[2].Angle)), 0.1f);
+}
+
+TEST_F(PlayerMovementTest, PropellerGroundHalvesTheForwardSpeed) {
+  // A propeller on the left: its ground lies along the left side of the road, 6 long at z 30.
+  course = [](World& w) { w.Spawn(content::PropellerTemplate(), {-3, 2.4f, 30}); };
+  Load();
+  StartRun();
+  Touch(0.5f);
+  Step();
+  Drag(-0.9f, 10);
+  Release();
+  Step();
+  auto speedOver = [&](int frames) {
+    const float from = vehicle().position().z;
+    Step(frames);
+    return (vehicle().position().z - from) * 60 / static_cast<float>(frames);
+  };
+  while (vehicle().position().z < 20) Step();
+  EXPECT_NEAR(speedOver(10), content::kRunnerSpeed, 0.05f);
+  while (!runner().onPervane && vehicle().position().z < 32) Step();
+  ASSERT_TRUE(runner().onPervane);
+  EXPECT_NEAR(speedOver(10), content::kRunnerSpeed / 2, 0.05f);
+}
+
+TEST_F(PlayerMovementTest, TheCameraStaysWithinItsXBoundsWhileTheVehicleGoesWider) {
+  Load();
+  const CameraFollow& follow = *world.mainCamera()->GetComponent<CameraFollow>();
+  ASSERT_TRUE(follow.clamped);
+  ASSERT_LT(follow.clamp.y, content::kRunnerClamp);
+  StartRun();
+  for (const float edge : {0.9f, -0.9f}) {
+    SCOPED_TRACE(edge);
+    Touch(0.5f);
+    Step();
+    Drag(edge, 10);
+    StepSeconds(0.3f);
+    Release();
+    Step();
+    const float x = vehicle().position().x;
+    EXPECT_GT(std::fabs(x), follow.clamp.y + 0.5f);
+    EXPECT_FLOAT_EQ(follow.gameObject().position().x, x > 0 ? follow.clamp.y : follow.clamp.x);
+  }
+}
+
+TEST_F(PlayerMovementTest, TheDoubleShotRaisesEveryGatesLockOnce) {
+  SetRemote(R"({"double_shot_increase_multiplier_door": 2})");
+  LevelData level = StraightLevel(90);
+  level.DoorPositions = {{0, 0, 60}};
+  level.doorAmount = {5};
+  level.lockAmount = {10};
+  level.doorMoveBools = level.questionMarkDoor = level.closedDoor = {false};
+  level.pervaneDoor = level.climberDoor = {false};
+  level.doorTypes = {DoorType::Amount};
+  levels = {level};
+  course = [](World& w) { Volume(w, "DoubleShootDoor", {0, 1, 10}, {6.4f, 2, 0.4f}); };
+  Load();
+  const SingleDoorScript& gate = *world.Find<SingleDoorScript>();
+  const float lock = gate.lockPower;
+  ASSERT_GT(lock, 0);
+  StartRun();
+  while (vehicle().position().z < 20) Step();
+  ASSERT_TRUE(runner().doubleRoller);
+  EXPECT_FLOAT_EQ(gate.lockPower, 2 * lock);
+  runner().OpenSeconRoller();  // a second opening raises nothing more
+  EXPECT_FLOAT_EQ(gate.lockPower, 2 * lock);
 }
 
 }  // namespace

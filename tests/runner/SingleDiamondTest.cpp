@@ -169,7 +169,9 @@ TEST_F(SingleDiamondTest, ModelsFollowTheOwnedDiamondType) {
     bool showcase;
     int shown;  // -1: the own mesh
   };
-  for (Case c : {Case{0, false, -1}, Case{2, false, 1}, Case{2, true, 2}, Case{0, true, 0}}) {
+  // A type past the last variant wears the last one.
+  for (Case c :
+       {Case{0, false, -1}, Case{2, false, 1}, Case{2, true, 2}, Case{0, true, 0}, Case{5, false, 2}}) {
     SCOPED_TRACE(testing::Message() << c.owned << (c.showcase ? " showcase" : ""));
     keys::CurrentDiamondNum.Set(prefs(), c.owned);
     model.showcaser = c.showcase;
@@ -178,20 +180,6 @@ TEST_F(SingleDiamondTest, ModelsFollowTheOwnedDiamondType) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(variants[static_cast<std::size_t>(i)]->activeSelf(), i == c.shown) << i;
   }
-}
-
-TEST_F(SingleDiamondTest, AnotherRollerModelHidesTheDiamondsThatStillPress) {
-  keys::CurrentDiamondNum.Set(prefs(), 1);
-  Load();
-  StartRun();
-  GameObject& roller = *stack().rollersInside[0];
-  EXPECT_TRUE(roller.child(1)->activeSelf());
-  EXPECT_FALSE(roller.child(2)->activeSelf());
-  for (MeshRenderer* r : stack().diamondsInside[0]->GetComponentsInChildren<MeshRenderer>(true)) {
-    EXPECT_FALSE(r->enabled());
-  }
-  StepSeconds(1);
-  EXPECT_FALSE(Prints().empty());
 }
 
 }  // namespace
