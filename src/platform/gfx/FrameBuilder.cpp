@@ -135,7 +135,6 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   for (const GameObject* root : world.roots()) Walk(*root, frame, font, nullptr);
   SetSky(frame);
   AddShadows(frame);
-  PlaceLabels(frame, font);
 
   frame.batches.Finish();
   frame.solid.clear();
@@ -157,6 +156,7 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   for (const Canvas* c : canvases_) screenLayer_.AppendCanvas(*c, font, frame.screen);
+  PlaceLabels(frame, font);
 }
 
 void FrameBuilder::SetCamera(const World& world, FrameData& frame) {
@@ -392,6 +392,18 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
 void FrameBuilder::PlaceLabels(FrameData& frame, const FontAtlas* font) {
   labelRects_.clear();
   if (!font || labels_.empty()) return;
+  // What the screen layer covers (mostly opaque quads: the heads-up display, panels, buttons)
+  // hides the labels under it, as a nearer label does.
+  const std::vector<QuadVertex>& screen = frame.screen.vertices;
+  for (std::size_t q = 0; q + 3 < screen.size(); q += 4) {
+    if (screen[q].color[3] < 128) continue;
+    std::array<float, 4> r{screen[q].x, screen[q].y, screen[q].x, screen[q].y};
+    for (std::size_t i = q + 1; i < q + 4; ++i) {
+      r = {std::min(r[0], screen[i].x), std::min(r[1], screen[i].y), std::max(r[2], screen[i].x),
+           std::max(r[3], screen[i].y)};
+    }
+    labelRects_.push_back(r);
+  }
   std::stable_sort(labels_.begin(), labels_.end(),
                    [](const PendingLabel& a, const PendingLabel& b) { return a.depth < b.depth; });
   const Mat4& vp = frame.camera.viewProjection;

@@ -7,9 +7,10 @@
 // straight into the buffers below. The buffers live in the builder and keep their capacity, so a
 // steady scene allocates nothing per frame.
 //
-// World labels: nearest first, a label that would cover part of a nearer one is left out until
-// the two draw apart on the screen (a row of numbers seen end on shows only its front one), and
-// labels too small on the screen to read fade out (the far gates under the heads-up display).
+// World labels: nearest first, a label that would cover part of a nearer one, or lie under the
+// screen layer's opaque parts, is left out until the two draw apart on the screen (a row of
+// numbers seen end on shows only its front one; a far gate's number waits below the heads-up
+// display), and labels too small on the screen to read fade out.
 //
 // Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
 // under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an

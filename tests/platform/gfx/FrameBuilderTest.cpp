@@ -18,6 +18,9 @@
 #include "platform/render/Sky.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 
 namespace facet::gfx {
 namespace {
@@ -344,6 +347,7 @@ TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMi
   struct Case {
     const char* what;
     std::vector<Label> labels;
+    float panel = 0;  // the alpha of a screen panel over the middle of the screen (0: none)
   };
   const Case cases[] = {
       {"a row seen end on: its front one",
@@ -352,6 +356,8 @@ TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMi
       {"a row seen from close by: spread apart", {{{0, 1.5f, 4}, 0.5f, 255}, {{0, -1, 4.5f}, 0.5f, 255}}},
       {"too small to read", {{{0, 1, 80}, 0.5f, 0}}},
       {"barely readable: faded", {{{0, 1, 25}, 0.5f, -1}}},
+      {"under an opaque panel", {{{0, 0, 8}, 0.5f, 0}}, 0.9f},
+      {"under a light shade", {{{0, 0, 8}, 0.5f, 255}}, 0.3f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,6 +369,13 @@ TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMi
       t.text = "25";
       t.fontSize = c.labels[i].size;
       t.color = {static_cast<float>(i + 1) / 10, 1, 1, 1};
+    }
+    if (c.panel > 0) {
+      GameObject& canvas = s.world.CreateObject("canvas");
+      canvas.AddComponent<Canvas>();
+      GameObject& panel = s.world.CreateObject("panel", &canvas);
+      UiRect::Of(panel).sizeDelta = {400, 400};
+      panel.AddComponent<UiImage>().color = {0, 0, 0, c.panel};
     }
     s.builder.Build(s.world, 540, 960, &*font, s.frame);
     for (std::size_t i = 0; i < c.labels.size(); ++i) {
