@@ -116,6 +116,7 @@ std::uint8_t FrameBuilder::ProgramOf(const Material& m) {
 void FrameBuilder::Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame,
                          float blend) {
   blend_ = std::clamp(blend, 0.0f, 1.0f);
+  stepDelta_ = world.time().delta;
   frame.width = width;
   frame.height = height;
   frame.time = world.time().time;
@@ -293,12 +294,15 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
       case Kind::Particles: {
         const auto& e = static_cast<const ParticleEffect&>(c);
         const float life = std::max(e.lifetime, 1e-4f);
+        // Between steps a particle is drawn back along its last step's move; one born in the
+        // last step (age 0) is drawn where it was born.
+        const float back = (1 - blend_) * stepDelta_;
         for (const Particle& p : e.particles()) {
           const float t = std::clamp(p.age / life, 0.0f, 1.0f);
           Color col = e.color;
           col.a *= 1 - t * t;
-          frame.particles.push_back(
-              {p.position.x, p.position.y, p.position.z, e.size * (1 - 0.35f * t), ToBytes(col)});
+          const Vec3 at = p.age > 0 ? p.position - p.velocity * back : p.position;
+          frame.particles.push_back({at.x, at.y, at.z, e.size * (1 - 0.35f * t), ToBytes(col)});
         }
         break;
       }

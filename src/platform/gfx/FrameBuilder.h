@@ -152,6 +152,7 @@ class FrameBuilder {
   int spriteMesh_ = 0;
   int quadMesh_ = 0;
   float blend_ = 1;
+  float stepDelta_ = 0;  // the last step's scaled length
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
   std::vector<std::string> warned_;  // unknown names already logged
 

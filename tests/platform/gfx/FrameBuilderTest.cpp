@@ -15,6 +15,7 @@
 #include "platform/gfx/FrameBuilder.h"
 #include "platform/gfx/MeshNames.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Sky.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextLabel.h"
@@ -332,6 +333,28 @@ TEST(FrameBuilderTest, AFrameBetweenTwoStepsDrawsWhatMovedPartWayAndWhatJumpedWh
   s.builder.Build(s.world, 540, 960, nullptr, s.frame, 0.5f);
   EXPECT_NEAR(s.frame.camera.position.x, 1, 1e-5f);
   EXPECT_NEAR(Angle(Quat::Euler({0, 45, 0}), Quat::LookRotation(s.frame.camera.forward)), 0, 0.1f);
+
+  // A particle goes back along its last step's move; one just born stays where it was born.
+  Scene p;
+  GameObject& emitter = p.world.CreateObject("sparks");
+  emitter.SetLocalPosition({0, 0, 10});
+  auto& sparks = emitter.AddComponent<ParticleEffect>();
+  sparks.burstCount = 1;
+  sparks.duration = 0;
+  sparks.spread = 0;
+  sparks.speed = 6;
+  p.world.Step();
+  sparks.Play();  // the burst comes out at once
+  ASSERT_EQ(sparks.particles().size(), 1u);
+  const float dt = p.world.time().delta;
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "just born" : "moved");
+    const Vec3 at = sparks.particles()[0].position;
+    p.builder.Build(p.world, 540, 960, nullptr, p.frame, 0.5f);
+    ASSERT_EQ(p.frame.particles.size(), 1u);
+    EXPECT_NEAR(p.frame.particles[0].y, at.y - (step == 0 ? 0 : 0.5f * 6 * dt), 1e-5f);
+    p.world.Step();
+  }
 }
 
 TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMirrored) {
