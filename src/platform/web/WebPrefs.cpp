@@ -25,6 +25,8 @@ EM_JS(int, facet_storage_usable, (), {
 
 // Writes the JSON object {key: text} of every entry whose key starts with `prefix` (prefix cut
 // off) into `buffer` when it fits `capacity` bytes; returns the bytes it needs, or -1 on a fault.
+// JavaScript, where === and !== are single tokens that the formatter would split.
+// clang-format off
 EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity), {
   try {
     var p = UTF8ToString(prefix);
@@ -32,7 +34,7 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     var storage = window.localStorage;
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
+      if (key !== null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
     }
     var text = JSON.stringify(entries);
     var needed = lengthBytesUTF8(text) + 1;
@@ -42,6 +44,7 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     return -1;
   }
 });
+// clang-format on
 
 EM_JS(int, facet_storage_set, (const char* key, const char* value), {
   try {
@@ -61,6 +64,8 @@ EM_JS(int, facet_storage_remove, (const char* key), {
   }
 });
 
+// JavaScript, where === and !== are single tokens that the formatter would split.
+// clang-format off
 EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
   try {
     var p = UTF8ToString(prefix);
@@ -68,7 +73,7 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
     var doomed = [];
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) doomed.push(key);
+      if (key !== null && key.startsWith(p)) doomed.push(key);
     }
     doomed.forEach(function(key) { storage.removeItem(key); });
     return 1;
@@ -76,10 +81,14 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
     return 0;
   }
 });
+// clang-format on
 
+// JavaScript, where === and !== are single tokens that the formatter would split.
+// clang-format off
 EM_JS(void, facet_show_notice, (const char* text), {
-  if (typeof window.facetNotice == = "function") window.facetNotice(UTF8ToString(text));
+  if (typeof window.facetNotice === "function") window.facetNotice(UTF8ToString(text));
 });
+// clang-format on
 
 namespace facet::web {
 namespace {
