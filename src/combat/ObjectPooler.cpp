@@ -48,6 +48,7 @@ GameObject* ObjectPooler::SpawnFromPool(std::string_view tag, Vec3 position, Qua
   copy->SetActive(true);
   copy->SetPosition(position);
   copy->SetRotation(rotation);
+  copy->SnapDrawn();  // the oldest copy may still be out: it jumps, it does not fly back
   return copy;
 }
 

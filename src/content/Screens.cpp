@@ -124,8 +124,9 @@ void BuildSettings(GameObject& start) {
   Ref<SettingsPanel> handle(&settings);
 
   GameObject& gear = Element(start, kSettingsButton, {1, 1}, {130, 130}, {-40, -175});
-  Image(gear, Color::Clear());
-  Gear(gear, 130);
+  // On a dark disc: the pale gear alone fades into a light sky.
+  Image(gear, colors::kBarBack).sprite = "circle";
+  Gear(gear, 104);
   gear.AddComponent<UiButton>().onClick = [handle] {
     if (SettingsPanel* s = handle.get()) s->Open();
   };

@@ -6,6 +6,8 @@
 //   5. timed sequences resume;  6. tweens advance;  7. late steps;
 //   8. deferred destroys, then a scene load if one was asked for.
 // Rendering reads the state after the frame; it is not part of it. Nothing here reads a clock.
+// A window that refreshes faster than the steps draws between the last two of them (see
+// GameObject::DrawnLocal), so the steps stay the same at any refresh rate.
 #pragma once
 
 #include <functional>

@@ -132,8 +132,16 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
         tweens.Kill(*d);
       }
     } else {
+      // One that was never on show (a roller that just opened holds every slot at full size)
+      // goes at once: a shrink would show all of them for a moment.
+      const bool onShow = (diamond && diamond->active) || tweens.IsTweening(*d);
       tweens.Kill(*d);
       if (diamond) diamond->active = false;
+      if (!onShow) {
+        d->SetLocalScale(Vec3::Zero());
+        d->SetActive(false);
+        continue;
+      }
       Ref<GameObject> handle(d);
       tweens.Scale(*d, 0.0f, kPopSeconds).OnComplete([handle] {
         if (GameObject* o = handle.get()) o->SetActive(false);

@@ -14,7 +14,9 @@
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
+#include "platform/gfx/FrameBuilder.h"
 #include "platform/services/SqlitePrefs.h"
+#include "platform/window/FixedStep.h"
 #include "platform/window/InputFeed.h"
 #include "support/CliRun.h"
 
@@ -106,6 +108,42 @@ TEST(ReplayTest, AWindowSessionReplaysHeadlessToTheSameState) {
   EXPECT_EQ(replayed.code, kExitOk) << replayed.err;
   EXPECT_NE(replayed.out.find("\"hash\":\"" + endHash + "\""), std::string::npos) << replayed.out;
   EXPECT_NE(replayed.out.find("\"frames\":313"), std::string::npos) << replayed.out;
+}
+
+// The window draws between fixed steps; that is the renderer's business. An autoplayed run
+// stepped by a 60, 120 or 144 Hz display, drawn between the steps at every frame, ends in the
+// state it ends in undrawn.
+TEST(ReplayTest, DrawingBetweenStepsAtAnyRefreshRateLeavesTheRunAsItWas) {
+  static double hz = 0;  // 0: stepped and never drawn
+  static std::string hash;
+  auto window = [](World& world, const window::WindowOptions& options) {
+    constexpr std::uint64_t kFrames = 400;
+    window::FixedStepClock clock(world.time().fixedDelta);
+    gfx::FrameBuilder builder;
+    gfx::FrameData frame;
+    while (world.time().frame < kFrames) {
+      int steps = hz > 0 ? clock.Advance(1 / hz) : 1;
+      for (; steps > 0 && world.time().frame < kFrames; --steps) {
+        options.beforeStep(world);
+        world.Step();
+      }
+      if (hz > 0)
+        builder.Build(world, 540, 960, nullptr, frame, static_cast<float>(clock.pending() / clock.step()));
+    }
+    hash = StateHash(world);
+    return 0;
+  };
+  auto run = [&](double rate) {
+    testing::TempDir dir;
+    SetDataFolder(dir.path());
+    hz = rate;
+    const Result played = Facet({"play", "--autoplay", "--seed", "5"}, window);
+    SetDataFolder({});
+    EXPECT_EQ(played.code, kExitOk) << played.err;
+    return hash;
+  };
+  const std::string undrawn = run(0);
+  for (double rate : {60.0, 120.0, 144.0}) EXPECT_EQ(run(rate), undrawn) << rate << " Hz";
 }
 
 TEST(ReplayTest, TheFileKeepsEveryKindOfSampleAndValueExactly) {

@@ -180,7 +180,9 @@ void Frame(void* user) {
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
-  loop.renderer.Draw(world, loop.width, loop.height);
+  // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
+  loop.renderer.Draw(world, loop.width, loop.height,
+                     static_cast<float>(loop.clock.pending() / loop.clock.step()));
   if (++loop.drawn == 1) facet_page_first_frame();
 }
 

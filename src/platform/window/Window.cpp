@@ -145,7 +145,10 @@ int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const Window
     renderer.SetOverlay(bridge && bridge->overlay
                             ? gfx::StatsText(renderer.stats(), timer.average(), timer.worst(), width, height)
                             : "");
-    renderer.Draw(world, width, height);
+    // Between the last two steps, as far as real time has gone; a screenshot shows a step itself.
+    const float blend =
+        options.screenshotPath.empty() ? static_cast<float>(clock.pending() / clock.step()) : 1.0f;
+    renderer.Draw(world, width, height, blend);
     ++drawn;
 
     bool lastFrame = options.maxFrames > 0 && drawn >= options.maxFrames;
