@@ -415,18 +415,21 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   return x;
 }
 
-// An obstacle ahead whose span the aim would run into: go round it on the side nearer the aim,
-// or on the other when that one leaves the road.
+// The next obstacle ahead, when the aim would run into it: go round it on the side nearer the
+// aim, or on the other when that one leaves the road. Only the next one: a slalom is taken one
+// block at a time.
 float AutoPlayer::AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const {
+  const Block* next = nullptr;
   for (const Block& b : obstacles_) {
-    if (b.z1 < vehicle.z - kVehicleHalf || b.z0 > vehicle.z + kObstacleLookAhead) continue;
-    const float left = b.x0 - kVehicleHalf - kCloseEnough * 4, right = b.x1 + kVehicleHalf + kCloseEnough * 4;
-    if (x <= left || x >= right) continue;
-    const bool leftFits = left >= clamp.x, rightFits = right <= clamp.y;
-    if (leftFits && (!rightFits || x - left < right - x)) return left;
-    if (rightFits) return right;
+    if (b.z1 >= vehicle.z - kVehicleHalf && (!next || b.z0 < next->z0)) next = &b;
   }
-  return x;
+  if (!next || next->z0 > vehicle.z + kObstacleLookAhead) return x;
+  const float left = next->x0 - kVehicleHalf - kCloseEnough * 4,
+              right = next->x1 + kVehicleHalf + kCloseEnough * 4;
+  if (x <= left || x >= right) return x;
+  const bool leftFits = left >= clamp.x, rightFits = right <= clamp.y;
+  if (leftFits && (!rightFits || x - left < right - x)) return left;
+  return rightFits ? right : x;
 }
 
 void AutoPlayer::Steer(InputFeed& feed) {
