@@ -78,6 +78,7 @@ Verbs:
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
+                       and its obstacles, zones and hole grids as <scene name>.fixtures.json beside it
     --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
   check-level FILE...  check level files (a folder: every .json in it) with the fixtures file
                        beside each; prints "ok" or each fault, and warnings of layouts that do
