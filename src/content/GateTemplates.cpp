@@ -149,8 +149,8 @@ Template HoleTemplate() {
             root.SetTag("Hole");
             auto& hole = root.AddComponent<SingleHole>();
             // Grids turn holes by (-90, 90, 0): the hole's local z is then up, so it is built in
-            // that frame; the ring, a cylinder along its own y, is turned to lie flat on the road. The hidden
-            // diamond comes first: it is the hole's first child.
+            // that frame, its ring (a cylinder along its own y) turned to lie flat on the road.
+            // The hidden diamond comes first: it is the hole's first child.
             GameObject& diamond =
                 Box(root, "Diamond", {0, 0, 0.2f}, {0.5f, 0.5f, 0.5f}, colors::kHoleDiamond, mesh::kDiamond);
             diamond.SetLocalEulerAngles({90, 0, 0});
