@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/LevelCheck.h"
 #include "app/Replay.h"
 #include "app/Sim.h"
 #include "content/DemoScene.h"
@@ -26,6 +27,7 @@
 #include "content/Resources.h"
 #include "flow/GameManager.h"
 #include "level/AuthoringScene.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
 #include "level/LevelInitilazier.h"
@@ -76,8 +78,12 @@ Verbs:
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
+                       and its obstacles, zones and hole grids as <scene name>.fixtures.json beside it
     --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
-  check-level FILE...  check level files (a folder: every .json in it); prints "ok" or each fault
+  check-level FILE...  check level files (a folder: every .json in it) with the fixtures file
+                       beside each; prints "ok" or each fault, and warnings of layouts that do
+                       not play (a gate in a no-press area, overlapping fixtures, ...)
+    --strict           warnings count as faults
   --help               this text
 
 Logs go to standard error; results of sim to standard output.
@@ -555,10 +561,13 @@ int ExportLevel(std::span<const std::string> args, std::ostream& out, std::ostre
   return kExitOk;
 }
 
-// facet check-level FILE...: "FILE: ok", or one line per fault; exit code 1 on any fault.
+// facet check-level [--strict] FILE...: "FILE: ok", or one line per fault and per layout
+// warning; exit code 1 on any fault, and with --strict on any warning too.
 int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> names;
-  if (!ParseFlags("check-level", args, {}, err, &names)) return kExitUsage;
+  bool strict = false;
+  const Flag flags[] = {Switch("--strict", strict)};
+  if (!ParseFlags("check-level", args, flags, err, &names)) return kExitUsage;
   if (names.empty()) {
     err << "facet check-level: give one or more level files\n";
     return kExitUsage;
@@ -572,23 +581,18 @@ int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
     std::vector<std::filesystem::path> inside;
     for (const auto& entry : std::filesystem::directory_iterator(name, ec)) {
-      if (entry.path().extension() == ".json") inside.push_back(entry.path());
+      // A level's fixtures file is checked with its level.
+      const std::string file = entry.path().filename().string();
+      if (entry.path().extension() == ".json" && !level::IsFixturesFileName(file))
+        inside.push_back(entry.path());
     }
     std::sort(inside.begin(), inside.end());
     files.insert(files.end(), inside.begin(), inside.end());
   }
   bool anyFault = false;
   for (const std::filesystem::path& file : files) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-      out << file.string() << ": cannot read\n";
-      anyFault = true;
-      continue;
-    }
-    std::vector<level::LevelFault> faults = level::CheckLevelFile(text);
-    if (faults.empty()) out << file.string() << ": ok\n";
-    for (const level::LevelFault& fault : faults) out << file.string() << ": " << fault.Text() << "\n";
-    anyFault = anyFault || !faults.empty();
+    const LevelCheckCount count = CheckLevelAndFixtures(file, out);
+    anyFault = anyFault || count.faults > 0 || (strict && count.warnings > 0);
   }
   return anyFault ? kExitFailed : kExitOk;
 }

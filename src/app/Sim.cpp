@@ -30,6 +30,7 @@
 #include "level/LevelInitilazier.h"
 #include "minigame/MiniGameScript.h"
 #include "minigame/PlayerMiniGameScript.h"
+#include "platform/Collider.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
@@ -48,6 +49,8 @@ constexpr Vec2 kFingerStart{0.5f, 0.3f};
 constexpr float kMaxFingerStep = 0.03f;             // screen widths per frame: a quick but human swipe
 constexpr float kCloseEnough = 0.03f;               // world units
 constexpr float kDodge = 3.2f;                      // from a lone gate's middle to a lane clear of it
+constexpr float kVehicleHalf = 0.6f;                // the vehicle's volume, half its width, and a hair
+constexpr float kObstacleLookAhead = 12;            // world units: how far ahead an obstacle is seen
 constexpr std::uint64_t kWanderFrames = 30;         // a wandering aim settles on a new error this often
 constexpr std::uint64_t kSkipAfterFrames = 60;      // a skipped advertisement is closed after a second
 constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly before the advance
@@ -106,6 +109,18 @@ int CountPrints(const World& world) {
     if (root->GetComponent<DropObject>()) ++prints;
   }
   return prints;
+}
+
+// The course's volumes by tag, so a sim line tells what a level holds.
+std::map<std::string, int> CountFixtures(const World& world) {
+  std::map<std::string, int> counts;
+  for (const char* tag : {"DoorArea", "Engel", "BackSpeeder", "SpeedUp", "Hole", "PervaneZone",
+                          "IncreaseEnter", "MultiplierZone", "ReverseMultiplier", "Basilamaz", "Doubler",
+                          "InGameVarilArea", "MiniGameEnterTrigger"}) {
+    const int n = static_cast<int>(world.FindAllWithTag(tag).size());
+    if (n > 0) counts[tag] = n;
+  }
+  return counts;
 }
 
 bool AdShowing(World& world) { return world.services().ads && world.services().ads->showing(); }
@@ -178,6 +193,7 @@ std::string ToJsonLine(const LevelResult& r) {
     line["minigame_diamonds"] = r.minigameDiamonds;
   }
   if (!r.offers.empty()) line["offers"] = r.offers;
+  line["fixtures"] = r.fixtures;
   return line.dump();
 }
 
@@ -191,6 +207,7 @@ void AutoPlayer::NewLevel() {
   gatesListed_ = false;
   gates_.clear();
   arenaZ_.clear();
+  obstacles_.clear();
   targetX_ = 0;
   aims_.clear();
   wander_ = 0;
@@ -343,6 +360,12 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
     for (SingleDoorScript* door : world.FindAll<SingleDoorScript>()) gates_.emplace_back(door);
     for (MiniGameScript* arena : world.FindAll<MiniGameScript>())
       arenaZ_.push_back(arena->gameObject().position().z);
+    for (GameObject* o : world.FindAllWithTag("Engel")) {
+      if (const auto* box = o->GetComponent<Collider>()) {
+        const Aabb b = box->bounds();
+        obstacles_.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
+      }
+    }
   }
   // Inside an arena: over the common diamonds' columns. Before one: down the middle, where the
   // road collectables that feed its machine lie.
@@ -392,6 +415,23 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   return x;
 }
 
+// The next obstacle ahead, when the aim would run into it: go round it on the side nearer the
+// aim, or on the other when that one leaves the road. Only the next one: a slalom is taken one
+// block at a time.
+float AutoPlayer::AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const {
+  const Block* next = nullptr;
+  for (const Block& b : obstacles_) {
+    if (b.z1 >= vehicle.z - kVehicleHalf && (!next || b.z0 < next->z0)) next = &b;
+  }
+  if (!next || next->z0 > vehicle.z + kObstacleLookAhead) return x;
+  const float left = next->x0 - kVehicleHalf - kCloseEnough * 4,
+              right = next->x1 + kVehicleHalf + kCloseEnough * 4;
+  if (x <= left || x >= right) return x;
+  const bool leftFits = left >= clamp.x, rightFits = right <= clamp.y;
+  if (leftFits && (!rightFits || x - left < right - x)) return left;
+  return rightFits ? right : x;
+}
+
 void AutoPlayer::Steer(InputFeed& feed) {
   World& world = feed.world();
   PlayerMovement* runner = PlayerMovement::instance;
@@ -409,7 +449,8 @@ void AutoPlayer::Steer(InputFeed& feed) {
     wander_ = random_.Range(-skill.steeringNoise, skill.steeringNoise);
   }
   // A late player steers toward where it meant to go a moment ago.
-  aims_.push_back(std::clamp(ChooseTarget(world, at) + wander_, runner->xClamp.x, runner->xClamp.y));
+  const float aim = std::clamp(ChooseTarget(world, at) + wander_, runner->xClamp.x, runner->xClamp.y);
+  aims_.push_back(AvoidObstacles(aim, at, runner->xClamp));
   const auto lateFrames =
       static_cast<std::size_t>(std::lround(skill.reactionSeconds / world.time().fixedDelta));
   while (aims_.size() > lateFrames + 1) aims_.pop_front();
@@ -464,6 +505,7 @@ bool LevelWatch::AfterFrame(World& world) {
   GameManager* gm = level_.get();
   if (!gm) return false;
   ++frames_;
+  if (frames_ == 2) r_.fixtures = CountFixtures(world);  // hole grids lay out on their first frame
   // A lock counts as opened when a gate seen locked is seen open, while the gate still stands.
   for (Gate& g : gates_) {
     const SingleDoorScript* door = g.door.get();

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,13 +87,14 @@ struct LevelResult {
   int diamonds = 0;
   int coins = 0;
   int prints = 0;
-  int score = -1;                   // the barrel place reached; -1 when the level has no barrel line
-  int gatesOpened = 0;              // locked gates whose lock was drained
-  double seconds = 0;               // game time from the start tap to the finish (or the give-up)
-  bool hasArena = false;            // the level holds a mini-game arena: the two below are printed
-  int machineLevel = 0;             // the weapon machine's level on entering the arena
-  int minigameDiamonds = 0;         // diamonds won in the arena
-  std::vector<std::string> offers;  // the offer screens and buttons shown before the finish
+  int score = -1;                       // the barrel place reached; -1 when the level has no barrel line
+  int gatesOpened = 0;                  // locked gates whose lock was drained
+  double seconds = 0;                   // game time from the start tap to the finish (or the give-up)
+  bool hasArena = false;                // the level holds a mini-game arena: the two below are printed
+  int machineLevel = 0;                 // the weapon machine's level on entering the arena
+  int minigameDiamonds = 0;             // diamonds won in the arena
+  std::vector<std::string> offers;      // the offer screens and buttons shown before the finish
+  std::map<std::string, int> fixtures;  // what the course spawned, by its volumes' tags
 };
 
 std::string ToJsonLine(const LevelResult& r);
@@ -150,6 +152,8 @@ class AutoPlayer : public Finger {
   bool LeaveWinScreen(window::InputFeed& feed, GameManager& gm);
   void Steer(window::InputFeed& feed);
   float ChooseTarget(World& world, Vec3 vehicle);
+  // The aim moved beside an obstacle that lies across it ahead.
+  float AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const;
   void LiftFinger(window::InputFeed& feed);
 
   AutoPlayerOptions options_;
@@ -163,6 +167,10 @@ class AutoPlayer : public Finger {
   bool gatesListed_ = false;
   std::vector<Ref<SingleDoorScript>> gates_;
   std::vector<float> arenaZ_;  // where the level's mini-game arenas begin
+  struct Block {
+    float x0, x1, z0, z1;  // an obstacle's span on the road
+  };
+  std::vector<Block> obstacles_;
   // Skill.
   std::deque<float> aims_;  // the aims of the last frames, oldest first
   float wander_ = 0;        // the aim's current error

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "combat/HoleParents.h"
 #include "combat/InGamePropeller.h"
 #include "combat/SingleDoorScript.h"
 #include "finish/SingleVaril.h"
@@ -35,6 +36,15 @@ struct VarilSpec {
 };
 FACET_RECORD(VarilSpec, power, ingameVaril)
 
+struct HoleGridSpec {
+  int x = 0;
+  int z = 0;
+  float xDif = 0.8f;
+  float zDif = 0.8f;
+  bool door = false;
+};
+FACET_RECORD(HoleGridSpec, x, z, xDif, zDif, door)
+
 struct ObjectSpec {
   std::string name;
   std::string tag = "Untagged";
@@ -44,6 +54,7 @@ struct ObjectSpec {
   Vec3 scale = Vec3::One();
   std::optional<DoorSpec> door;
   std::optional<VarilSpec> varil;
+  std::optional<HoleGridSpec> holes;
   bool doubler = false, miniGame = false, propeller = false;
   std::vector<ObjectSpec> children;
 };
@@ -144,7 +155,8 @@ class Reader {
 
   bool Components(const Json& json, const std::string& where, ObjectSpec& spec) {
     if (!Keys(json, where,
-              {"SingleDoorScript", "SingleVaril", "Doubler", "MiniGameScript", "InGamePropeller"}))
+              {"SingleDoorScript", "SingleVaril", "Doubler", "MiniGameScript", "InGamePropeller",
+               "HoleParents"}))
       return false;
     for (const auto& [kind, value] : json.items()) {
       std::string at = where + "." + kind;
@@ -159,6 +171,10 @@ class Reader {
         VarilSpec varil;
         if (!StrictRecord(value, at, varil)) return false;
         spec.varil = varil;
+      } else if (kind == "HoleParents") {
+        HoleGridSpec holes;
+        if (!StrictRecord(value, at, holes)) return false;
+        spec.holes = holes;
       } else {
         if (!Keys(value, at, {})) return false;  // these carry nothing the exporter reads
         (kind == "Doubler" ? spec.doubler : kind == "MiniGameScript" ? spec.miniGame : spec.propeller) = true;
@@ -189,6 +205,14 @@ void Build(World& world, const ObjectSpec& spec, GameObject* parent) {
     auto& varil = o.AddComponent<SingleVaril>();
     varil.power = spec.varil->power;
     varil.ingameVaril = spec.varil->ingameVaril;
+  }
+  if (spec.holes) {
+    auto& grid = o.AddComponent<HoleParents>();  // not laid out: the authoring scene never steps
+    grid.x = spec.holes->x;
+    grid.z = spec.holes->z;
+    grid.xDif = spec.holes->xDif;
+    grid.zDif = spec.holes->zDif;
+    grid.door = spec.holes->door;
   }
   if (spec.doubler) o.AddComponent<Doubler>();
   if (spec.miniGame) o.AddComponent<MiniGameScript>();

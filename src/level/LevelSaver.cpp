@@ -8,6 +8,7 @@
 #include "combat/InGamePropeller.h"
 #include "combat/SingleDoorScript.h"
 #include "finish/SingleVaril.h"
+#include "level/FixtureSaver.h"
 #include "level/LevelFile.h"
 #include "minigame/MiniGameScript.h"
 #include "platform/Log.h"
@@ -161,7 +162,12 @@ std::optional<std::filesystem::path> LevelSaver::SaveLevel(World& scene,
                                                            std::string* error) {
   std::optional<LevelData> level = ScanLevel(scene, error);
   if (!level) return std::nullopt;
-  return WriteJson(*level, scene.sceneName(), dataFolder, error);
+  // The fixtures the level file has no field for go into the file beside it.
+  std::optional<CourseFixtures> fixtures = level::ScanFixtures(scene, error);
+  if (!fixtures) return std::nullopt;
+  std::optional<std::filesystem::path> written = WriteJson(*level, scene.sceneName(), dataFolder, error);
+  if (!written || !level::WriteFixtures(*fixtures, scene.sceneName(), dataFolder, error)) return std::nullopt;
+  return written;
 }
 
 }  // namespace facet

@@ -2,8 +2,10 @@
 // does with broken orders, positions and files.
 #include <gtest/gtest.h>
 
+#include "combat/HoleParents.h"
 #include "combat/SingleDoorScript.h"
 #include "finish/SingleVaril.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
 #include "level/LevelInitilazier.h"
@@ -86,7 +88,8 @@ class LevelInitilazierTest : public ::testing::Test {
 
   // Builds a level scene with these files and default texts; steps one frame so start steps run.
   LevelInitilazier& Build(std::vector<std::string> files, std::string funnel = "",
-                          std::string coefficients = R"({"doorCoefficients":[1]})") {
+                          std::string coefficients = R"({"doorCoefficients":[1]})",
+                          std::vector<std::string> fixtures = {}) {
     if (funnel.empty()) {  // every file in turn
       funnel = R"({"levelFunnel":[)";
       for (std::size_t i = 0; i < files.size(); ++i) funnel += (i ? "," : "") + std::to_string(i);
@@ -110,6 +113,15 @@ class LevelInitilazierTest : public ::testing::Test {
                                root.AddComponent<StartProbe>();
                              }};
       b.propellarPrefab = Plain("Propeller");
+      b.engelPrefab = Plain("Engel");
+      b.backSpeederPrefab = Plain("BackSpeeder");
+      b.speedUpPrefab = Plain("SpeedUp");
+      b.holeGridPrefab = {"HoleGrid", [](GameObject& root) {
+                            root.AddComponent<HoleParents>().holePrefab = {
+                                "Hole", [](GameObject& hole) { hole.SetTag("Hole"); }};
+                          }};
+      for (std::size_t i = 0; i < fixtures.size(); ++i)
+        b.fixtureJsons.push_back({"fixtures" + std::to_string(i), fixtures[i]});
       for (std::size_t i = 0; i < files.size(); ++i)
         b.levelJsons.push_back({"file" + std::to_string(i), files[i]});
       b.defaultLevelFunnel = {"funnel", funnel};
@@ -212,6 +224,59 @@ TEST_F(LevelInitilazierTest, SpawnsEveryKindAtItsPlaceAndScaleAndSkipsWideMultip
     if (s.tmpl == "Varil") powers.push_back(s.varilPower);
   }
   EXPECT_EQ(powers, (std::vector<float>{15, 40}));
+}
+
+// The fixtures file beside the level: obstacles and zones at their place and scale, a hole grid
+// tied to the gate it names and laid out on its first frame; a level without one has none, and a
+// broken one is named while the course is built without it.
+TEST_F(LevelInitilazierTest, SpawnsTheFixturesOfTheFileBesideTheLevel) {
+  LevelData d = FourGates();
+  CourseFixtures fx;
+  fx.engelPositions = {{1.55f, 0, 52}};
+  fx.engelScales = {{2.4f, 1, 0.6f}};
+  fx.backSpeederPositions = {{-1.6f, 0, 20}};
+  fx.backSpeederScales = {{3.2f, 1, 10}};
+  fx.speedUpPositions = {{0, 0, 70}};
+  fx.speedUpScales = {{6.4f, 1, 8}};
+  fx.holeGrids = {{.position = {1, 0, 27}, .x = 3, .z = 2, .door = 1},
+                  {.position = {-2, 0, 124}, .x = 2, .z = 1}};
+  Build({level::WriteLevelFile(d), level::WriteLevelFile(d), level::WriteLevelFile(d)}, "",
+        R"({"doorCoefficients":[1]})",
+        {level::WriteFixturesFile(fx), "", R"({"holeGrids":[{"x":1,"z":1,"door":9}]})"});
+  world.Step();  // the grids lay out
+
+  ASSERT_EQ(Named("Engel").size(), 1u);
+  EXPECT_EQ(Named("Engel")[0]->position(), (Vec3{1.55f, 0, 52}));
+  EXPECT_EQ(Named("Engel")[0]->localScale(), (Vec3{2.4f, 1, 0.6f}));
+  EXPECT_EQ(Named("BackSpeeder").at(0)->localScale(), (Vec3{3.2f, 1, 10}));
+  EXPECT_EQ(Named("SpeedUp").at(0)->position(), (Vec3{0, 0, 70}));
+  std::vector<GameObject*> grids = Named("HoleGrid");
+  ASSERT_EQ(grids.size(), 2u);
+  auto* gateGrid = grids[0]->GetComponent<HoleParents>();
+  EXPECT_TRUE(gateGrid->door);
+  const auto gates = world.FindAll<SingleDoorScript>();
+  EXPECT_EQ(gateGrid->doorParent.get(), gates.at(1));
+  EXPECT_EQ(gateGrid->holesInstd.size(), 6u);
+  EXPECT_FALSE(grids[1]->GetComponent<HoleParents>()->door);
+  EXPECT_EQ(grids[1]->GetComponent<HoleParents>()->holesInstd.size(), 2u);
+  EXPECT_TRUE(errors.empty());
+
+  for (int file : {1, 2}) {  // no fixtures file; a broken one
+    SCOPED_TRACE(file);
+    errors.clear();
+    keys::LevelPref.Set(*services.prefs, file);
+    world.LoadSceneNow("Level");
+    world.Step();
+    EXPECT_EQ(world.FindAll<SingleDoorScript>().size(), 4u);
+    EXPECT_TRUE(Named("Engel").empty() && Named("HoleGrid").empty());
+    if (file == 1) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("fixtures2"), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("holeGrids[0].door"), std::string::npos) << errors[0];
+    }
+  }
 }
 
 TEST_F(LevelInitilazierTest, AnEmptyLevelSpawnsTheFinishAlone) {
