@@ -78,6 +78,8 @@ Verbs:
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
     --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
   check-level FILE...  check level files (a folder: every .json in it); prints "ok" or each fault
+  --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
+                       errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
 
 Logs go to standard error; results of sim to standard output.
@@ -639,12 +641,27 @@ std::string StateHash(const World& world) {
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, PlayBackend play) {
-  if (args.empty()) {
+  // --verbose, before or after the verb, shows the diagnostic lines for this run only: the level
+  // is put back at the end.
+  std::vector<std::string> words;
+  bool verbose = false;
+  for (const std::string& a : args) {
+    if (a == "--verbose") {
+      verbose = true;
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::string& verb = args[0];
-  std::span<const std::string> rest(args.begin() + 1, args.end());
+  struct LevelScope {
+    LogLevel previous;
+    ~LevelScope() { log::SetLevel(previous); }
+  } scope{verbose ? log::SetLevel(LogLevel::Info) : log::Level()};
+  const std::string& verb = words[0];
+  std::span<const std::string> rest(words.begin() + 1, words.end());
   for (const std::string& a : rest) {
     if (a == "--help" || a == "-h") {
       out << kUsage;

@@ -16,6 +16,13 @@
 EM_JS(void, facet_scene_parameter, (char* buffer, int capacity),
       { stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity); });
 
+// ?verbose in the page's address (anything but ?verbose=0) puts the game's diagnostic lines on the
+// console too, not only its warnings and errors.
+EM_JS(int, facet_verbose_parameter, (), {
+  const value = new URLSearchParams(window.location.search).get("verbose");
+  return value != = null && value != = "0" ? 1 : 0;
+});
+
 namespace {
 
 // Counted in saved progress on every start of the game: how often a player comes back.
@@ -25,6 +32,7 @@ constexpr const char* kLaunchesKey = "Launches";
 
 int main() {
   facet::web::LogToConsole();
+  if (facet_verbose_parameter()) facet::log::SetLevel(facet::LogLevel::Info);
   auto* services = new facet::Services(facet::web::WebServices());
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
   services->prefs->SetInt(kLaunchesKey, launches);
