@@ -13,6 +13,7 @@
 #include "platform/web/WebServices.h"
 
 // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
+// clang-format off
 EM_JS(void, facet_scene_parameter, (char* buffer, int capacity),
       { stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity); });
 
@@ -20,8 +21,9 @@ EM_JS(void, facet_scene_parameter, (char* buffer, int capacity),
 // console too, not only its warnings and errors.
 EM_JS(int, facet_verbose_parameter, (), {
   const value = new URLSearchParams(window.location.search).get("verbose");
-  return value != = null && value != = "0" ? 1 : 0;
+  return value !== null && value !== "0" ? 1 : 0;
 });
+// clang-format on
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 // localStorage calls. Each catches what the browser throws (SecurityError when storage is off,
 // QuotaExceededError when it is full) and answers 0 or -1 instead.
+// clang-format off
 EM_JS(int, facet_storage_usable, (), {
   try {
     var probe = "facet-run/.probe";
@@ -32,7 +33,7 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     var storage = window.localStorage;
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
+      if (key !== null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
     }
     var text = JSON.stringify(entries);
     var needed = lengthBytesUTF8(text) + 1;
@@ -68,7 +69,7 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
     var doomed = [];
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) doomed.push(key);
+      if (key !== null && key.startsWith(p)) doomed.push(key);
     }
     doomed.forEach(function(key) { storage.removeItem(key); });
     return 1;
@@ -78,8 +79,9 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
 });
 
 EM_JS(void, facet_show_notice, (const char* text), {
-  if (typeof window.facetNotice == = "function") window.facetNotice(UTF8ToString(text));
+  if (typeof window.facetNotice === "function") window.facetNotice(UTF8ToString(text));
 });
+// clang-format on
 
 namespace facet::web {
 namespace {
