@@ -483,8 +483,9 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
     err << "\n" << kUsage;
     return kExitUsage;
   }
-  if (!shotsDir.empty() && !window.screenshotPath.empty()) {
-    err << "facet play: --shots does not go with --screenshot\n";
+  if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
+    // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
+    err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
     return kExitUsage;
   }
   window.maxFrames = static_cast<long>(frames);

@@ -113,6 +113,7 @@ TEST(CliTest, BadCommandLinesExitWithUsage) {
       {{"sim", "--scene", "Nowhere"}, "no scene named 'Nowhere'"},
       {{"play", "--after", "soon"}, "--after wants seconds"},
       {{"play", "--frames", "0"}, "--frames wants a whole number of 1 or more"},
+      {{"play", "--shots", "out", "--screenshot", "x.png"}, "--shots does not go with --screenshot"},
       {{"sim", "--ads", "sometimes"}, "--ads wants finished, skipped, failed or unavailable"},
       {{"sim", "--multiplier", "maybe"}, "--multiplier wants always or never"},
       {{"sim", "--skill", "pro"}, "--skill wants careless, average or good"},
@@ -150,6 +151,7 @@ TEST(CliTest, HelpListsEveryVerbAndEveryFlagItAccepts) {
       {"sim", {"--ads", "skipped"}},     {"sim", {"--multiplier", "always"}},
       {"sim", {"--upgrades"}},           {"sim", {"--stats"}},
       {"play", {"--record", "x.json"}},  {"sim", {"--verbose"}},
+      {"play", {"--shots", "out"}},
   };
   for (const Flag& f : flags) {
     SCOPED_TRACE(f.args[0]);
