@@ -190,8 +190,8 @@ void Fill(Rgb& img, int x0, int y0, int x1, int y1, unsigned char v) {
   }
 }
 
-// stb's little vector font, two pixels to its unit, in white.
-void Caption(Rgb& img, int x, int y, const std::string& text) {
+// stb's little vector font, two pixels to its unit, in white, cut off at `width`.
+void Caption(Rgb& img, int x, int y, int width, const std::string& text) {
   static char quads[64 * 1024];
   stb_easy_font_spacing(-0.5f);  // its letters stand wide apart
   const int n = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, quads, sizeof quads);
@@ -199,7 +199,7 @@ void Caption(Rgb& img, int x, int y, const std::string& text) {
     const float* v = reinterpret_cast<const float*>(quads + q * 4 * 16);  // 4 vertices of 16 bytes
     const float* far = reinterpret_cast<const float*>(quads + q * 4 * 16 + 2 * 16);
     Fill(img, x + static_cast<int>(v[0] * 2), y + static_cast<int>(v[1] * 2),
-         x + static_cast<int>(far[0] * 2), y + static_cast<int>(far[1] * 2), 0xff);
+         std::min(x + static_cast<int>(far[0] * 2), x + width), y + static_cast<int>(far[1] * 2), 0xff);
   }
 }
 
@@ -246,7 +246,7 @@ bool WriteContactSheet(const std::filesystem::path& dir, const std::filesystem::
       caption += " (not reached)";
     }
     stbi_image_free(pixels);
-    Caption(img, x + 4, y + kTileH + 6, caption);
+    Caption(img, x + 4, y + kTileH + 6, kTileW - 8, caption);
   }
   if (!stbi_write_png(sheet.string().c_str(), img.w, img.h, 3, img.px.data(), img.w * 3)) {
     log::Error("shots: cannot write {}", sheet.string());

@@ -38,7 +38,7 @@ inline constexpr std::array<ShotMoment, 8> kShotMoments = {{
     {"gate-opens", "a locked gate opens"},
     {"arena", "the arena"},
     {"barrels", "the barrel line"},
-    {"collectables", "toward the final collectables"},
+    {"collectables", "final collectables"},
     {"win", "win screen, arrow"},
     {"offer", "an offer"},
 }};
