@@ -20,6 +20,7 @@
 
 #include "app/LevelCheck.h"
 #include "app/Replay.h"
+#include "app/Shots.h"
 #include "app/Sim.h"
 #include "content/DemoScene.h"
 #include "content/GfxShowcase.h"
@@ -53,6 +54,9 @@ Verbs:
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
+    --shots DIR        autoplay one level and write a picture of each of its moments (start,
+                       gates, a gate opening, arena, barrels, final collectables, win, offer)
+                       into DIR, and all of them on one sheet, DIR/sheet.png; then quit
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
@@ -84,6 +88,8 @@ Verbs:
                        beside each; prints "ok" or each fault, and warnings of layouts that do
                        not play (a gate in a no-press area, overlapping fixtures, ...)
     --strict           warnings count as faults
+  --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
+                       errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
 
 Logs go to standard error; results of sim to standard output.
@@ -477,8 +483,15 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   flags.push_back(Text("--record", "a file name", record));
   bool autoplay = false;
   flags.push_back(Switch("--autoplay", autoplay));
+  std::string shotsDir;
+  flags.push_back(Text("--shots", "a folder", shotsDir));
   if (!ParseFlags("play", args, flags, err)) {
     err << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
+    // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
+    err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
     return kExitUsage;
   }
   window.maxFrames = static_cast<long>(frames);
@@ -508,21 +521,48 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   // The autoplayer plays in the window as in the sim, a new level each time the flow controller
   // is a new one; patient with advertisements.
   AutoPlayer player(AutoPlayerOptions{});
-  if (autoplay) {
+  ShotWatch shots;
+  if (autoplay || !shotsDir.empty()) {
     ApplyAdMode(*services->ads, AdMode::Finished);
     if (!record.empty()) player.SetListener(recorder.Listener());
-    window.beforeStep = [&player, level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
+    window.beforeStep = [&player, &shots, taking = !shotsDir.empty(),
+                         level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
       if (GameManager::instance != level) {
         level = GameManager::instance;
         player.NewLevel();
       }
+      if (taking && shots.BeforeStep(w)) return;  // a screen stays up for its picture
       player.BeforeFrame(w);
+    };
+  }
+  if (!shotsDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(shotsDir, ec);
+    for (std::size_t i = 0; i < kShotMoments.size(); ++i) std::filesystem::remove(ShotFile(shotsDir, i), ec);
+    window.afterDraw = [&shots, &shotsDir](World& w) {
+      window::FrameShots frame;
+      for (std::size_t i : shots.AfterDraw(w)) frame.files.push_back(ShotFile(shotsDir, i).string());
+      frame.quit = shots.AllTaken() || shots.LevelOver();
+      return frame;
     };
   }
   const int code = backend(world, window);
   if (!record.empty()) {
     if (!SaveRecording(recording, recorder, world, record, "play", err)) return kExitFailed;
     log::Info("play: {} frames recorded in {} (end state {})", recording.frames, record, recording.endHash);
+  }
+  if (!shotsDir.empty() && code == kExitOk) {
+    const std::filesystem::path sheet = std::filesystem::path(shotsDir) / "sheet.png";
+    if (!WriteContactSheet(shotsDir, sheet)) return kExitFailed;
+    std::string missing;
+    for (std::size_t i = 0; i < kShotMoments.size(); ++i) {
+      if (!shots.Taken(i)) missing += std::string(missing.empty() ? "" : ", ") + kShotMoments[i].name;
+    }
+    if (!missing.empty()) {
+      err << "facet play: --shots: the run ended before these moments came: " << missing << "\n";
+      return kExitFailed;
+    }
+    log::Info("play: the pictures and the sheet are in {}", shotsDir);
   }
   return code;
 }
@@ -643,12 +683,27 @@ std::string StateHash(const World& world) {
 }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, PlayBackend play) {
-  if (args.empty()) {
+  // --verbose, before or after the verb, shows the diagnostic lines for this run only: the level
+  // is put back at the end.
+  std::vector<std::string> words;
+  bool verbose = false;
+  for (const std::string& a : args) {
+    if (a == "--verbose") {
+      verbose = true;
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::string& verb = args[0];
-  std::span<const std::string> rest(args.begin() + 1, args.end());
+  struct LevelScope {
+    LogLevel previous;
+    ~LevelScope() { log::SetLevel(previous); }
+  } scope{verbose ? log::SetLevel(LogLevel::Info) : log::Level()};
+  const std::string& verb = words[0];
+  std::span<const std::string> rest(words.begin() + 1, words.end());
   for (const std::string& a : rest) {
     if (a == "--help" || a == "-h") {
       out << kUsage;

@@ -19,6 +19,15 @@ EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
 });
 // clang-format on
 
+// ?verbose in the page's address (anything but ?verbose=0) puts the game's diagnostic lines on the
+// console too, not only its warnings and errors.
+// clang-format off
+EM_JS(int, facet_verbose_parameter, (), {
+  const value = new URLSearchParams(window.location.search).get("verbose");
+  return value !== null && value !== "0" ? 1 : 0;
+});
+// clang-format on
+
 namespace {
 
 // Counted in saved progress on every start of the game: how often a player comes back.
@@ -28,6 +37,7 @@ constexpr const char* kLaunchesKey = "Launches";
 
 int main() {
   facet::web::LogToConsole();
+  if (facet_verbose_parameter()) facet::log::SetLevel(facet::LogLevel::Info);
   auto* services = new facet::Services(facet::web::WebServices());
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
   services->prefs->SetInt(kLaunchesKey, launches);

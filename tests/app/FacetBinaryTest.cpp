@@ -46,6 +46,11 @@ TEST(FacetBinaryTest, SimFromTheShellMatchesTheSameRunInProcess) {
   EXPECT_NE(shell.out.find("\"frames\":60"), std::string::npos) << shell.out;
 
   EXPECT_EQ(Shell(Env(dir) + FACET_BINARY " sim --nope 2>/dev/null").code, 2);
+
+  // The log on standard error: quiet when all is well, the diagnostic lines with FACET_VERBOSE.
+  const std::string logOnly = FACET_BINARY " sim --frames 60 --seed 5 2>&1 >/dev/null";
+  EXPECT_EQ(Shell(Env(dir) + logOnly).out, "");
+  EXPECT_NE(Shell(Env(dir) + "FACET_VERBOSE=1 " + logOnly).out, "");
 }
 
 // `./run play` passes no --scene: the window opens on the game's level scene.
@@ -59,7 +64,7 @@ TEST(FacetWindowTest, OpensTheLevelSceneUnderXvfb) {
   std::string command = Env(dir) +
                         "ASAN_OPTIONS=detect_leaks=0 " FACET_XVFB_RUN
                         " -a -s '-screen 0 1080x1920x24' " FACET_BINARY
-                        " play --seed 1 --frames 900"
+                        " play --verbose --seed 1 --frames 900"
                         " --screenshot '" +
                         png + "' --after 0.5 2>'" + (dir / "log").string() + "'";
   Output run = Shell(command);

@@ -220,6 +220,18 @@ describe("the web build on a phone", () => {
     assert.deepEqual(console_.errors(), []);
   });
 
+  it("keeps the diagnostic lines off the console unless the address asks for them", async () => {
+    const diagnostic = () => console_.lines.filter((l) => l.text.startsWith("web: scene"));
+    assert.deepEqual(diagnostic(), [], "shown without ?verbose");
+    await page.goto(site.url + "?verbose");
+    await waitForFrames(page, 2);
+    assert.equal(diagnostic().length, 1);
+    assert.equal(diagnostic()[0].type, "log");
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
+    assert.deepEqual(console_.errors(), []);
+  });
+
   // Last: it stops the server.
   it("installs a service worker that caches the whole site and plays offline", async () => {
     await page.waitForFunction(() => window.facetServiceWorker === "registered", null, {timeout: 15000});

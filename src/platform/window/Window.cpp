@@ -151,6 +151,13 @@ int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const Window
     renderer.Draw(world, width, height, blend);
     ++drawn;
 
+    if (options.afterDraw) {
+      FrameShots shots = options.afterDraw(world);
+      for (const std::string& file : shots.files) {
+        if (!SaveFramebufferPng(file, width, height)) return 1;
+      }
+      if (shots.quit) return 0;
+    }
     bool lastFrame = options.maxFrames > 0 && drawn >= options.maxFrames;
     if (!options.screenshotPath.empty()) {
       // Unscaled game time, so a paused game still gets its picture taken.
