@@ -37,6 +37,11 @@ function gamePoint(state, [x, y]) {
   return {x: x * scale, y: state.screen.height - y * scale};
 }
 
+// The state of the page's sound output ("running", "suspended", ...), or "none".
+function soundState(page) {
+  return page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none"));
+}
+
 function assertPointerAt(state, cssPoint) {
   const want = gamePoint(state, cssPoint);
   assert.ok(Math.abs(state.pointer.x - want.x) <= 3 && Math.abs(state.pointer.y - want.y) <= 3,
@@ -86,6 +91,13 @@ describe("the web build on a phone", () => {
     assert.ok(visible.length >= 3, `only ${visible.length} colours show: ${JSON.stringify(visible)}`);
 
     assert.deepEqual(console_.errors(), []);
+  });
+
+  it("holds its sound until the first touch", async () => {
+    assert.equal(await soundState(page), "suspended");
+    const state = await debugState(page);
+    assert.equal(state.sound.voices, 0);
+    assert.equal(state.sound.music, 0);  // the menu music waits too
   });
 
   it("has a manifest for installing: standalone, portrait, icons of the sizes it names", async () => {
@@ -205,6 +217,21 @@ describe("the web build on a phone", () => {
     await touch.end();
     fs.mkdirSync(OUT, {recursive: true});
     await page.screenshot({path: path.join(OUT, "phone-playing.png")});
+    assert.deepEqual(console_.errors(), []);
+  });
+
+  // After the earlier tests' touches the page may sound: the start screen's music and the run.
+  it("plays once touched, and holds its sound while the page is hidden", async () => {
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 10000});
+    await until(page, (s) => s.sound.voices > 0 || s.sound.music > 0, "a sound playing");
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await hide(true);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "suspended", null, {timeout: 5000});
+    await hide(false);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 5000});
     assert.deepEqual(console_.errors(), []);
   });
 
