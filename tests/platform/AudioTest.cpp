@@ -48,11 +48,11 @@ TEST(AudioServiceTest, AClipKeepsItsGapAndItsVoices) {
     int wantPlayed;
   } cases[] = {
       // 100 requests a frame for a second: one every 3 frames gets through (a gap of 0.04 s).
-      {"gap", {.minGap = 0.04f, .maxVoices = 16}, 100, 60, 20},
+      {"gap", {.gain = 0.1f, .minGap = 0.04f, .maxVoices = 16}, 100, 60, 20},
       // No gap, but at most 2 at once of a 0.09 s clip: 2 every 6 frames.
-      {"voices", {.maxVoices = 2}, 100, 60, 20},
+      {"voices", {.gain = 0.1f, .maxVoices = 2}, 100, 60, 20},
       // Both: the gap thins first, then the voices cap what still overlaps.
-      {"both", {.minGap = 0.02f, .maxVoices = 1}, 100, 60, 10},
+      {"both", {.gain = 0.1f, .minGap = 0.02f, .maxVoices = 1}, 100, 60, 10},
   };
   for (const Case& c : cases) {
     HeldAudio audio;
@@ -69,9 +69,10 @@ TEST(AudioServiceTest, AClipKeepsItsGapAndItsVoices) {
 
 TEST(AudioServiceTest, AFullMixGivesTheOldestLowerVoiceToAHigherPriority) {
   HeldAudio audio;
-  const ClipId low = Clip(audio, "low", 5, {.maxVoices = 99, .priority = 0});
-  const ClipId mid = Clip(audio, "mid", 5, {.maxVoices = 99, .priority = 1});
-  const ClipId high = Clip(audio, "high", 5, {.maxVoices = 99, .priority = 2});
+  // Quiet ones: sixteen of them fit in the mix's headroom.
+  const ClipId low = Clip(audio, "low", 5, {.gain = 0.05f, .maxVoices = 99, .priority = 0});
+  const ClipId mid = Clip(audio, "mid", 5, {.gain = 0.05f, .maxVoices = 99, .priority = 1});
+  const ClipId high = Clip(audio, "high", 5, {.gain = 0.05f, .maxVoices = 99, .priority = 2});
   for (int i = 0; i < AudioService::kVoices; ++i) {
     ASSERT_TRUE(audio.Play(i < 8 ? low : mid));
     audio.Pump(kFrame);
@@ -89,6 +90,31 @@ TEST(AudioServiceTest, AFullMixGivesTheOldestLowerVoiceToAHigherPriority) {
   EXPECT_EQ(audio.busyVoices(), AudioService::kVoices);
   Frames(audio, 5 * 60 + 1);
   EXPECT_EQ(audio.busyVoices(), 0);  // every clip has run its length
+}
+
+TEST(AudioServiceTest, TheVoicesSoundingNeverAddUpPastTheHeadroom) {
+  RecordingAudio audio;
+  const ClipId thud = Clip(audio, "thud", 1, {.gain = 0.4f, .maxVoices = 99, .priority = 1});
+  const ClipId fanfare = Clip(audio, "fanfare", 1, {.gain = 0.7f, .maxVoices = 1, .priority = 5});
+  const ClipId tick = Clip(audio, "tick", 1, {.gain = 0.3f, .maxVoices = 99, .priority = 0});
+  struct Case {
+    ClipId clip;
+    bool played;
+    float gain;  // as it was given a voice
+  } cases[] = {
+      {thud, true, 0.4f},    {thud, true, 0.4f}, {thud, true, 0.2f},  // what is left of the headroom
+      {thud, false, 0},       // nothing left, and no one below it to make way
+      {fanfare, true, 0.7f},  // the two oldest thuds make way for the big moment
+      {tick, true, 0.1f},     // it fits at a third of its level
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(audio.Play(c.clip), c.played) << audio.clip(c.clip)->name;
+    if (c.played) {
+      EXPECT_NEAR(audio.played().back().gain, c.gain, 1e-5f) << audio.clip(c.clip)->name;
+    }
+  }
+  EXPECT_EQ(audio.busyVoices(), 3);  // the last thud, the fanfare, the tick
+  EXPECT_FALSE(audio.Play(tick));    // less than a quarter of its level would fit
 }
 
 TEST(AudioServiceTest, SoundOffSilencesEffectsAndLeavesTheMusic) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace facet {
 
@@ -51,9 +52,9 @@ bool AudioService::Play(ClipId id, float gain, float pitch) {
   const ClipRules& rules = c->rules;
   const auto index = static_cast<std::size_t>(id);
   if (clock_ - lastPlay_[index] < static_cast<double>(rules.minGap)) return false;
-  const auto sounding = std::count_if(std::begin(voices_), std::end(voices_),
-                                      [&](const Voice& v) { return v.clip == id && v.endsAt > clock_; });
-  if (sounding >= rules.maxVoices) return false;
+  const auto ofThisClip = std::count_if(std::begin(voices_), std::end(voices_),
+                                        [&](const Voice& v) { return v.clip == id && v.endsAt > clock_; });
+  if (ofThisClip >= rules.maxVoices) return false;
   const int voice = PickVoice(rules.priority);
   if (voice < 0) return false;
 
@@ -62,10 +63,31 @@ bool AudioService::Play(ClipId id, float gain, float pitch) {
   pitch = std::clamp(pitch, 0.25f, 4.0f);
   gain = std::clamp(gain * rules.gain, 0.0f, 1.0f);
 
+  // Room in the mix: the voice being taken gives its level back, and voices of a lower priority
+  // make way, weakest and oldest first; nothing stops unless the play then fits.
+  std::vector<int> makeWay;
+  float sounding = 0;
+  for (int i = 0; i < kVoices; ++i) {
+    if (i == voice || voices_[i].endsAt <= clock_) continue;
+    sounding += voices_[i].gain;
+    if (voices_[i].priority < rules.priority) makeWay.push_back(i);
+  }
+  std::sort(makeWay.begin(), makeWay.end(), [this](int a, int b) {
+    const Voice &x = voices_[a], &y = voices_[b];
+    return x.priority != y.priority ? x.priority < y.priority : x.startedAt < y.startedAt;
+  });
+  std::size_t giving = 0;
+  while (kHeadroom - sounding < gain && giving < makeWay.size()) sounding -= voices_[makeWay[giving++]].gain;
+  const float room = kHeadroom - sounding;
+  if (room < gain * 0.25f) return false;
+  gain = std::min(gain, room);
+  for (std::size_t i = 0; i < giving; ++i) Stop(makeWay[i]);
+  if (voices_[voice].endsAt > clock_) Stop(voice);
+
   Voice& v = voices_[voice];
-  if (v.endsAt > clock_) StopVoice(voice);
   v = {.clip = id,
        .priority = rules.priority,
+       .gain = gain,
        .startedAt = clock_,
        .endsAt = clock_ + static_cast<double>(c->seconds / pitch)};
   lastPlay_[index] = clock_;
@@ -73,12 +95,16 @@ bool AudioService::Play(ClipId id, float gain, float pitch) {
   return true;
 }
 
+void AudioService::Stop(int voice) {
+  StopVoice(voice);
+  voices_[voice] = {};
+}
+
 void AudioService::SetSoundOn(bool on) {
   soundOn_ = on;
   if (on) return;
   for (int i = 0; i < kVoices; ++i) {
-    if (voices_[i].endsAt > clock_) StopVoice(i);
-    voices_[i] = {};
+    if (voices_[i].endsAt > clock_) Stop(i);
   }
 }
 

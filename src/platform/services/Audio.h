@@ -8,6 +8,9 @@
 //     hundreds of requests a second thins out to a texture instead of piling up.
 //   - When every voice is busy, a play takes the voice of the lowest priority not above its
 //     own (the oldest of those), or is dropped.
+//   - The levels of the voices sounding add up to at most kHeadroom, so the mix never clips: a
+//     play gets what is left, after voices of lower priority than its own make room; with less
+//     than a quarter of its level left it is dropped.
 //   - Each play may vary its pitch and level a little, from the service's own random source:
 //     sound never draws from the game's seeded one, so it cannot change a run.
 // Time is the service's own clock, advanced by Pump once per frame; a voice counts as busy for
@@ -53,6 +56,7 @@ class AudioService {
  public:
   static constexpr int kVoices = 16;
   static constexpr float kMusicFadeSeconds = 0.6f;
+  static constexpr float kHeadroom = 1.0f;  // the most the effects' levels may add up to
 
   virtual ~AudioService() = default;
 
@@ -105,10 +109,12 @@ class AudioService {
   struct Voice {
     ClipId clip = kNoClip;
     int priority = 0;
+    float gain = 0;
     double startedAt = 0;
     double endsAt = 0;
   };
   int PickVoice(int priority) const;
+  void Stop(int voice);
 
   std::vector<AudioClip> clips_;
   std::vector<double> lastPlay_;  // by clip
