@@ -39,9 +39,7 @@ async function launchPhone(options = {}) {
     // WebGL 2 through SwiftShader, on the CPU; no calls to the outside network.
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-           "--disable-default-apps", "--disable-quic", "--no-first-run", "--mute-audio",
-           // As on a phone: a page may sound only after the player has touched it.
-           "--autoplay-policy=user-gesture-required"],
+           "--disable-default-apps", "--disable-quic", "--no-first-run", "--mute-audio"],
     ...PHONE,
     ...options,
   });

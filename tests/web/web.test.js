@@ -37,6 +37,22 @@ function gamePoint(state, [x, y]) {
   return {x: x * scale, y: state.screen.height - y * scale};
 }
 
+// A phone browser's rule for sound, which headless Chromium does not keep: a page's audio starts
+// held, and may be resumed only from the end of a touch (or a click, a key) onwards.
+function phoneAutoplayRule() {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  let allowed = false;
+  for (const type of ["touchend", "click", "keydown"]) addEventListener(type, () => { allowed = true; }, true);
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      super.suspend();
+    }
+    resume() { return allowed ? super.resume() : Promise.resolve(); }
+  };
+}
+
 // The state of the page's sound output ("running", "suspended", ...), or "none".
 function soundState(page) {
   return page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none"));
@@ -54,6 +70,7 @@ describe("the web build on a phone", () => {
   before(async () => {
     site = await startSite();
     phone = await launchPhone();
+    await phone.context.addInitScript(phoneAutoplayRule);
     page = await phone.context.newPage();
     console_ = watchConsole(page);
     await page.goto(site.url);
