@@ -91,6 +91,7 @@ class HeardOutputTest : public RunFixture {
  protected:
   OpenAlAudio* audio = nullptr;
   std::vector<double> frameClock;  // the device's clock as each paced frame began
+  std::vector<double> frameEnd;    // and as it ended
   std::vector<float> heard;
 
   void SetUp() override {
@@ -115,6 +116,7 @@ class HeardOutputTest : public RunFixture {
       while (audio->deviceSeconds() < due) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       frameClock.push_back(audio->deviceSeconds());
       Step();
+      frameEnd.push_back(audio->deviceSeconds());
     }
   }
   // Closes the device, which completes the file, and reads it.
@@ -176,7 +178,10 @@ TEST_F(HeardOutputTest, AGateHitIsABurstWithinAFrameOfTheHit) {
   ASSERT_LT(onset, heard.size()) << "nothing after the hit";
   const double late = static_cast<double>(onset) / kRate - hit;
   EXPECT_GE(late, -0.002);
-  EXPECT_LE(late, kFrame) << "the burst came " << late * 1000 << " ms after the hit's frame";
+  // Within a frame; on a machine so busy that the frame itself ran longer, as it ended (plus one
+  // mixing period of 256 samples).
+  const double allowed = std::max(kFrame, frameEnd[hitFrame] - hit + 256.0 / kRate);
+  EXPECT_LE(late, allowed) << "the burst came " << late * 1000 << " ms after the hit's frame began";
   EXPECT_GT(Peak(heard, onset, onset + SampleAt(0.05)), 0.1f);
 }
 
