@@ -134,7 +134,7 @@ void BuildSettings(GameObject& start) {
   GameObject& root = world.CreateObject(kSettingsPanel, &start);
   root.AddComponent<UiRect>().Stretch();
   Image(root, Color::Hex(0x000000, 0.6f));  // takes every press outside the panel
-  GameObject& panel = Element(root, "Panel", {0.5f, 0.5f}, {880, 900});
+  GameObject& panel = Element(root, "Panel", {0.5f, 0.5f}, {880, 1240});
   Image(panel, colors::kPanel);
   Label(panel, "Title", {0.5f, 1}, {880, 140}, {0, -50}, "Settings", 88);
 
@@ -149,10 +149,12 @@ void BuildSettings(GameObject& start) {
     text->fontSize = 56;
     label = Ref<UiLabel>(text);
   };
-  toggle(kVibrationToggle, 130, &SettingsPanel::ToggleVibration, settings.vibrationImage,
+  toggle(kSoundToggle, 320, &SettingsPanel::ToggleSound, settings.soundImage, settings.soundLabel);
+  toggle(kMusicToggle, 150, &SettingsPanel::ToggleMusic, settings.musicImage, settings.musicLabel);
+  toggle(kVibrationToggle, -20, &SettingsPanel::ToggleVibration, settings.vibrationImage,
          settings.vibrationLabel);
-  toggle(kConsentToggle, -60, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
-  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -170}, "Usage statistics and personalised ads",
+  toggle(kConsentToggle, -190, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
+  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -300}, "Usage statistics and personalised ads",
         38);
 
   UiButton& close = Button(panel, kSettingsClose, {0.5f, 0}, {460, 140}, {0, 50}, "Close", colors::kClose);

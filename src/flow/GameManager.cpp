@@ -24,6 +24,7 @@
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "runner/PlayerController.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -140,6 +141,7 @@ void GameManager::WinGame() {
       if (auto* celebration = first->GetComponent<ParticleEffect>()) celebration->Play();
     }
   }
+  sound::Play(world(), sound::Sfx::Win);
   Run(ScreenSequence(winCanvas));
   started = false;
 }
@@ -205,6 +207,7 @@ void GameManager::OpenNewHandPopUp() {
   popUp->SetLocalScale(Vec3::Zero());
   if (auto* offer = popUp->GetComponent<NewHandPopUp>()) offer->SetForOfferScreen();
   world().tweens().Scale(*popUp, 1.0f, 0.1f);
+  sound::Play(world(), sound::Sfx::OfferOpen);
 }
 
 void GameManager::SetMultipliedMoney() {
@@ -227,6 +230,7 @@ void GameManager::NonRewardedButton() {
 
 void GameManager::MoneyMultiplierRewarded() {
   if (AnimationPlayer* arrow = rewardedArrowAnimator.get()) arrow->speed = 0;
+  sound::Play(world(), sound::Sfx::ArrowStop);
   SetContinueButtonsPressable(false);
   if (AdManager::instance) {
     AdManager::instance->CallRewarded(*this, AdManager::kMultiplierReward);
@@ -313,8 +317,9 @@ void GameManager::CreditPayout() {
     world()
         .tweens()
         .Int(counter, old, old + gained, kCountUp,
-             [label](int shown) {
+             [label, &w = world()](int shown) {
                if (UiLabel* l = label.get()) l->text = std::to_string(shown);
+               sound::Play(w, sound::Sfx::CoinTick);
              })
         .OnComplete([self = Ref<GameManager>(this)] {
           if (GameManager* gm = self.get()) gm->RefreshCoinText();
@@ -412,6 +417,7 @@ void GameManager::OpenDoubleShootPopUp() {
   if (!popUp) return;
   popUp->SetActive(true);
   world().tweens().Scale(*popUp, 1.0f, kScreenTween);
+  sound::Play(world(), sound::Sfx::OfferOpen);
 }
 
 void GameManager::CloseDoubleShotPopUp() { SetActive(doubleShootPopUp, false); }

@@ -29,11 +29,17 @@ void Show(const Ref<UiImage>& image, const Ref<UiLabel>& label, const char* name
 
 namespace settings {
 
+bool SoundOn(PrefsStore& prefs) { return IsOn(keys::SoundOn, prefs); }
+bool MusicOn(PrefsStore& prefs) { return IsOn(keys::MusicOn, prefs); }
 bool VibrationOn(PrefsStore& prefs) { return IsOn(keys::VibrationOn, prefs); }
 bool AnalyticsConsent(PrefsStore& prefs) { return IsOn(keys::AnalyticsConsent, prefs); }
 
 void Apply(Services& services) {
   PrefsStore& prefs = *services.prefs;
+  if (services.audio) {
+    services.audio->SetSoundOn(SoundOn(prefs));
+    services.audio->SetMusicOn(MusicOn(prefs));
+  }
   if (services.haptics) services.haptics->SetEnabled(VibrationOn(prefs));
   if (services.analytics) services.analytics->SetEnabled(AnalyticsConsent(prefs));
   // The advertisement service only shows the game's own house ads, which are not personalised:
@@ -60,20 +66,21 @@ bool SettingsPanel::isOpen() const {
   return p && p->activeSelf();
 }
 
-void SettingsPanel::ToggleVibration() {
-  Flip(keys::VibrationOn, *world().services().prefs);
-  settings::Apply(world().services());
-  Refresh();
-}
+void SettingsPanel::ToggleSound() { Toggle(keys::SoundOn); }
+void SettingsPanel::ToggleMusic() { Toggle(keys::MusicOn); }
+void SettingsPanel::ToggleVibration() { Toggle(keys::VibrationOn); }
+void SettingsPanel::ToggleConsent() { Toggle(keys::AnalyticsConsent); }
 
-void SettingsPanel::ToggleConsent() {
-  Flip(keys::AnalyticsConsent, *world().services().prefs);
+void SettingsPanel::Toggle(const keys::IntKey& key) {
+  Flip(key, *world().services().prefs);
   settings::Apply(world().services());
   Refresh();
 }
 
 void SettingsPanel::Refresh() {
   PrefsStore& prefs = *world().services().prefs;
+  Show(soundImage, soundLabel, "Sound", settings::SoundOn(prefs));
+  Show(musicImage, musicLabel, "Music", settings::MusicOn(prefs));
   Show(vibrationImage, vibrationLabel, "Vibration", settings::VibrationOn(prefs));
   Show(consentImage, consentLabel, "Analytics & ads", settings::AnalyticsConsent(prefs));
 }

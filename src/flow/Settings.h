@@ -1,6 +1,6 @@
-// The player's settings on the start screen: vibration, and consent to analytics and personalised
-// advertisements. Both are kept in the save store and switch their services when the level scene
-// is created and whenever the player flips them.
+// The player's settings on the start screen: sound, music, vibration, and consent to analytics
+// and personalised advertisements. Each is kept in the save store and switches its service when
+// the level scene is created and whenever the player flips it.
 //
 // The panel is a screen of its own over the start screen's tap-anywhere button; while it is open
 // its shade takes every press, so a tap on it never starts the run.
@@ -13,6 +13,9 @@ namespace facet {
 
 class PrefsStore;
 struct Services;
+namespace keys {
+struct IntKey;
+}  // namespace keys
 class UiImage;
 class UiLabel;
 
@@ -20,9 +23,11 @@ namespace settings {
 inline constexpr int kOn = 1;
 inline constexpr int kOff = 2;  // not 0: an unwritten key reads 0 and starts on
 
+bool SoundOn(PrefsStore& prefs);
+bool MusicOn(PrefsStore& prefs);
 bool VibrationOn(PrefsStore& prefs);
 bool AnalyticsConsent(PrefsStore& prefs);
-// Switches the haptics and the analytics to the saved settings.
+// Switches the sound, the haptics and the analytics to the saved settings.
 void Apply(Services& services);
 }  // namespace settings
 
@@ -30,12 +35,14 @@ class SettingsPanel : public Component {
  public:
   Ref<GameObject> panel;  // the shade and the panel, hidden while closed
   // The toggles' looks.
-  Ref<UiImage> vibrationImage, consentImage;
-  Ref<UiLabel> vibrationLabel, consentLabel;
+  Ref<UiImage> soundImage, musicImage, vibrationImage, consentImage;
+  Ref<UiLabel> soundLabel, musicLabel, vibrationLabel, consentLabel;
 
   void Open();
   void Close();
   bool isOpen() const;
+  void ToggleSound();
+  void ToggleMusic();
   void ToggleVibration();
   void ToggleConsent();
 
@@ -44,6 +51,7 @@ class SettingsPanel : public Component {
   void OnStart() override;
 
  private:
+  void Toggle(const keys::IntKey& key);
   void Refresh();
 };
 

@@ -106,6 +106,8 @@ inline constexpr IntKey PowerLevel{"PowerLevel"};  // level of upgrade 0, "Power
 inline constexpr IntKey CountLevel{"CountLevel"};  // level of upgrade 1, "Count"
 // Player settings, 1 on and 2 off: an unwritten key reads 0 and is given the start value, on.
 inline constexpr IntKey VibrationOn{"VibrationOn", 1};
+inline constexpr IntKey SoundOn{"SoundOn", 1};                    // the effects
+inline constexpr IntKey MusicOn{"MusicOn", 1};                    // the menu music
 inline constexpr IntKey AnalyticsConsent{"AnalyticsConsent", 1};  // analytics and personalised ads
 inline constexpr FloatKey Power{"Power", 1.0f};
 inline constexpr FloatKey FireRate{"FireRate", 2.0f};

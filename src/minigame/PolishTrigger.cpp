@@ -12,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Services.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -98,6 +99,7 @@ void PolishTrigger::OnTriggerEnter(Collider& other) {
   }
   polishList.emplace_back(&diamond);
   numList.push_back(kind ? kind->diamondNumber : 0);
+  sound::Play(world(), sound::Sfx::Melt);
   if (++counter >= kPayAfter) {
     world().services().haptics->LightTap();
     if (GameManager::instance) GameManager::instance->InstNewMoney(diamond.position(), 1, moneyAmounter);

@@ -24,6 +24,7 @@
 #include "runner/Doubler.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SingleDiamond.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -312,6 +313,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (GameManager::instance) GameManager::instance->WinGame();
   } else if (o.CompareTag("Money")) {
     TakeAway(w, other);
+    sound::Play(w, sound::Sfx::Money);
     if (ObjectPooler::instance) {
       if (GameObject* blast =
               ObjectPooler::instance->SpawnFromPool("MoneyBlast", o.position(), Quat::Identity())) {

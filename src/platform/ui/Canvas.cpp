@@ -4,6 +4,7 @@
 
 #include "platform/Input.h"
 #include "platform/World.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
@@ -115,7 +116,10 @@ void Canvas::OnUpdate() {
     Disarm();
     if (over && button->onClick) {
       auto action = button->onClick;  // the action may replace itself or destroy the button
+      World& w = world();
       action();
+      // After the action, so the press that switches sound on is heard.
+      if (AudioService* audio = w.services().audio.get()) audio->PlayButton();
     }
     return;
   }

@@ -262,6 +262,10 @@ std::string DebugState() {
                       {"viewportY", viewport.y},           {"presses", loop.pointer.presses},
                       {"releases", loop.pointer.releases}, {"touchEvents", loop.pointer.touches}};
   Services& services = world.services();
+  if (const AudioService* audio = services.audio.get()) {
+    state["sound"] = {
+        {"on", audio->soundOn()}, {"voices", audio->busyVoices()}, {"music", audio->musicLevel()}};
+  }
   nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
   if (services.prefs) {
     state["storage"] = StorageKind(*services.prefs);
