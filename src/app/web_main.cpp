@@ -13,8 +13,11 @@
 #include "platform/web/WebServices.h"
 
 // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
-EM_JS(void, facet_scene_parameter, (char* buffer, int capacity),
-      { stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity); });
+// clang-format off
+EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
+  stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity);
+});
+// clang-format on
 
 namespace {
 

@@ -393,10 +393,8 @@ Sequence GameManager::StoreReviewSequence() {
     request->done = true;
     request->ok = ok;
   });
-  // The waits hold plain pointers: the outcomes live in this frame, and a wait's condition must
-  // be trivial to destroy (a condition owning a shared pointer is destroyed twice by GCC 12).
-  const Outcome* asked = request.get();
-  co_await WaitUntil{[asked] { return asked->done; }};
+  // The outcomes are shared with the service's callbacks and kept alive by this frame.
+  co_await WaitUntil{request->done};
   if (!request->ok) {
     reviewInProgress_ = false;
     co_return;
@@ -404,8 +402,7 @@ Sequence GameManager::StoreReviewSequence() {
   reviewInfo_ = true;
   auto launch = std::make_shared<Outcome>();
   review->LaunchReview([launch] { launch->done = true; });
-  const Outcome* launched = launch.get();
-  co_await WaitUntil{[launched] { return launched->done; }};
+  co_await WaitUntil{launch->done};
   reviewInfo_ = false;
   reviewInProgress_ = false;
 }

@@ -53,8 +53,8 @@ void SequenceRunner::Update(float dt) {
         }
         break;
       case Pending::Until:
-        if (p.until()) {
-          p.until = nullptr;
+        if ((*p.until)()) {
+          p.until.reset();
           Resume(i);
         }
         break;

@@ -14,13 +14,21 @@
 //
 // Write sequences as member functions or free functions taking their arguments by value: a
 // coroutine lambda's captures die with the lambda object.
+//
+// Nothing with a non-trivial destructor goes in a `co_await` operand: g++ 12 destroys such an
+// operand's temporaries twice (a heap-use-after-free under AddressSanitizer). The awaitables below
+// hold only numbers and plain pointers, so an operand cannot own anything. What a wait reads lives
+// in the sequence's own frame (a local, or an argument taken by value) or in its owner.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "platform/Coroutine.h"
 #include "platform/Handle.h"
 
@@ -34,10 +42,27 @@ struct Wait {
 };
 // Wait until the next frame's sequence step.
 struct NextFrame {};
-// Wait until the condition holds; it is checked once per frame.
-struct WaitUntil {
-  std::function<bool()> condition;
+// Wait until a condition holds; it is checked once per frame, first when the wait begins.
+//   co_await WaitUntil{request->done};                                  // a flag turns true
+//   co_await WaitUntil{*machine, [](const Machine& m) { return m.level > 2; }};
+// The test is a lambda without captures, applied to the subject: the operand holds only a plain
+// function pointer and a pointer to the subject, which must outlive the wait.
+class WaitUntil {
+ public:
+  explicit WaitUntil(const bool& flag)
+      : test_([](const void* s) { return *static_cast<const bool*>(s); }), subject_(&flag) {}
+  template <typename T, typename Test>
+  requires(std::is_empty_v<Test>&& std::is_invocable_r_v<bool, Test, const T&>)
+      WaitUntil(const T& subject, Test)
+      : test_([](const void* s) { return Test{}(*static_cast<const T*>(s)); }), subject_(&subject) {}
+
+  bool operator()() const { return test_(subject_); }
+
+ private:
+  bool (*test_)(const void*);
+  const void* subject_;
 };
+static_assert(std::is_trivially_destructible_v<WaitUntil>, "a co_await operand must own nothing");
 
 class Sequence {
  public:
@@ -46,13 +71,15 @@ class Sequence {
     Pending pending = Pending::None;
     float remaining = 0;
     float credit = 0;  // time the last wait overshot
-    std::function<bool()> until;
+    std::optional<WaitUntil> until;
 
     Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() {}
+    // A sequence that throws is a programmer's mistake: a debug build reports it and stops; a
+    // release build ends that sequence alone.
+    void unhandled_exception() { FACET_ASSERT(false && "a timed sequence threw an exception"); }
 
     struct TimeAwaiter {
       promise_type& p;
@@ -86,11 +113,11 @@ class Sequence {
     };
     struct UntilAwaiter {
       promise_type& p;
-      std::function<bool()> condition;
+      WaitUntil condition;
       bool await_ready() { return condition(); }
       void await_suspend(coro::coroutine_handle<>) {
         p.pending = Pending::Until;
-        p.until = std::move(condition);
+        p.until = condition;
         p.credit = 0;
       }
       void await_resume() {}
@@ -98,7 +125,7 @@ class Sequence {
 
     TimeAwaiter await_transform(Wait w) { return {*this, w.seconds}; }
     FrameAwaiter await_transform(NextFrame) { return {*this}; }
-    UntilAwaiter await_transform(WaitUntil w) { return {*this, std::move(w.condition)}; }
+    UntilAwaiter await_transform(WaitUntil w) { return {*this, w}; }
   };
   using Handle = coro::coroutine_handle<promise_type>;
 

@@ -333,9 +333,9 @@ TEST_F(WorldTest, SequenceRunsAtOnceUpToItsFirstWaitAndWaitUntilChecksEachFrame)
   bool go = false;
   int after = 0;
   struct Local {
-    static Sequence Gate(bool* flag, int* count) {
+    static Sequence Gate(const bool* flag, int* count) {
       ++*count;
-      co_await WaitUntil{[flag] { return *flag; }};
+      co_await WaitUntil{*flag};
       ++*count;
     }
   };
@@ -346,6 +346,33 @@ TEST_F(WorldTest, SequenceRunsAtOnceUpToItsFirstWaitAndWaitUntilChecksEachFrame)
   go = true;
   Step();
   EXPECT_EQ(after, 2);
+  EXPECT_EQ(world.sequences().Count(), 0u);
+}
+
+// The sequence owns what its wait reads (a shared pointer in its frame, as a service's callback
+// shares it): under AddressSanitizer neither a wait that comes true nor a sequence stopped
+// mid-wait touches freed memory.
+TEST_F(WorldTest, AWaitOnWhatTheSequenceOwnsIsSafeWhenItComesTrueAndWhenStopped) {
+  struct Counter {
+    int value = 0;
+  };
+  struct Local {
+    static Sequence Watch(std::shared_ptr<Counter> counter, std::shared_ptr<bool> done) {
+      co_await WaitUntil{*counter, [](const Counter& c) { return c.value >= 3; }};
+      *done = true;
+    }
+  };
+  auto& s = world.CreateObject("s").AddComponent<Sequencer>();
+  auto counter = std::make_shared<Counter>();
+  auto done = std::make_shared<bool>(false);
+  s.Run(Local::Watch(counter, done));
+  SequenceId stopped = s.Run(Local::Watch(std::make_shared<Counter>(), std::make_shared<bool>(false)));
+  Step(2);
+  world.sequences().Stop(stopped);
+  counter->value = 3;
+  Step();
+  EXPECT_TRUE(*done);
+  EXPECT_EQ(counter.use_count(), 1) << "the finished sequence let go of its copy";
   EXPECT_EQ(world.sequences().Count(), 0u);
 }
 

@@ -22,13 +22,17 @@
 #include "platform/window/FixedStep.h"
 
 // The page shell (index.html) defines these; a page without them just goes on.
+// clang-format off
 EM_JS(void, facet_page_failed, (const char* text), {
-  if (typeof window.facetFail == = "function") window.facetFail(UTF8ToString(text));
+  if (typeof window.facetFail === "function") window.facetFail(UTF8ToString(text));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, facet_page_first_frame, (), {
-  if (typeof window.facetFirstFrame == = "function") window.facetFirstFrame();
+  if (typeof window.facetFirstFrame === "function") window.facetFirstFrame();
 });
+// clang-format on
 
 namespace facet::web {
 namespace {

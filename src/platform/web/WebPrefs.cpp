@@ -12,6 +12,7 @@
 
 // localStorage calls. Each catches what the browser throws (SecurityError when storage is off,
 // QuotaExceededError when it is full) and answers 0 or -1 instead.
+// clang-format off
 EM_JS(int, facet_storage_usable, (), {
   try {
     var probe = "facet-run/.probe";
@@ -22,9 +23,11 @@ EM_JS(int, facet_storage_usable, (), {
     return 0;
   }
 });
+// clang-format on
 
 // Writes the JSON object {key: text} of every entry whose key starts with `prefix` (prefix cut
 // off) into `buffer` when it fits `capacity` bytes; returns the bytes it needs, or -1 on a fault.
+// clang-format off
 EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity), {
   try {
     var p = UTF8ToString(prefix);
@@ -32,7 +35,7 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     var storage = window.localStorage;
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
+      if (key !== null && key.startsWith(p)) entries[key.substring(p.length)] = storage.getItem(key);
     }
     var text = JSON.stringify(entries);
     var needed = lengthBytesUTF8(text) + 1;
@@ -42,7 +45,9 @@ EM_JS(int, facet_storage_dump, (const char* prefix, char* buffer, int capacity),
     return -1;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, facet_storage_set, (const char* key, const char* value), {
   try {
     window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
@@ -51,7 +56,9 @@ EM_JS(int, facet_storage_set, (const char* key, const char* value), {
     return 0;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, facet_storage_remove, (const char* key), {
   try {
     window.localStorage.removeItem(UTF8ToString(key));
@@ -60,7 +67,9 @@ EM_JS(int, facet_storage_remove, (const char* key), {
     return 0;
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
   try {
     var p = UTF8ToString(prefix);
@@ -68,18 +77,21 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
     var doomed = [];
     for (var i = 0; i < storage.length; i++) {
       var key = storage.key(i);
-      if (key != = null && key.startsWith(p)) doomed.push(key);
+      if (key !== null && key.startsWith(p)) doomed.push(key);
     }
     doomed.forEach(function(key) { storage.removeItem(key); });
+    // clang-format on
     return 1;
   } catch (e) {
     return 0;
   }
 });
 
+// clang-format off
 EM_JS(void, facet_show_notice, (const char* text), {
-  if (typeof window.facetNotice == = "function") window.facetNotice(UTF8ToString(text));
+  if (typeof window.facetNotice === "function") window.facetNotice(UTF8ToString(text));
 });
+// clang-format on
 
 namespace facet::web {
 namespace {

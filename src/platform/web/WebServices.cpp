@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/web/WebPrefs.h"
 
+// clang-format off
 EM_JS(void, facet_vibrate, (int milliseconds), {
   // Browsers refuse (and complain) before the player has touched the page.
   if (!navigator.vibrate) return;
@@ -17,9 +18,11 @@ EM_JS(void, facet_vibrate, (int milliseconds), {
   } catch (e) {
   }
 });
+// clang-format on
 
-EM_JS(void, facet_console_analytics, (const char* line),
-      { console.info("analytics " + UTF8ToString(line)); });
+// clang-format off
+EM_JS(void, facet_console_analytics, (const char* line), { console.info("analytics " + UTF8ToString(line)); });
+// clang-format on
 
 namespace facet::web {
 namespace {
