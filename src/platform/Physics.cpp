@@ -118,14 +118,13 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   s.body = body ? body->gameObject().id() : ObjectId{};
   s.serial = nextSerial_++;
   s.margin = kFatMargin;
-  s.moving = false;
-  s.leaf = still_.Insert(shape.Bounds().Expanded(s.margin), index);
+  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index);
   Touch(index, true);
 }
 
 void Physics::Leave(Slot& s) {
   if (s.serial == 0) return;
-  TreeOf(s).Remove(s.leaf);
+  tree_.Remove(s.leaf);
   s.leaf = AabbTree::kNull;
   s.serial = 0;  // every pair holding the old serial ends, silently
 }
@@ -175,16 +174,10 @@ void Physics::Sync() {
     float step = Length(shape.center - s.shape.center);
     s.shape = shape;
     Aabb box = shape.Bounds();
-    bool escaped = !FatBox(s).Contains(box);
+    bool escaped = !tree_.box(s.leaf).Contains(box);
     if (escaped) {
       s.margin = std::clamp(step * kStepsAhead, kFatMargin, kMaxFatMargin);
-      if (s.moving) {
-        moving_.Move(s.leaf, box.Expanded(s.margin));
-      } else {  // it moves after all
-        still_.Remove(s.leaf);
-        s.moving = true;
-        s.leaf = moving_.Insert(box.Expanded(s.margin), index);
-      }
+      tree_.Move(s.leaf, box.Expanded(s.margin));
     }
     Touch(index, escaped);
   }
@@ -202,8 +195,7 @@ void Physics::FindPairs() {
   for (std::uint32_t index : touched_) {
     const Slot& s = slots_[index];
     if (!s.moved || s.serial == 0) continue;
-    const Aabb fat = FatBox(s);
-    auto visit = [&](std::uint32_t other) {
+    tree_.Query(tree_.box(s.leaf), [&](std::uint32_t other) {
       if (other == index) return true;
       const Slot& o = slots_[other];
       if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
@@ -219,9 +211,7 @@ void Physics::FindPairs() {
       pairIndex_.emplace(key, static_cast<std::uint32_t>(pairs_.size()));
       pairs_.push_back(p);
       return true;
-    };
-    still_.Query(fat, visit);
-    moving_.Query(fat, visit);
+    });
   }
 }
 
@@ -249,7 +239,7 @@ void Physics::UpdatePairs() {
       RemovePair(i);  // a side left the tree: no exit
       continue;
     }
-    if ((a.moved || b.moved) && !FatBox(a).Overlaps(FatBox(b))) {
+    if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
       if (p.touching) Queue(p, false);
       RemovePair(i);
       continue;
@@ -282,9 +272,7 @@ void Physics::Step(float dt) {
   std::erase(bodies_, nullptr);
   for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->Integrate(gravity, dt);
   Sync();
-  for (AabbTree* tree : {&still_, &moving_}) {
-    if (tree->insertsSinceRebuild() >= std::max(kRebuildInserts, tree->leafCount() / 4)) tree->Rebuild();
-  }
+  if (tree_.insertsSinceRebuild() >= std::max(kRebuildInserts, tree_.leafCount() / 4)) tree_.Rebuild();
   FindPairs();
   UpdatePairs();
   std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
@@ -351,8 +339,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint3
   PlacePending();
   bool found = false;
   std::uint64_t bestOrder = 0;
-  // Nearest, then registered first: the same answer whichever tree is walked first.
-  auto visit = [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     if (!Hittable(s, layerMask)) return maxT;
     float t;
@@ -364,9 +351,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint3
     bestOrder = s.order;
     hit = {s.collider, origin + dir * t, normal, t};
     return t;
-  };
-  still_.RayCast(origin, dir, maxDistance, visit);
-  moving_.RayCast(origin, dir, found ? hit.distance : maxDistance, visit);
+  });
   return found;
 }
 
@@ -378,7 +363,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
   if (dir == Vec3{} || !(maxDistance >= 0)) return hits;
   PlacePending();
   std::vector<std::pair<std::uint64_t, RaycastHit>> found;
-  auto visit = [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     float t;
     Vec3 normal;
@@ -386,9 +371,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
       found.push_back({s.order, {s.collider, origin + dir * t, normal, t}});
     }
     return maxT;
-  };
-  still_.RayCast(origin, dir, maxDistance, visit);
-  moving_.RayCast(origin, dir, maxDistance, visit);
+  });
   std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) {
     return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
   });

@@ -3,10 +3,7 @@
 // One step:
 //   1. rigid bodies that are not kinematic integrate their velocity and move their objects;
 //   2. every collider's world shape is read from its object; one that just joined, or that
-//      left its fat box in the broadphase tree, is put (back) in the tree and counts as moved.
-//      There are two trees: colliders join the still one, which is built tight once and then
-//      hardly changes (most of a course never moves), and the first time one leaves its fat
-//      box it goes to the moving one, small, where boxes come and go every step;
+//      left its fat box in the broadphase tree, is put (back) in the tree and counts as moved;
 //   3. each moved collider asks the tree for the colliders whose boxes meet its own; those
 //      that can make a trigger pair (on different objects, at least one a trigger) become
 //      candidate pairs, kept until their fat boxes part;
@@ -81,6 +78,7 @@ class Physics {
   std::size_t colliderCount() const { return colliderCount_; }
   // Trigger pairs overlapping as of the last step.
   std::size_t touchingPairCount() const;
+  const AabbTree& broadphase() const { return tree_; }
 
  private:
   friend class Collider;
@@ -99,7 +97,6 @@ class Physics {
     bool changed = false;  // new shape since the last exact tests
     bool lost = false;     // switched off since the last step: leaves its pairs
     bool pending = false;  // to be placed before the next query
-    bool moving = false;   // its leaf is in the moving tree
     float margin = 0;      // how much larger than the shape its leaf's box is
     ColliderShape shape;
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
@@ -133,8 +130,6 @@ class Physics {
   void Enter(std::uint32_t slot, const ColliderShape& shape);
   void Leave(Slot& s);
   void Touch(std::uint32_t slot, bool moved);
-  AabbTree& TreeOf(const Slot& s) { return s.moving ? moving_ : still_; }
-  const Aabb& FatBox(const Slot& s) const { return (s.moving ? moving_ : still_).box(s.leaf); }
   void FindPairs();
   void UpdatePairs();
   void RemovePair(std::size_t index);
@@ -143,8 +138,7 @@ class Physics {
   bool Deliverable(const Event& e) const;
   bool TellSide(std::size_t event, bool sideA);
 
-  AabbTree still_;
-  AabbTree moving_;
+  AabbTree tree_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<std::uint32_t> pending_;
