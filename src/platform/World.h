@@ -27,6 +27,7 @@ class Input;
 class Physics;
 class TweenSystem;
 class Camera;
+class Canvas;
 struct Services;
 
 // A builder of an object tree with its scene values: our templates. `build` fills in the root
@@ -111,10 +112,20 @@ class World {
   Services& services() { return *services_; }
   // The enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   Camera* mainCamera() const;
+  // Every camera and canvas on this world's objects, active or not, in the order they were
+  // added: the questions asked every frame (the main camera, what lies under the pointer) start
+  // from these instead of walking the whole scene.
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  // Whether a walk of the scene (roots in order, each object before its children, children in
+  // order) meets `a` before `b`.
+  bool WalksBefore(const GameObject& a, const GameObject& b) const;
 
  private:
   friend class GameObject;
   friend class Component;
+  friend class Camera;
+  friend class Canvas;
 
   // Components are listed with their object's id, which tells when they are gone.
   using Entry = std::pair<Component*, ObjectId>;
@@ -144,7 +155,9 @@ class World {
   std::vector<Entry> updaters_;  // components with a per-frame step, in creation order
   std::vector<Entry> laters_;    // components with a late step, in creation order
   std::vector<Entry> unstarted_;
-  std::vector<Entry> createQueue_;  // creation steps waiting for a build to finish
+  std::vector<Entry> createQueue_;
+  std::vector<Camera*> cameras_;
+  std::vector<Canvas*> canvases_;  // creation steps waiting for a build to finish
   std::vector<ObjectId> destroyQueue_;
   std::unordered_map<std::uint32_t, GameObject*> byIndex_;
   int building_ = 0;  // > 0 while a template or a scene is being built

@@ -75,11 +75,23 @@ std::vector<Canvas::Element> Canvas::DrawList() const {
   return out;
 }
 
+Canvas::~Canvas() {
+  if (listedIn_) std::erase(listedIn_->canvases_, this);
+}
+
+void Canvas::OnAttached() {
+  listedIn_ = &world();
+  listedIn_->canvases_.push_back(this);
+}
+
 GameObject* Canvas::HitTest(World& world, Vec2 pixels) {
-  std::vector<Canvas*> canvases = world.FindAll<Canvas>();
+  std::vector<Canvas*> canvases = world.canvases();
   std::erase_if(canvases, [](const Canvas* c) { return !c->isActiveAndEnabled(); });
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // By sort order, then in scene order.
+  std::sort(canvases.begin(), canvases.end(), [&world](const Canvas* a, const Canvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return world.WalksBefore(a->gameObject(), b->gameObject());
+  });
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     const std::vector<Element> list = (*c)->DrawList();
     for (auto e = list.rbegin(); e != list.rend(); ++e) {
