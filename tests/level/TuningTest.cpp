@@ -80,14 +80,15 @@ TEST(TuningTest, ARecordComesFromTheRemoteTextWhenItReadsElseFromTheDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remote ? c.remote : "none");
     RemoteConfig remote;
+    LogCapture log;
     if (c.remote) {
       Json doc = Json::object();
       doc["FinalVarilPowers"] = c.remote;
-      ASSERT_TRUE(remote.LoadDocument(DumpJson(doc)));
+      // A record that does not read is refused with its whole document.
+      EXPECT_EQ(remote.LoadDocument(DumpJson(doc)), !c.logged);
     }
-    LogCapture log;
     EXPECT_EQ(keys::FinalVarilPowers.Read(remote, defaults).finalVarilPowers, c.powers);
-    EXPECT_EQ(log.Count(LogLevel::Warning) > 0, c.logged);
+    EXPECT_EQ(log.Count(LogLevel::Error) > 0, c.logged);
   }
 
   LogCapture log;  // a broken default gives an empty record, loudly
