@@ -117,7 +117,8 @@ class Reader {
     std::vector<Pending> stack;
     auto push = [&](const Json& list, const std::string& at, int parent) {
       if (!list.is_array()) return Fail(at, "expected a list of objects");
-      for (std::size_t i = list.size(); i-- > 0;) stack.push_back({&list[i], fmt::format("{}[{}]", at, i), parent});
+      for (std::size_t i = list.size(); i-- > 0;)
+        stack.push_back({&list[i], fmt::format("{}[{}]", at, i), parent});
       return true;
     };
     if (!push(roots, where, -1)) return false;
@@ -129,7 +130,8 @@ class Reader {
       const Json* children = nullptr;
       if (!Object(*next.json, next.where, spec, children)) return false;
       out.push_back(std::move(spec));
-      if (children && !push(*children, next.where + ".children", static_cast<int>(out.size()) - 1)) return false;
+      if (children && !push(*children, next.where + ".children", static_cast<int>(out.size()) - 1))
+        return false;
     }
     return true;
   }

@@ -182,8 +182,8 @@ inline constexpr RemoteRecord<OpenWithMoreLevels> AddMoreLevels{"AddMoreLevels",
 // Every remote key with the type its reader takes, for the check of a whole remote document.
 inline std::vector<RemoteKey> KnownRemoteKeys() {
   std::vector<RemoteKey> known;
-  for (const RemoteInt& k : {InterBefore, InterFirstLevel, NewHandFrequency, DoubleShootFirstLevel, RateUsLevel,
-                             FreeReward, SideAddMore}) {
+  for (const RemoteInt& k : {InterBefore, InterFirstLevel, NewHandFrequency, DoubleShootFirstLevel,
+                             RateUsLevel, FreeReward, SideAddMore}) {
     known.push_back({std::string(k.name), RemoteKey::Kind::Int, nullptr});
   }
   for (const RemoteFloat& k : {InGameVarilTime, MultiplierSpeedMultiplier, CountUpgradeIncreaseMultiplier,

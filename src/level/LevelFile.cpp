@@ -89,7 +89,8 @@ struct Checker {
         return;
       }
       if (json.size() > kMaxListEntries) {
-        Fault(where, fmt::format("{} entries, more than the {} a level may have", json.size(), kMaxListEntries));
+        Fault(where,
+              fmt::format("{} entries, more than the {} a level may have", json.size(), kMaxListEntries));
         return;
       }
       for (std::size_t i = 0; i < json.size(); ++i) {
@@ -117,7 +118,8 @@ void Check(const Json& json, std::vector<LevelFault>& faults) {
           auto found = json.find(std::string(f.key));
           if (found == json.end()) {
             lengths[f.key] = 0;
-            if (f.key == "finishPosition") checker.Fault(std::string(f.key), "missing: a level needs its finish");
+            if (f.key == "finishPosition")
+              checker.Fault(std::string(f.key), "missing: a level needs its finish");
             return;
           }
           checker.Field<Member>(*found, f.key);

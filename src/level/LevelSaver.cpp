@@ -159,7 +159,8 @@ std::optional<std::filesystem::path> LevelSaver::WriteJson(const LevelData& leve
   // overflowed to infinity is written as null, which no reader takes.
   if (std::string fault = CheckWritten(temporary); !fault.empty()) {
     std::filesystem::remove(temporary, ec);
-    Fail(error, fmt::format("the level would not read back ({}); {} is left as it was", fault, file.string()));
+    Fail(error,
+         fmt::format("the level would not read back ({}); {} is left as it was", fault, file.string()));
     return std::nullopt;
   }
   std::filesystem::rename(temporary, file, ec);

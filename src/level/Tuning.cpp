@@ -34,8 +34,8 @@ bool PricesCanBeCharged(const PriceList& prices, std::string* error) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       if ((*list)[i] >= 0) continue;
       if (error) {
-        *error = fmt::format("{}[{}]: a price of {} is below 0", list == &prices.rangePrices ? "rangePrices" : "ratePrices",
-                             i, (*list)[i]);
+        *error = fmt::format("{}[{}]: a price of {} is below 0",
+                             list == &prices.rangePrices ? "rangePrices" : "ratePrices", i, (*list)[i]);
       }
       return false;
     }

@@ -91,7 +91,7 @@ class DomBuilder final : public nlohmann::json_sax<Json> {
  private:
   struct OpenValue {
     Json* value;
-    std::string key;                                   // an object's key waiting for its value
+    std::string key;                                    // an object's key waiting for its value
     std::unordered_map<std::string, std::size_t> keys;  // an object's keys, by their index
   };
 

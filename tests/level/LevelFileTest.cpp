@@ -93,7 +93,8 @@ TEST(LevelFileTest, RefusesFilesBeyondItsBounds) {
     const char* says;
   };
   const Case cases[] = {
-      {finish + R"("doorAmount":)" + std::string(200000, '[') + std::string(200000, ']') + "}", "nested deeper"},
+      {finish + R"("doorAmount":)" + std::string(200000, '[') + std::string(200000, ']') + "}",
+       "nested deeper"},
       {manyGates, "more than the 4096"},
       {finish + R"("doorAmount":[)" + std::string(3 << 20, ' ') + "]}", "bytes, more than"},
   };
@@ -134,11 +135,14 @@ TEST(LevelFileTest, CheckFindsEveryFaultAndSaysWhere) {
       {R"({"finishPosition":{"x":0,"y":0,"z":1},"platformPositions":[{"x":0,"y":"up","z":0}],"platformScales":[{"x":1,"y":1}]})",
        {"platformPositions[0].y", "platformScales[0]"},
        "expected a number"},
-      {R"({"finishPosition":{"x":0,"y":0,"z":1},"closedDoor":[1],"DoorPositions":[]})", {"closedDoor[0]", "closedDoor"}, "expected true or false"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"closedDoor":[1],"DoorPositions":[]})",
+       {"closedDoor[0]", "closedDoor"},
+       "expected true or false"},
       {R"({"finishPosition":[0,0,0]})", {"finishPosition"}, "expected an object"},
       {"{}", {"finishPosition"}, "needs its finish"},  // a course nobody can win
       {R"({"finishPosition":{"x":0,"y":0}})", {"finishPosition"}, R"(no "z")"},
-      {R"({"finishPosition":{"x":0,"y":0,"z":1},"finishPosition":{"x":0,"y":0,"z":2}})", {"finishPosition"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"finishPosition":{"x":0,"y":0,"z":2}})",
+       {"finishPosition"},
        "given twice"},
       {R"({"finishPosition":{"x":0,"y":0,"z":1,"z":2}})", {"finishPosition.z"}, "given twice"},
       {R"({"finishPosition":{"x":0,"y":0,"z":1},"DoorPositions":[{"x":0,"y":0,"z":3.4e38}]})",
