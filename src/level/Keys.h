@@ -11,6 +11,8 @@
 // fall back to the default here; remote records to the text of their shipped resource.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,13 @@
 
 namespace facet::keys {
 
+// a + b held at the ends of int's range: a stored counter stops at its largest value instead of
+// wrapping to a negative one (a save at the top would come back as level -2147483648).
+constexpr int SaturatedSum(std::int64_t a, std::int64_t b) {
+  const std::int64_t sum = a + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+
 // A saved integer.
 struct IntKey {
   std::string_view name;
@@ -28,6 +37,8 @@ struct IntKey {
 
   int Get(const PrefsStore& prefs) const { return prefs.GetInt(name); }
   void Set(PrefsStore& prefs, int value) const { prefs.SetInt(name, value); }
+  // Adds to the stored value, saturating.
+  void Add(PrefsStore& prefs, std::int64_t delta) const { Set(prefs, SaturatedSum(Get(prefs), delta)); }
   // The value, after writing `start` when the stored value is exactly 0.
   int GetOrStart(PrefsStore& prefs) const {
     int value = Get(prefs);
