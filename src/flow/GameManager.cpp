@@ -196,7 +196,7 @@ void GameManager::NextLevel(bool fromUI) {
   if (fromUI) keys::HandRejected.Set(prefs, 1);
   if (LevelInitilazier::instance) LevelInitilazier::instance->ChooseNextLevel();
   if (UiButton* button = nextButton.get()) button->SetEnabled(false);
-  keys::Level.Set(prefs, level + 1);
+  keys::Level.Set(prefs, keys::SaturatedSum(level, 1));
   world().LoadScene(kLevelScene);
 }
 
@@ -213,7 +213,7 @@ void GameManager::OpenNewHandPopUp() {
 void GameManager::SetMultipliedMoney() {
   if (UiLabel* label = normalMoneyText.get()) label->text = FormatCoins(moneyGainedInLevel);
   if (UiLabel* label = multipliedMoneyText.get()) {
-    label->text = FormatCoins(moneyGainedInLevel * bonusMultiplier);
+    label->text = FormatCoins(keys::SaturatedSum(std::int64_t{moneyGainedInLevel} * bonusMultiplier, 0));
   }
 }
 
@@ -310,8 +310,9 @@ void GameManager::CreditPayout() {
   if (firstGone_) return;
   PrefsStore& prefs = *world().services().prefs;
   const int old = keys::Coin.Get(prefs);
-  const int gained = payoutBonus_ ? moneyGainedInLevel * bonusMultiplier : moneyGainedInLevel;
-  keys::Coin.Set(prefs, old + gained);
+  const std::int64_t gained =
+      payoutBonus_ ? std::int64_t{moneyGainedInLevel} * bonusMultiplier : std::int64_t{moneyGainedInLevel};
+  keys::Coin.Set(prefs, keys::SaturatedSum(old, gained));
   if (UiLabel* counter = coinText.get()) {
     const Ref<UiLabel> label(counter);
     world()
@@ -355,7 +356,7 @@ Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
     world().tweens().Scale(*text, kGainScale, kScreenTween);
     world().tweens().LocalMove(*text, Axis::Y, kGainRise, kGainRiseSeconds).SetRelative();
   }
-  moneyGainedInLevel += price;
+  moneyGainedInLevel = keys::SaturatedSum(moneyGainedInLevel, price);
   co_await Wait{kGainHold};
   if (GameObject* t = handle.get()) {
     if (UiLabel* l = t->GetComponent<UiLabel>()) world().tweens().To(l, l->color, Color::Clear(), kGainFade);

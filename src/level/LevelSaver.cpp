@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "combat/InGamePropeller.h"
@@ -41,6 +42,14 @@ std::vector<GameObject*> ActiveTagged(const World& scene, std::string_view tag) 
 }
 
 void Detach(GameObject& o) { o.SetParent(nullptr, /*keepWorld=*/true); }
+
+// The first fault check-level finds in a written file, or nothing.
+std::string CheckWritten(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::vector<level::LevelFault> faults = level::CheckLevelFile(text);
+  return faults.empty() ? std::string() : faults.front().Text();
+}
 
 }  // namespace
 
@@ -146,6 +155,14 @@ std::optional<std::filesystem::path> LevelSaver::WriteJson(const LevelData& leve
       Fail(error, fmt::format("cannot write {}", temporary.string()));
       return std::nullopt;
     }
+  }
+  // What was written must pass check-level before it may replace anything: a position that
+  // overflowed to infinity is written as null, which no reader takes.
+  if (std::string fault = CheckWritten(temporary); !fault.empty()) {
+    std::filesystem::remove(temporary, ec);
+    Fail(error,
+         fmt::format("the level would not read back ({}); {} is left as it was", fault, file.string()));
+    return std::nullopt;
   }
   std::filesystem::rename(temporary, file, ec);
   if (ec) {

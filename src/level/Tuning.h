@@ -105,25 +105,44 @@ struct HandPowerUpAmounts {  // indexed by "CurrentHandNumber"
 };
 FACET_RECORD(HandPowerUpAmounts, powerAddAmount, rangeAddAmount, rateAddAmount)
 
+// Bounds of a tuning record's text: a real one is a line of a few dozen numbers.
+inline constexpr JsonLimits kTuningLimits{.maxBytes = 64 * 1024, .maxDepth = 4, .maxEntries = 1024};
+
+// The record in a tuning text, or nothing with the reason in `error`.
+template <typename Record>
+std::optional<Record> ReadTuningText(std::string_view text, std::string* error) {
+  return ReadRecord<Record>(text, error, kTuningLimits);
+}
+
 // The record in `text`; an empty record, logged with `source`, when it does not parse.
 template <typename Record>
 Record ParseTuning(std::string_view text, std::string_view source) {
   std::string error;
-  if (auto record = ReadRecord<Record>(text, &error)) return *std::move(record);
+  if (auto record = ReadTuningText<Record>(text, &error)) return *std::move(record);
   log::Error("tuning {}: {}; using empty lists", source, error);
   return Record{};
 }
 
-// Reads a record key: the remote text when there is one and it parses, else `defaultText`.
+// Whether a record's numbers are ones the game can use; false with the reason in `error`.
 template <typename Record>
-Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText) {
+using TuningCheck = bool (*)(const Record&, std::string* error);
+
+// Reads a record key: the remote text when there is one, it parses and passes `check`, else
+// `defaultText`.
+template <typename Record>
+Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
+                  TuningCheck<Record> check = nullptr) {
   if (remote.Has(key)) {
     std::string error;
-    if (auto record = ReadRecord<Record>(remote.Get(key, defaultText), &error)) return *std::move(record);
+    std::optional<Record> record = ReadTuningText<Record>(remote.Get(key, defaultText), &error);
+    if (record && (!check || check(*record, &error))) return *std::move(record);
     log::Warn("remote {}: {}; using the shipped default", key, error);
   }
   return ParseTuning<Record>(defaultText, key);
 }
+
+// A price list the shop can charge: no price below 0 (a negative one would pay the player).
+bool PricesCanBeCharged(const PriceList& prices, std::string* error);
 
 // The entry at `index`, or the last entry when the index is at or past the end (a negative index
 // gives the first). An empty list gives `fallback`.

@@ -147,7 +147,7 @@ void NewHandPopUp::GiveReward() {
   PrefsStore& prefs = *w.services().prefs;
   keys::GotHand.Set(prefs, 1);
   keys::HandRejected.Set(prefs, 0);
-  keys::CurrentHandNumber.Set(prefs, keys::CurrentHandNumber.Get(prefs) + 1);
+  keys::CurrentHandNumber.Add(prefs, 1);
   w.tweens().Scale(gameObject(), 0.0f, offers::kScreenTween);
   if (UpgradeManager* shop = UpgradeManager::instance) {
     if (auto* display = shop->gameObject().GetComponent<NewHandPopUp>()) display->DisableAll();

@@ -107,7 +107,7 @@ void NewDiamondPopUp::GiveReward() {
   keys::GotNewDiamond.Set(prefs(), 1);
   PopOutGranted();
   offers::SendRewardCompleted(world(), Params().Add("New_Diamond", offers::LevelNumber(world())));
-  keys::CurrentDiamondNum.Set(prefs(), n + 1);
+  keys::CurrentDiamondNum.Set(prefs(), keys::SaturatedSum(n, 1));
   // The carried diamonds take the new shape at once.
   if (PlayerController* stack = PlayerController::instance) {
     for (const Ref<GameObject>& diamond : stack->diamondsInside) {
@@ -146,7 +146,7 @@ void NewRollerPopUp::GiveReward() {
   keys::GotRoller.Set(prefs(), 1);
   PopOutGranted();
   offers::SendRewardCompleted(world(), Params().Add("NewRoller", offers::LevelNumber(world())));
-  keys::CurrentRollerNum.Set(prefs(), n + 1);
+  keys::CurrentRollerNum.Set(prefs(), keys::SaturatedSum(n, 1));
   for (MachineObjectSetter* setter : world().FindAll<MachineObjectSetter>()) setter->SetObjects();
 }
 
@@ -179,7 +179,7 @@ void CollectablePopUp::GiveReward() {
   const int n = keys::CurrentRollerNum.Get(prefs());
   keys::GotRoller.Set(prefs(), 1);
   PopOutGranted();
-  keys::CurrentRollerNum.Set(prefs(), n + 1);
+  keys::CurrentRollerNum.Set(prefs(), keys::SaturatedSum(n, 1));
 }
 
 // ---- Machine start level --------------------------------------------------------------------
@@ -205,7 +205,7 @@ void MachineStartLevelPopUp::GiveReward() {
   offers::CloseAndDeactivate(gameObject());
   keys::GotMachine.Set(prefs(), 1);
   offers::SendRewardCompleted(world(), Params().Add("Start_Machine", offers::LevelNumber(world())));
-  keys::CurrentMachineNum.Set(prefs(), keys::CurrentMachineNum.Get(prefs()) + 1);
+  keys::CurrentMachineNum.Add(prefs(), 1);
   for (MachineScript* machine : world().FindAll<MachineScript>()) machine->SetLevel();
 }
 

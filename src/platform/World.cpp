@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/Camera.h"
 #include "platform/Input.h"
@@ -136,13 +137,11 @@ void World::DestroyTree(GameObject& object) {
   // Handles die before the memory goes, so nothing reaches a half-destroyed object.
   ObjectRegistry::Release(id);
   object.components_.clear();
-  if (object.parent_) {
-    auto& siblings = object.parent_->children_;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), &object);
-    if (it != roots_.end()) roots_.erase(it);
-  }
+  // Trees go last child first and scenes last root first, so the search from the back finds
+  // the object at once: tearing down n objects stays linear in n.
+  auto& list = object.parent_ ? object.parent_->children_ : roots_;
+  if (auto it = std::find(list.rbegin(), list.rend(), &object); it != list.rend())
+    list.erase(std::next(it).base());
   --objectCount_;
   byIndex_.erase(id.index);
   needsCompaction_ = true;

@@ -104,7 +104,7 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
   RecordSlots();
   TweenSystem& tweens = world().tweens();
   const int slots = slotCount();
-  int count = currentDiamondAmountInside + addAmounter;
+  int count = keys::SaturatedSum(currentDiamondAmountInside, addAmounter);
   if (count > slots) {
     count = slots;
   } else if (count <= 0) {
@@ -211,7 +211,7 @@ void PlayerController::SetWidth() {
 void PlayerController::CountUpgradeFromUI() {
   AddDiamond(1, nullptr, false);
   PrefsStore& prefs = *world().services().prefs;
-  keys::StartDiamondAmount.Set(prefs, keys::StartDiamondAmount.Get(prefs) + 1);
+  keys::StartDiamondAmount.Add(prefs, 1);
 }
 
 void PlayerController::PowerUpgradeFromUI() {
@@ -321,7 +321,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
       }
     }
     if (GameManager::instance) {
-      GameManager::instance->moneyGainedInLevel += 20;
+      GameManager::instance->moneyGainedInLevel =
+          keys::SaturatedSum(GameManager::instance->moneyGainedInLevel, 20);
       GameManager::instance->RefreshCoinText();
     }
   } else if (o.CompareTag("DoubleShootDoor")) {

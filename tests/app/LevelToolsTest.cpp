@@ -136,12 +136,13 @@ TEST(CheckLevelVerbTest, PrintsOkOrEachFaultWithWhereItIs) {
         R"({"platformPositions":[{"x":0,"y":0,"z":100}],)"
         R"("platformScales":[{"x":6.4,"y":1,"z":200}],"finishPosition":{"x":0,"y":0,"z":200}})");
   Write(dir / "b-syntax.json", "{\"DoorPositions\": [\n{\"x\": 1 \"y\": 2}]}");
-  Write(dir / "c-uneven.json", R"({"DoorPositions":[{"x":0,"y":0,"z":1}],"doorAmount":[1],"lockAmount":[0],)"
-                               R"("doorMoveBools":[false],"questionMarkDoor":[false],"closedDoor":[false],)"
-                               R"("doorTypes":[4],"pervaneDoor":[false],"climberDoor":[]})");
-  Write(
-      dir / "d-type.json",
-      R"({"inGameVarilPowers":[1, true],"inGameVarilPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})");
+  Write(dir / "c-uneven.json",
+        R"({"finishPosition":{"x":0,"y":0,"z":1},"DoorPositions":[{"x":0,"y":0,"z":1}],)"
+        R"("doorAmount":[1],"lockAmount":[0],)"
+        R"("doorMoveBools":[false],"questionMarkDoor":[false],"closedDoor":[false],)"
+        R"("doorTypes":[4],"pervaneDoor":[false],"climberDoor":[]})");
+  Write(dir / "d-type.json", R"({"finishPosition":{"x":0,"y":0,"z":1},"inGameVarilPowers":[1, true],)"
+                             R"("inGameVarilPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})");
   Write(dir / "notes.txt", "not a level");
 
   Result r = Facet({"check-level", dir.path().string(), (dir / "missing.json").string()});

@@ -207,6 +207,23 @@ TEST(ReplayTest, ABrokenOrForeignFileIsAMessageAndExitCodeOne) {
        R"("upgrades":false,"skill":"good"}})",
        "no mode \"maybe\""},
       {good + "]}", "cannot be loaded"},  // well formed, but no scene of that name here
+      // Counts that would replay for ever, or wrap to a negative count.
+      {R"({"format":"facet-replay-1","made_by":"play","scene":"DemoScene","seed":1,"reseed":true,)"
+       R"("remote_config":{},"progress":{},"frames":10000000000000000000,"end_hash":"x","input":[]})",
+       "\"frames\" is 10000000000000000000, more than the"},
+      {R"({"format":"facet-replay-1","made_by":"sim","scene":"MainScene","seed":1,"reseed":false,)"
+       R"("remote_config":{},"progress":{},"frames":1,"end_hash":"","input":[],)"
+       R"("sim":{"levels":18446744073709551615,"frames_per_level":9,"autoplay":true,"ads":"finished",)"
+       R"("multiplier":"never","upgrades":false,"skill":"good"}})",
+       "\"levels\" is 18446744073709551615, more than the"},
+      {R"({"format":"facet-replay-1","made_by":"play","scene":"DemoScene","seed":1,"reseed":true,"remote_config":)"
+       R"({"InterFirstLevel":)" +
+           std::string(100000, '[') + std::string(100000, ']') +
+           R"(},"progress":{},"frames":10,"end_hash":"x","input":[]})",
+       "nested deeper"},
+      {good.substr(0, good.find("\"remote_config\"")) + R"("remote_config":{"InterFirstLevel":"soon"},)" +
+           good.substr(good.find("\"progress\"")) + "]}",
+       "\"remote_config\": \"InterFirstLevel\" = soon is not an integer"},
   };
   const std::string file = (dir / "replay.json").string();
   for (const Case& c : cases) {

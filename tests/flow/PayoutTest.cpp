@@ -2,6 +2,7 @@
 // continue, the coin burst that credits "Coin" once and then advances, the gain labels and the
 // in-game barrel reward bar.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -99,6 +100,20 @@ TEST_F(PayoutTest, EachContinuePaysItsAmountOnceAndAdvances) {
     EXPECT_EQ(keys::Level.Get(prefs()), 2);
     EXPECT_EQ(keys::Coin.Get(prefs()), 100 + c.paid);
   }
+}
+
+// Counters stop at the top of their range rather than wrap: a save at the top stays there.
+TEST_F(PayoutTest, ASaveAtTheTopStaysAtTheTop) {
+  SetRemote(R"({"FreeReward": 1})");
+  keys::Coin.Set(prefs(), INT_MAX - 10);
+  keys::Level.Set(prefs(), INT_MAX);
+  WinWith(INT_MAX / 2);
+  StopArrowOn(5);
+  EXPECT_EQ(gm().multipliedMoneyText->text, std::to_string(INT_MAX) + "$");
+  Tap(Button(content::kNextRewardedButton));
+  EXPECT_GT(FramesUntilAdvance(200), 0);
+  EXPECT_EQ(keys::Coin.Get(prefs()), INT_MAX);
+  EXPECT_EQ(keys::Level.Get(prefs()), INT_MAX);
 }
 
 TEST_F(PayoutTest, TheBurstFliesFifteenToNineteenCoinsAndAdvancesAfterItsLastOne) {

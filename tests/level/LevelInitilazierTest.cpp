@@ -299,7 +299,7 @@ TEST_F(LevelInitilazierTest, DoorCoefficientIsAClampedLookupByLevelWithZeroMeani
       {3, nullptr, 3},
       {40, nullptr, 3},  // past the end: the last entry
       {1, R"({"doorCoefficients":[4,5]})", 5},
-      {1, R"({"doorCoefficients":"x"})", 1},  // does not read: the shipped default
+      {1, R"({"doorCoefficients":"x"})", 1},  // does not read: the document is refused
       {2, R"({"doorCoefficients":[]})", 2},   // empty: the shipped default
   };
   for (const Case& c : cases) {
@@ -309,7 +309,7 @@ TEST_F(LevelInitilazierTest, DoorCoefficientIsAClampedLookupByLevelWithZeroMeani
     if (c.remote) {
       Json doc = Json::object();
       doc["DoorCoefficients"] = c.remote;
-      ASSERT_TRUE(services.remoteConfig->LoadDocument(DumpJson(doc)));
+      services.remoteConfig->LoadDocument(DumpJson(doc));
     }
     EXPECT_EQ(Build({"{}"}, "", defaults).doorCoef, c.coef);
   }
@@ -334,7 +334,8 @@ TEST_F(LevelInitilazierTest, BuildsTheLevelAtTheSavedPositionOfTheRemoteOrElseTh
   Build(files, R"({"levelFunnel":[3,2,1,0]})");
   EXPECT_EQ(finishZ(), 100);
 
-  ASSERT_TRUE(services.remoteConfig->LoadDocument(R"({"LevelFunnel":"[1,0"})"));  // broken remote text
+  services.remoteConfig = std::make_unique<RemoteConfig>();
+  EXPECT_FALSE(services.remoteConfig->LoadDocument(R"({"LevelFunnel":"[1,0"})"));  // broken remote text
   EXPECT_EQ(Build(files, R"({"levelFunnel":[3,2,1,0]})").funnelList.size(), 4u);
   EXPECT_EQ(finishZ(), 300);
   EXPECT_FALSE(errors.empty());
