@@ -368,7 +368,9 @@ void BuildScreens(World& world, GameManager& gm) {
   Image(failPanel, colors::kPanel);
   Label(failPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level failed", 96);
   UiButton& retry = Button(fail, kRetryButton, {0.5f, 0.2f}, {600, 170}, {}, "Try again", colors::kRetry);
-  retry.onClick = [&world] { world.ReloadScene(); };
+  retry.onClick = [flow] {
+    if (GameManager* g = flow.get()) g->RetryLevel();
+  };
   fail.SetActive(false);
   gm.failCanvas = Ref<GameObject>(&fail);
 

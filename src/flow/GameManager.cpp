@@ -142,12 +142,50 @@ void GameManager::WinGame() {
   }
   Run(ScreenSequence(winCanvas));
   started = false;
+  end_ = End::Won;
 }
 
 void GameManager::FailGame() {
   if (!started) return;
   Run(ScreenSequence(failCanvas));
   started = false;
+  end_ = End::Failed;
+}
+
+bool GameManager::OnWinScreen() const {
+  const GameObject* screen = winCanvas.get();
+  return end_ == End::Won && !leaving_ && screen && screen->activeInHierarchy();
+}
+
+void GameManager::RetryLevel() {
+  if (end_ != End::Failed || leaving_) return;
+  leaving_ = true;
+  world().ReloadScene();
+}
+
+void GameManager::DeclineHand() {
+  if (GameObject* screen = newHandPopUp.get()) {
+    auto* offer = screen->GetComponent<NewHandPopUp>();
+    // A hand taken, or an offer already closing, is not turned down by a press during its shrink.
+    if (offer && offer->closing()) return;
+    if (offer) offer->CloseUI();
+  }
+  keys::HandRejected.Set(*world().services().prefs, 1);
+  handDeclined_ = true;
+  if (end_ == End::Failed) {
+    RetryLevel();
+  } else if (end_ == End::Won && !multiplierOpen_) {
+    // A payout already under way goes on and advances; otherwise the plain one starts.
+    if (!leaving_) NonRewardedButton();
+  }
+}
+
+void GameManager::HandRewardedWatched() {
+  if (end_ == End::Failed) {
+    RetryLevel();
+  } else if (end_ == End::Won && !multiplierOpen_ && !leaving_) {
+    NonRewardedButton();
+  }
 }
 
 Sequence GameManager::ScreenSequence(Ref<GameObject> screen) {
@@ -182,6 +220,9 @@ Sequence GameManager::ScreenSequence(Ref<GameObject> screen) {
 }
 
 void GameManager::NextLevel(bool fromUI) {
+  if (advanced_) return;
+  advanced_ = true;
+  leaving_ = true;
   Services& services = world().services();
   PrefsStore& prefs = *services.prefs;
   const RemoteConfig& remote = *services.remoteConfig;
@@ -220,14 +261,25 @@ void GameManager::SetContinueButtonsPressable(bool pressable) {
 }
 
 void GameManager::NonRewardedButton() {
-  SetContinueButtonsPressable(false);
-  MoneyExplosion(nextButton ? Ref<GameObject>(&nextButton->gameObject()) : Ref<GameObject>(), false);
+  if (multiplierOpen_ || !StartPayout(false)) return;
   if (IsHandOfferLevel()) log::Info("CanBeDivided");
 }
 
+bool GameManager::StartPayout(bool bonus) {
+  if (!OnWinScreen()) return false;
+  leaving_ = true;
+  multiplierOpen_ = false;
+  SetContinueButtonsPressable(false);
+  const Ref<UiButton>& from = bonus ? nextButtonRewarded : nextButton;
+  MoneyExplosion(from ? Ref<GameObject>(&from->gameObject()) : Ref<GameObject>(), bonus);
+  return true;
+}
+
 void GameManager::MoneyMultiplierRewarded() {
+  if (!OnWinScreen() || multiplierOpen_) return;
   if (AnimationPlayer* arrow = rewardedArrowAnimator.get()) arrow->speed = 0;
   SetContinueButtonsPressable(false);
+  multiplierOpen_ = true;
   if (AdManager::instance) {
     AdManager::instance->CallRewarded(*this, AdManager::kMultiplierReward);
   } else {
@@ -236,17 +288,22 @@ void GameManager::MoneyMultiplierRewarded() {
 }
 
 void GameManager::GiveReward() {
+  // Only the level that was won and still shows its win screen is paid: an outcome that arrives
+  // after the level was left, or in a level never won, pays nothing.
+  if (!OnWinScreen()) {
+    log::Warn("GameManager: a multiplier reward for a level no longer on its win screen is ignored");
+    return;
+  }
   GiveMultipliedMoney();
   world().services().analytics->Event("Rw_Completed", LevelNumber(),
                                       Params().Add("Claim", "X" + std::to_string(bonusMultiplier)));
 }
 
-void GameManager::GiveMultipliedMoney() {
-  MoneyExplosion(nextButtonRewarded ? Ref<GameObject>(&nextButtonRewarded->gameObject()) : Ref<GameObject>(),
-                 true);
-}
+void GameManager::GiveMultipliedMoney() { StartPayout(true); }
 
 void GameManager::RewardedFailed() {
+  if (!OnWinScreen()) return;
+  multiplierOpen_ = false;
   MultiplierRewardedFailed();
   // The arrow swings on from where it stopped.
   if (AnimationPlayer* arrow = rewardedArrowAnimator.get(); arrow && arrow->speed == 0) arrow->speed = 1;
@@ -282,7 +339,11 @@ Sequence GameManager::MoneyExplosionSequence(Ref<GameObject> instTransform) {
     co_await Wait{kCoinGap};
   }
   co_await Wait{static_cast<float>(coins) * kCoinGap + kLastCoinFlight};
-  NextLevel(false);
+  // An advertisement asked for on this screen (the hand offer's) answers this level, not the next.
+  if (AdService* ads = world().services().ads.get()) {
+    co_await WaitUntil{[ads] { return !ads->showing(); }};
+  }
+  NextLevel(handDeclined_);
 }
 
 // Out to its scatter point, then under the counter and onto it; the first to land credits.
@@ -308,6 +369,8 @@ void GameManager::CreditPayout() {
   const int old = keys::Coin.Get(prefs);
   const int gained = payoutBonus_ ? moneyGainedInLevel * bonusMultiplier : moneyGainedInLevel;
   keys::Coin.Set(prefs, old + gained);
+  ++payoutCredits_;
+  paidOut_ += gained;
   if (UiLabel* counter = coinText.get()) {
     const Ref<UiLabel> label(counter);
     world()
