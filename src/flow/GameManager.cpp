@@ -393,8 +393,14 @@ void GameManager::InstNewMoney(Vec3 instPos, int side, int price) {
 
 Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
   ObjectPooler* pooler = ObjectPooler::instance;
+  // A label that still shows is never taken again: its fade would cut the new one short.
+  auto showing = [](const GameObject& o) {
+    const auto* l = o.GetComponent<UiLabel>();
+    return o.activeInHierarchy() && o.localScale().x > 0.001f && (!l || l->color.a > 0.001f);
+  };
   GameObject* text =
-      pooler ? pooler->SpawnFromPool("GainText", gameObject().position(), Quat::Identity()) : nullptr;
+      pooler ? pooler->SpawnFreeFromPool("GainText", gameObject().position(), Quat::Identity(), showing)
+             : nullptr;
   Ref<GameObject> handle(text);
   UiLabel* label = text ? text->GetComponent<UiLabel>() : nullptr;
   if (text) {
@@ -408,7 +414,10 @@ Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
     }
     UiRect& rect = UiRect::Of(*text);
     rect.PlaceAtWorldPoint(instPos);
-    if (GameObject* canvas = inGameCanvas.get()) rect.MoveUnder(*canvas);
+    // Over the mini-game screen while it is up; on the course, over the heads-up screen.
+    GameObject* canvas = inGameCanvas.get();
+    if (!canvas || !canvas->activeInHierarchy()) canvas = hudCanvas.get();
+    if (canvas) rect.MoveUnder(*canvas);
     text->SetLocalScale(Vec3::Zero());
     world().tweens().Scale(*text, kGainScale, kScreenTween);
     world().tweens().LocalMove(*text, Axis::Y, kGainRise, kGainRiseSeconds).SetRelative();
@@ -528,7 +537,26 @@ void GameManager::CalculatePercentage(float currentAmount, int totalAmount, int 
   }
 }
 
+void GameManager::RefreshLevelMoney() {
+  UiLabel* label = levelMoneyText.get();
+  if (!label || moneyGainedInLevel == levelMoneyShown_) return;
+  const bool more = moneyGainedInLevel > levelMoneyShown_;
+  levelMoneyShown_ = moneyGainedInLevel;
+  label->text = "+" + FormatCoins(moneyGainedInLevel);
+  GameObject& o = label->gameObject();
+  o.SetActive(moneyGainedInLevel != 0);
+  if (!more || !o.activeSelf()) return;
+  // It pops with every gain.
+  TweenSystem& tweens = world().tweens();
+  tweens.Kill(o);
+  const Ref<GameObject> handle(&o);
+  tweens.Scale(o, 1.1f, 0.1f).OnComplete([handle] {
+    if (GameObject* h = handle.get()) h->world().tweens().Scale(*h, 1.0f, 0.1f);
+  });
+}
+
 void GameManager::OnUpdate() {
+  RefreshLevelMoney();
   const Input& input = world().input();
   if (input.KeyDown(Key::R)) {
     world().ReloadScene();

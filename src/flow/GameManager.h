@@ -53,8 +53,12 @@ class GameManager : public Component, public CanReward {
   // Screens.
   Ref<GameObject> startCanvas, inGameCanvas, winCanvas, failCanvas;
   // Labels.
-  Ref<UiLabel> coinText;   // the coin counter
-  Ref<UiLabel> levelText;  // "Level N"
+  Ref<UiLabel> coinText;  // the coin counter
+  // The coins this level has earned so far, under the counter (hidden while there are none); the
+  // counter itself is the saved balance, which changes only at the payout.
+  Ref<UiLabel> levelMoneyText;
+  Ref<GameObject> hudCanvas;  // where gain labels rise when the mini-game screen is not up
+  Ref<UiLabel> levelText;     // "Level N"
   Ref<UiLabel> percentageText;
   Ref<UiImage> percentageImage;
   // Win screen.
@@ -169,6 +173,7 @@ class GameManager : public Component, public CanReward {
   bool StartPayout(bool bonus);
   int LevelNumber() const;
   bool IsHandOfferLevel() const;
+  void RefreshLevelMoney();
 
   bool reviewInProgress_ = false;
   bool reviewInfo_ = false;   // the request returned review information, kept until launched
@@ -182,6 +187,7 @@ class GameManager : public Component, public CanReward {
   bool handDeclined_ = false;    // "No thanks" on the hand offer: the advance marks it
   int payoutCredits_ = 0;
   int paidOut_ = 0;
+  int levelMoneyShown_ = 0;  // the amount levelMoneyText shows
 };
 
 }  // namespace facet
