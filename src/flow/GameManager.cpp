@@ -341,7 +341,7 @@ Sequence GameManager::MoneyExplosionSequence(Ref<GameObject> instTransform) {
   co_await Wait{static_cast<float>(coins) * kCoinGap + kLastCoinFlight};
   // An advertisement asked for on this screen (the hand offer's) answers this level, not the next.
   if (AdService* ads = world().services().ads.get()) {
-    co_await WaitUntil{[ads] { return !ads->showing(); }};
+    co_await WaitUntil{[ads] { return !ads->showing() && !ads->outcomePending(); }};
   }
   NextLevel(handDeclined_);
 }

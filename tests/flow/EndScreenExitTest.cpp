@@ -105,6 +105,32 @@ TEST_F(EndScreenExitTest, AFailedLevelIsPlayedAgainFromBothWaysOutAndNeverPays) 
   }
 }
 
+TEST_F(EndScreenExitTest, AnAdvertisementAskedForDuringThePayoutAnswersTheLevelThatAsked) {
+  AdService& ads = *world.services().ads;
+  ads.settings().closeWhenDone = true;
+  SetRemote(R"({"InterBefore": 2})");
+  EndLevel(true, 50);
+  TapEnd(content::kNextButton);
+  TapOffer(content::kOfferGetButton);  // the hand, while the coins fly
+  ASSERT_TRUE(ads.showing());
+  const Ref<GameManager> asker(&gm());
+  StepSeconds(3);
+  EXPECT_TRUE(asker) << "the payout waits for the advertisement";
+  EXPECT_EQ(keys::Coin.Get(prefs()), 150);
+  StepSeconds(ads.settings().rewardedSeconds);
+  EXPECT_FALSE(asker) << "and advances once it has answered";
+  EXPECT_EQ(keys::Level.Get(prefs()), 5);
+  EXPECT_EQ(keys::CurrentHandNumber.Get(prefs()), 1);
+  int handEvents = 0;
+  for (const AnalyticsEvent& e : world.services().analyticsEvents->events()) {
+    if (e.name != "Rw_Completed") continue;
+    ++handEvents;
+    EXPECT_EQ(e.level, 4) << "the hand was taken on the level that offered it";
+  }
+  EXPECT_EQ(handEvents, 1);
+  EXPECT_EQ(keys::Coin.Get(prefs()), 150);
+}
+
 TEST_F(EndScreenExitTest, TwoWaysOutInOneFrameAdvanceOnceAndPayOnce) {
   levels = {StraightLevel(40), StraightLevel(40), StraightLevel(40), StraightLevel(40)};
   keys::Coin.Set(prefs(), 100);
