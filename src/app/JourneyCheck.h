@@ -15,8 +15,8 @@
 //   grant-looks     every grant (diamond shape, roller, hand) changes what the vehicle shows: the
 //                   granted part looks different on the next level than on the one before.
 //   gain-labels     no gain label is taken again while it still shows.
-//   way-forward     no end screen is left without a button that leads on, and every level's end
-//                   screen leads on.
+//   way-forward     no end screen is left without a button that leads on, and every level's start
+//                   and end screens lead on.
 #pragma once
 
 #include <cstdint>

@@ -721,6 +721,10 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
         if (gm->started) {
           gm->FailGame();  // the level took too long: give up, as a player would
         } else {
+          if (check) {
+            check->Stuck(world, "start screen");
+            if (breached()) return kExitFailed;
+          }
           watch.GiveUp(frames);
           world.ReloadScene();  // it never started: there is no fail screen to leave by
           break;
