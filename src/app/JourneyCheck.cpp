@@ -280,6 +280,8 @@ void JourneyCheck::CheckLooks(World& world) {
     now.roller = LookOf(FindNamed(first, "RollerModels"));
   }
   for (const Ref<GameObject>& hand : stack->handsInside) now.hand += LookOf(hand.get());
+  // A hand that vanishes is no new look: the worn variant must draw something.
+  const bool handShows = !now.hand.empty();
   now.hand += "|" + LookOf(stack->leftHand.get());
   if (lastLooks_) {
     const Looks& before = *lastLooks_;
@@ -292,10 +294,11 @@ void JourneyCheck::CheckLooks(World& world) {
                           {"roller", before.rollerNum, now.rollerNum, before.roller, now.roller},
                           {"hand", before.handNum, now.handNum, before.hand, now.hand}};
     for (const Part& p : parts) {
-      if (p.is > p.was && (p.lookIs == p.lookWas || p.lookIs.empty())) {
+      const bool nothing = p.lookIs.empty() || (p.lookIs == now.hand && !handShows);
+      if (p.is > p.was && (p.lookIs == p.lookWas || nothing)) {
         Breach("grant-looks", std::string("the ") + p.name + " went from " + std::to_string(p.was) + " to " +
                                   std::to_string(p.is) + " and the vehicle's " + p.name +
-                                  (p.lookIs.empty() ? " shows nothing" : " looks the same"));
+                                  (nothing ? " shows nothing" : " looks the same"));
       }
     }
   }

@@ -40,6 +40,7 @@ class JourneyCheckTest : public RunFixture {
  protected:
   void SetUp() override {
     levels = {StraightLevel(40), StraightLevel(40), StraightLevel(40)};
+    app::ApplyAdMode(*world.services().ads, app::AdMode::Finished);  // they close by themselves
     Load();
   }
   int Play(const app::SimOptions& options, app::Finger& finger) {
@@ -108,6 +109,21 @@ TEST_F(JourneyCheckTest, APlantedFaultIsNamedByItsInvariant) {
          label.SetLocalScale(Vec3::Zero());
          return true;
        }},
+      {"drum-models",
+       [&](World& w) {
+         if (!running(w)) return false;
+         PlayerController::instance->diamondsInside[0]->SetActive(false);  // counted, not shown
+         return true;
+       }},
+      {"grant-looks",
+       [&](World& w) {
+         GameManager* gm = GameManager::instance;
+         if (!gm || !gm->won()) return false;
+         // A hand granted that the vehicle has no model for.
+         keys::CurrentHandNumber.Set(*w.services().prefs,
+                                     static_cast<int>(PlayerController::instance->handsInside.size()));
+         return true;
+       }},
       {"way-forward",
        [&](World&) {
          GameManager* gm = GameManager::instance;
@@ -122,7 +138,7 @@ TEST_F(JourneyCheckTest, APlantedFaultIsNamedByItsInvariant) {
     SCOPED_TRACE(c.invariant);
     Load();
     PlantingFinger finger(app::AutoPlayerOptions{}, c.plant);
-    EXPECT_EQ(Play({.levels = 1, .autoplay = true, .check = true}, finger), 1);
+    EXPECT_EQ(Play({.levels = 2, .autoplay = true, .check = true}, finger), 1);
     EXPECT_NE(err.str().find(std::string("journey check: ") + c.invariant + " breached on level"),
               std::string::npos)
         << err.str();
