@@ -14,6 +14,11 @@
 // reacts late, its aim wanders, and it takes a gate at random now and then. Its own random source
 // (seeded) decides that, so the game's draws stay the game's and a seed replays the same player.
 //
+// The journey check: with an offer policy it answers every offer the way it says, with failEvery
+// it gives up every so many levels through the heads-up "Quit", and with check a JourneyCheck
+// watches the session. A level's line is written once the level was left, with what it credited
+// and the balance after it.
+//
 // Every tap and drag goes through an InputFeed, so a listener can record the run for a replay.
 #pragma once
 
