@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LevelCheck.h"
+#include "app/JourneyCheck.h"
 #include "app/Replay.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
@@ -72,6 +74,15 @@ Verbs:
     --multiplier WHEN  on the win screen take the multiplied continue: always or never
                        (default never)
     --upgrades         buy the count and power upgrades on the start screen while coins suffice
+    --offers POLICY    answer every offer, pop-up and side button, and the hand offer: take,
+                       decline or random (default: leave them be)
+    --fail-every K     give up every K-th level through the heads-up "Quit", then leave the fail
+                       screen as a player would
+    --check            the journey check: invariants over the whole session; the first breach is
+                       one line on standard error and the exit code 1
+    --check-without NAMES
+                       leave these invariants (comma-separated) out of --check: coin-balance,
+                       payout-once, level-advance, drum-models, grant-looks, gain-labels, way-forward
     --record FILE      save the run as a replay: seed, remote values, starting progress, input
     --replay FILE      play a replay again and print what the recorded run printed; every other
                        setting comes from the file (only --stats goes with it)
@@ -387,6 +398,26 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                      return mode.has_value();
                    }});
   flags.push_back(Switch("--upgrades", options.upgrades));
+  flags.push_back({"--offers", "take, decline or random", [&](std::string_view v) {
+                     auto policy = ParseOfferPolicy(v);
+                     if (policy) options.offers = *policy;
+                     return policy.has_value() && *policy != OfferPolicy::Ignore;
+                   }});
+  long long failEvery = 0;
+  flags.push_back(Whole("--fail-every", 1, failEvery));
+  flags.push_back(Switch("--check", options.check));
+  flags.push_back({"--check-without", "invariant names, comma-separated", [&](std::string_view v) {
+                     while (!v.empty()) {
+                       const std::size_t comma = v.find(',');
+                       const std::string_view name = v.substr(0, comma);
+                       if (std::find(std::begin(kInvariants), std::end(kInvariants), name) ==
+                           std::end(kInvariants))
+                         return false;
+                       options.checkWithout.emplace(name);
+                       v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+                     }
+                     return !options.checkWithout.empty();
+                   }});
   flags.push_back(Text("--record", "a file name", record));
   flags.push_back(Text("--replay", "a file name", replay));
   flags.push_back(Switch("--report", report));
@@ -441,6 +472,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
   ReplayRecorder recorder;
   int code = kExitOk;
+  options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
   if (levels > 0) {
     options.levels = levels;
     if (frames >= 0) options.framesPerLevel = frames;
@@ -449,6 +481,8 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                                         .ads = options.ads,
                                         .multiplier = options.multiplier,
                                         .upgrades = options.upgrades,
+                                        .offers = options.offers,
+                                        .failEvery = options.failEvery,
                                         .seed = seed});
     if (!record.empty()) player.SetListener(recorder.Listener());
     code = PlayLevels(world, options, player, out, err);

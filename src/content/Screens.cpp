@@ -319,6 +319,13 @@ void BuildScreens(World& world, GameManager& gm) {
   UiLabel& coinText = Label(coins, "CoinText", {1, 0.5f}, {200, 100}, {}, "0", 64);
   coinText.alignment = TextAlign::Left;
   gm.coinText = Ref<UiLabel>(&coinText);
+  // This level's earnings, under the balance: paid out on the win screen.
+  UiLabel& levelMoney = Label(coins, "LevelMoneyText", {1, 0}, {200, 60}, {0, -30}, "+0$", 48);
+  levelMoney.alignment = TextAlign::Left;
+  levelMoney.color = colors::kCoin;
+  levelMoney.gameObject().SetActive(false);
+  gm.levelMoneyText = Ref<UiLabel>(&levelMoney);
+  gm.hudCanvas = Ref<GameObject>(&hud);
   BuildProgressBar(hud);
   BuildInGameRewardBar(hud, gm);
   UiButton& giveUp = Button(hud, kGiveUpButton, {0, 1}, {150, 100}, {30, -45}, "Quit", colors::kRetry);
@@ -348,16 +355,9 @@ void BuildScreens(World& world, GameManager& gm) {
   BuildSettings(start);
   gm.startCanvas = Ref<GameObject>(&start);
 
-  // The mini-game bars: the total, then one per diamond kind with its count.
+  // The mini-game bars, one per diamond kind with its count. (No total bar: nothing in the visit
+  // fills one that the three bars do not show already.)
   GameObject& inGame = Screen(world, "InGameCanvas", 5);
-  GameObject& total = Element(inGame, "Percentage", {0.5f, 1}, {800, 60}, {0, -190});
-  Image(total, colors::kBarBack);
-  GameObject& totalFill = Element(total, "Fill", {0, 0.5f}, {800, 60});
-  UiImage& totalBar = Image(totalFill, colors::kButton);
-  totalBar.fillMethod = FillMethod::Horizontal;
-  totalBar.fillAmount = 0;
-  gm.percentageImage = Ref<UiImage>(&totalBar);
-  gm.percentageText = Ref<UiLabel>(&Label(total, "PercentageText", {0.5f, 0.5f}, {800, 60}, {}, "0%", 48));
   gm.percentagesImages.clear();
   gm.amountGivenText.clear();
   for (int kind = 0; kind < 3; ++kind) {
@@ -382,7 +382,9 @@ void BuildScreens(World& world, GameManager& gm) {
   Image(failPanel, colors::kPanel);
   Label(failPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level failed", 96);
   UiButton& retry = Button(fail, kRetryButton, {0.5f, 0.2f}, {600, 170}, {}, "Try again", colors::kRetry);
-  retry.onClick = [&world] { world.ReloadScene(); };
+  retry.onClick = [flow] {
+    if (GameManager* g = flow.get()) g->RetryLevel();
+  };
   fail.SetActive(false);
   gm.failCanvas = Ref<GameObject>(&fail);
 

@@ -34,6 +34,7 @@ namespace {
 
 constexpr float kPopSeconds = 0.2f;
 constexpr float kFinalRaySideStep = 0.45f;
+constexpr int kMoneyPickUp = 20;  // coins a money piece on the course is worth
 
 bool Started() { return GameManager::instance && GameManager::instance->started; }
 
@@ -321,8 +322,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
       }
     }
     if (GameManager::instance) {
-      GameManager::instance->moneyGainedInLevel =
-          keys::SaturatedSum(GameManager::instance->moneyGainedInLevel, 20);
+      // The coins count toward the payout and rise as a label; the balance waits for the payout.
+      GameManager::instance->InstNewMoney(o.position(), 0, kMoneyPickUp);
       GameManager::instance->RefreshCoinText();
     }
   } else if (o.CompareTag("DoubleShootDoor")) {

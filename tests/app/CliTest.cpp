@@ -117,6 +117,9 @@ TEST(CliTest, BadCommandLinesExitWithUsage) {
       {{"sim", "--ads", "sometimes"}, "--ads wants finished, skipped, failed or unavailable"},
       {{"sim", "--multiplier", "maybe"}, "--multiplier wants always or never"},
       {{"sim", "--skill", "pro"}, "--skill wants careless, average or good"},
+      {{"sim", "--offers", "always"}, "--offers wants take, decline or random"},
+      {{"sim", "--fail-every", "0"}, "--fail-every wants a whole number of 1 or more"},
+      {{"sim", "--check-without", "coin-balance,nope"}, "--check-without wants invariant names"},
       {{"sim", "--report", "--levels", "3"}, "--report does not go with --levels"},
       {{"sim", "--replay", "r.json", "--autoplay"}, "--replay does not go with --autoplay"},
   };

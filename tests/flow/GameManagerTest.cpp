@@ -201,7 +201,6 @@ TEST_F(GameManagerTest, TheMiniGameScreenComesAndGoes) {
   EXPECT_TRUE(gm().inGameCanvas->activeSelf());
   EXPECT_FLOAT_EQ(gm().inGameCanvas->localScale().x, 1);
   gm().MiniGameExitted();
-  EXPECT_EQ(gm().percentageText->text, "%0");
   StepSeconds(0.25f);
   EXPECT_FALSE(gm().inGameCanvas->activeSelf());
 }

@@ -119,6 +119,8 @@ TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
     for (std::size_t i = 0; i < d.DoorPositions.size(); ++i) {
       EXPECT_LE(std::abs(d.DoorPositions[i].x), 1.6f);  // the gate stays on the road
       EXPECT_LT(d.DoorPositions[i].z, d.finishPosition.z);
+      // A Width gate shows a number and gives nothing: a player would take it for a cheat.
+      EXPECT_NE(d.doorTypes[i], DoorType::Width) << "gate " << i;
       const char* kind[] = {"count", "width", "power"};
       used.insert(std::string(kind[static_cast<int>(d.doorTypes[i])]) + (d.doorAmount[i] < 0 ? "-" : "+"));
       if (d.lockAmount[i] > 0)
@@ -160,9 +162,9 @@ TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
   for (const char* kind :
        {"obstacle", "slow zone", "fast zone", "gate holes", "finish holes", "flattened gate"})
     EXPECT_GE(fixtureLevels[kind], 3) << kind;
-  for (const char* element : {"count+", "count-", "power+", "power-", "width+", "strong lock", "weak lock",
-                              "moving", "question", "closed", "propeller gate", "climber gate", "doubler",
-                              "multiplier", "bump", "reverse", "no-press", "barrel", "propeller"}) {
+  for (const char* element : {"count+", "count-", "power+", "power-", "strong lock", "weak lock", "moving",
+                              "question", "closed", "propeller gate", "climber gate", "doubler", "multiplier",
+                              "bump", "reverse", "no-press", "barrel", "propeller"}) {
     EXPECT_TRUE(used.count(element)) << element;
   }
   EXPECT_GE(arenas, 3);
