@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LevelCheck.h"
 #include "app/JourneyCheck.h"
+#include "app/LevelCheck.h"
 #include "app/Replay.h"
 #include "app/Shots.h"
 #include "app/Sim.h"

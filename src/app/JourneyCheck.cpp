@@ -145,7 +145,7 @@ void JourneyCheck::EndLevel(World& world, const LevelResult& r) {
   }
   if (On("level-advance")) {
     const int now = keys::Level.Get(*world.services().prefs);
-    const int expected = r.result == "won" ? level_ + 1 : level_;
+    const int expected = level_ + 1;  // won or failed, every level is left to the next
     if (now != expected) {
       Breach("level-advance", "the " + r.result + " level left \"Level\" at " + std::to_string(now) +
                                   ", not " + std::to_string(expected));
@@ -235,7 +235,7 @@ void JourneyCheck::CheckLevelNumber(World& world) {
   if (now != level_ + 1) {
     Breach("level-advance", "\"Level\" went from " + std::to_string(level_) + " to " + std::to_string(now));
   } else if (!wonHere && gm && gm->started) {
-    Breach("level-advance", "\"Level\" rose on a level that was not won");
+    Breach("level-advance", "\"Level\" rose while the level was still being played");
   }
 }
 
@@ -347,7 +347,7 @@ void JourneyCheck::CheckWayForward(World& world) {
     return;
   }
   std::vector<const GameObject*> ways;
-  for (const char* name : {content::kNextButton, content::kNextRewardedButton, content::kRetryButton}) {
+  for (const char* name : {content::kNextButton, content::kNextRewardedButton, content::kFailNextButton}) {
     if (const GameObject* b = screen->FindChild(name)) ways.push_back(b);
   }
   if (const GameObject* offer = gm->newHandPopUp.get(); Grown(offer)) {

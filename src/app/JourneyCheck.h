@@ -8,8 +8,8 @@
 //                   otherwise, and it always equals the start plus the payouts minus the purchases.
 //   payout-once     a won level credits its payout once, the course money times 1 or the arrow's
 //                   multiplier; a failed level credits nothing.
-//   level-advance   "Level" rises by exactly one when a won level is left, stays when a failed one
-//                   is played again, and never moves on a level that was not won.
+//   level-advance   "Level" rises by exactly one when a level is left, won or failed, and never
+//                   moves while a level is still being played.
 //   drum-models     once the stack has settled, the drum shows exactly as many diamond models as
 //                   the stack counts.
 //   grant-looks     every grant (diamond shape, roller, hand) changes what the vehicle shows: the

@@ -449,7 +449,7 @@ void AutoPlayer::BeforeFrame(World& world) {
     if (Shown(gm->startCanvas.get()) && BuyUpgrades(feed)) return;
     if (TapObject(feed, content::kStartButton)) return;
     if (LeaveWinScreen(feed, *gm)) return;
-    TapObject(feed, content::kRetryButton);
+    TapObject(feed, content::kFailNextButton);
     return;
   }
   if (GiveUp(feed)) return;
@@ -847,7 +847,8 @@ SkillRun PlaySkill(const ReportOptions& opts, const Skill& skill, int& levelsWan
     if (r.result == "won") run.won[r.level] = r;
   };
   std::ostringstream lines, err;
-  // A level failed is tried again; a player that cannot get on at all stops at three tries a level.
+  // A failed level leads on to the next, as the fail screen does; the loop stops at three runs a
+  // level whatever happens.
   for (int attempt = 0; keys::Level.Get(*services.prefs) <= levelsWanted && attempt < 3 * levelsWanted;
        ++attempt) {
     if (PlayLevels(world, sim, player, lines, err) != kExitOk) {

@@ -381,9 +381,9 @@ void BuildScreens(World& world, GameManager& gm) {
   GameObject& failPanel = Element(fail, "Panel", {0.5f, 0.55f}, {900, 500});
   Image(failPanel, colors::kPanel);
   Label(failPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level failed", 96);
-  UiButton& retry = Button(fail, kRetryButton, {0.5f, 0.2f}, {600, 170}, {}, "Try again", colors::kRetry);
+  UiButton& retry = Button(fail, kFailNextButton, {0.5f, 0.2f}, {600, 170}, {}, "Next level", colors::kRetry);
   retry.onClick = [flow] {
-    if (GameManager* g = flow.get()) g->RetryLevel();
+    if (GameManager* g = flow.get()) g->LeaveFailedLevel();
   };
   fail.SetActive(false);
   gm.failCanvas = Ref<GameObject>(&fail);

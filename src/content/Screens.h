@@ -35,7 +35,7 @@ inline constexpr const char* kArrowSwing = "Swing";
 inline constexpr float kArrowSwingSeconds = 2.4f;  // one sweep there and back
 inline constexpr const char* kInGameRewardBar = "InGameRewardBar";
 inline constexpr const char* kFailCanvas = "FailCanvas";
-inline constexpr const char* kRetryButton = "RetryButton";
+inline constexpr const char* kFailNextButton = "FailNextButton";
 inline constexpr const char* kGiveUpButton = "GiveUpButton";
 
 void BuildScreens(World& world, GameManager& gm);

@@ -159,10 +159,11 @@ bool GameManager::OnWinScreen() const {
   return end_ == End::Won && !leaving_ && screen && screen->activeInHierarchy();
 }
 
-void GameManager::RetryLevel() {
-  if (end_ != End::Failed || leaving_) return;
-  leaving_ = true;
-  world().ReloadScene();
+// A failed level advances as a won one does, so every way out of every end screen leads on; it
+// pays nothing, since no payout was ever started.
+void GameManager::LeaveFailedLevel() {
+  if (end_ != End::Failed) return;
+  NextLevel(false);
 }
 
 void GameManager::DeclineHand() {
@@ -175,7 +176,7 @@ void GameManager::DeclineHand() {
   keys::HandRejected.Set(*world().services().prefs, 1);
   handDeclined_ = true;
   if (end_ == End::Failed) {
-    RetryLevel();
+    LeaveFailedLevel();
   } else if (end_ == End::Won && !multiplierOpen_) {
     // A payout already under way goes on and advances; otherwise the plain one starts.
     if (!leaving_) NonRewardedButton();
@@ -184,7 +185,7 @@ void GameManager::DeclineHand() {
 
 void GameManager::HandRewardedWatched() {
   if (end_ == End::Failed) {
-    RetryLevel();
+    LeaveFailedLevel();
   } else if (end_ == End::Won && !multiplierOpen_ && !leaving_) {
     NonRewardedButton();
   }

@@ -18,10 +18,10 @@
 //
 // Leaving the end screens: a won level is left with its payout, whichever way out the player
 // takes (continue, the multiplier, the hand offer's "No thanks" or its reward), and it is paid
-// once; a failed level is played again, from the fail screen's button or from "No thanks" on the
-// hand offer over it, and never pays. The first way out taken is the only one: a second press,
-// in the same frame or during the payout, does nothing more. The next level never loads while a
-// rewarded advertisement of this one is still open, so its outcome reaches the level that asked.
+// once; a failed level is left to the next level too, from the fail screen's button or from "No
+// thanks" (or the reward) of the hand offer over it, and never pays. The first way out taken is the only one:
+// a second press, in the same frame or during the payout, does nothing more. The next level never loads while
+// a rewarded advertisement of this one is still open, so its outcome reaches the level that asked.
 #pragma once
 
 #include <string>
@@ -108,10 +108,10 @@ class GameManager : public Component, public CanReward {
   // The hand was taken: the level is left as by continue.
   void HandRewardedWatched();
   void FailGame();
-  // The fail screen's button: the same level again.
-  void RetryLevel();
+  // The fail screen's button: on to the next level, with nothing paid.
+  void LeaveFailedLevel();
   // "No thanks" on the hand offer: the hand is turned down and the end screen is left as its own
-  // button leaves it (the plain payout after a win, the same level again after a failure).
+  // button leaves it (the plain payout after a win, the next level, unpaid, after a failure).
   void DeclineHand();
   void OpenDoubleShootPopUp();
   void CloseDoubleShotPopUp();

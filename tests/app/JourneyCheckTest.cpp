@@ -70,7 +70,7 @@ TEST_F(JourneyCheckTest, AJourneyThatKeepsItsPromisesPassesWithCreditsAndBalance
     EXPECT_EQ(line["balance"], balance + line["coins"].get<int>()) << line;
     balance = line["balance"];
   }
-  EXPECT_EQ(seen[1]["level"], seen[2]["level"]) << "a failed level is played again";
+  EXPECT_EQ(seen[2]["level"].get<int>(), seen[1]["level"].get<int>() + 1) << "a failed level leads on";
 }
 
 TEST_F(JourneyCheckTest, APlantedFaultIsNamedByItsInvariant) {

@@ -1,5 +1,5 @@
 // Leaving the end screens: a won level pays its payout once whichever way the player leaves it,
-// a failed level is played again and never pays, and the level advances once.
+// a failed level is left to the next one too and never pays, and the level advances once.
 #include <vector>
 
 #include "content/OfferScreens.h"
@@ -85,22 +85,24 @@ TEST_F(EndScreenExitTest, AWonLevelPaysItsPayoutOnceWhicheverWayItIsLeft) {
   }
 }
 
-TEST_F(EndScreenExitTest, AFailedLevelIsPlayedAgainFromBothWaysOutAndNeverPays) {
-  for (const char* way : {content::kRetryButton, content::kOfferLoseButton}) {
+TEST_F(EndScreenExitTest, AFailedLevelLeadsToTheNextFromBothWaysOutAndNeverPays) {
+  SetRemote(R"({"InterBefore": 2})");  // no interstitial in the way of the next try
+  for (const char* way : {content::kFailNextButton, content::kOfferLoseButton}) {
     SCOPED_TRACE(way);
     EndLevel(false, 50);
     ASSERT_TRUE(gm().failed());
     const Ref<GameManager> failedLevel(&gm());
     gm().GiveReward();  // a stray multiplier outcome
-    if (way == content::kRetryButton) {
+    if (way == content::kFailNextButton) {
       TapEnd(way);
     } else {
       TapOffer(way);
     }
     StepSeconds(3);
-    EXPECT_FALSE(failedLevel) << "the level scene was built again";
-    EXPECT_EQ(keys::Level.Get(prefs()), 4);
+    EXPECT_FALSE(failedLevel) << "the next level's scene was built";
+    EXPECT_EQ(keys::Level.Get(prefs()), 5);
     EXPECT_EQ(keys::Coin.Get(prefs()), 100);
+    EXPECT_EQ(keys::HandRejected.Get(prefs()), way == content::kOfferLoseButton ? 1 : 0);
     EXPECT_TRUE(gm().startCanvas->activeSelf());
   }
 }
