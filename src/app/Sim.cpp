@@ -774,7 +774,7 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
       }
     }
 
-    // Leave the level by its screen: continue after a win, retry after a failure. The last level
+    // Leave the level by its screen: continue after a win, the next level after a failure. The last level
     // too, so that the saved progress goes on from the next one.
     int credited = flow ? flow->paidOut() : 0;
     for (long long guard = 0; watch.Alive() && guard < 60LL * 60; ++guard) {
