@@ -58,6 +58,8 @@ struct Loop {
   int width = 0, height = 0;  // backing store, in pixels
   double cssWidth = 1, cssHeight = 1;
   PointerState pointer;
+  gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
+  bool baking = false;
 };
 
 Loop* theLoop = nullptr;  // lives as long as the page; read by the debug hook
@@ -180,6 +182,16 @@ void Frame(void* user) {
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
+  if (loop.baking) {
+    // The font's glyphs a slice at a time: one bake at start would hold the page for a second
+    // on a slow phone before its first frame.
+    constexpr double kBakeBudgetMs = 6;
+    const double until = emscripten_get_now() + kBakeBudgetMs;
+    do {
+      loop.baking = loop.font.Step();
+    } while (loop.baking && emscripten_get_now() < until);
+    if (!loop.baking) loop.renderer.SetFont(loop.font.Finish());
+  }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
@@ -215,8 +227,9 @@ int Run(World& world, const LoopOptions& options) {
   }
   log::Info("web: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  // Baked at start from the bundled font: a missing font draws no text, the game still runs.
-  loop->renderer.SetFont(gfx::LoadFontAtlas(options.fontFile));
+  // Baked from the bundled font over the first frames (see Frame): a missing font draws no
+  // text, the game still runs.
+  loop->baking = loop->font.BeginFile(options.fontFile);
   theLoop = loop;
   FollowCanvasSize(*loop);
 
