@@ -190,7 +190,10 @@ void Frame(void* user) {
     do {
       loop.baking = loop.font.Step();
     } while (loop.baking && emscripten_get_now() < until);
-    if (!loop.baking) loop.renderer.SetFont(loop.font.Finish());
+    if (!loop.baking) {
+      loop.renderer.SetFont(loop.font.Finish());
+      log::Info("web: font baked by frame {}", loop.drawn);
+    }
   }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
@@ -220,13 +223,15 @@ int Run(World& world, const LoopOptions& options) {
   loop->world = &world;
   loop->options = options;
   loop->clock = window::FixedStepClock(world.time().fixedDelta, /*maxSteps=*/5);
+  const double start = emscripten_get_now();
   if (!MakeContext(*loop) || !loop->renderer.Init()) {
     log::Error("web: no WebGL 2 context on {}", options.canvas);
     facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
     return 1;  // the loop stays: its renderer must not reach for a context that never was
   }
-  log::Info("web: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
   // Baked from the bundled font over the first frames (see Frame): a missing font draws no
   // text, the game still runs.
   loop->baking = loop->font.BeginFile(options.fontFile);
