@@ -12,6 +12,7 @@ World& Component::world() const { return object_->world(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
+  if (object_) object_->UnsettleRoot();
   enabled_ = enabled;
   if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
 }

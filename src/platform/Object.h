@@ -113,7 +113,8 @@ class GameObject {
   bool destroyPending() const { return destroyPending_; }
   // Settled: a root that will not move or change its look again (a print pressed into the road),
   // so the renderer gathers it once instead of every frame. Moving, re-parenting, activating or
-  // deactivating it or anything under it, or adding or destroying a part, unsettles it; a change
+  // deactivating it or anything under it, switching a component, or adding or destroying a part,
+  // unsettles it; a change
   // to a material alone does not, so dress it before it settles. Only roots settle.
   void Settle();
   bool settled() const { return settled_; }
@@ -185,6 +186,7 @@ class GameObject {
 
  private:
   friend class World;
+  friend class Component;
   GameObject(World& world, ObjectId id, std::string name);
 
   void AttachComponent(std::unique_ptr<Component> component);

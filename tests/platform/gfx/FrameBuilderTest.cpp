@@ -538,6 +538,10 @@ TEST(FrameBuilderTest, WhatLeavesTheSettledStateIsDrawnAfreshAndASceneLoadStarts
   part.SetActive(true);
   EXPECT_FALSE(c.settled());
   EXPECT_EQ(drawnZ(), (std::vector<float>{12, 12, 20}));
+  // A renderer switched off on a settled root hides it.
+  a.GetComponent<MeshRenderer>()->SetEnabled(false);
+  EXPECT_FALSE(a.settled());
+  EXPECT_EQ(drawnZ(), (std::vector<float>{12, 12}));
 
   // A scene load: only what the new scene settles is in the lists, and the renderer is told to
   // upload them from the start.
