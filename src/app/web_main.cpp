@@ -49,12 +49,14 @@ int main() {
   char parameter[128] = {};
   facet_scene_parameter(parameter, sizeof parameter);
   std::string scene = *parameter ? parameter : facet::kMainScene;
+  const double buildStart = emscripten_get_now();
   world->LoadSceneNow(scene);
   if (world->sceneName() != scene) {
     facet::log::Warn("web: no scene named '{}'; loading {}", scene, facet::kMainScene);
     world->LoadSceneNow(facet::kMainScene);
   }
   services->analytics->Event("GameLaunched", 0, facet::Params().Add("Launches", launches));
-  facet::log::Info("web: scene {}, launch {}", world->sceneName(), launches);
+  facet::log::Info("web: scene {} built in {:.0f} ms, launch {}", world->sceneName(),
+                   emscripten_get_now() - buildStart, launches);
   return facet::web::Run(*world);
 }

@@ -54,51 +54,98 @@ std::vector<std::uint32_t> DefaultCodepoints() {
   return cps;
 }
 
-std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float pixelHeight,
-                                       const std::vector<std::uint32_t>& codepoints) {
-  stbtt_fontinfo info;
-  if (ttf.size() < 12 || stbtt_GetNumberOfFonts(ttf.data()) < 1 ||
-      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-    log::Error("font: the data ({} bytes) is not a TrueType font", ttf.size());
-    return std::nullopt;
-  }
-  const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-  int ascent = 0, descent = 0, lineGap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-
+struct FontBaker::Impl {
+  std::vector<std::uint8_t> ttf;  // the font info points into it
+  stbtt_fontinfo info{};
+  float scale = 0;
   FontAtlas atlas;
-  atlas.lineHeight = static_cast<float>(ascent - descent) * scale;
-  atlas.ascent = static_cast<float>(ascent) * scale;
-  atlas.spread = kPadding;
-  const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
-
   struct Bitmap {
     Glyph glyph;
     int w = 0, h = 0;
     unsigned char* pixels = nullptr;
   };
   std::vector<Bitmap> bitmaps;
-  std::vector<std::uint32_t> sorted = codepoints;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  for (std::uint32_t cp : sorted) {
-    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+  std::vector<std::uint32_t> codepoints;  // sorted, unique
+  std::size_t next = 0;
+
+  ~Impl() {
+    for (Bitmap& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
+  }
+};
+
+FontBaker::FontBaker() = default;
+FontBaker::~FontBaker() = default;
+
+bool FontBaker::Begin(std::vector<std::uint8_t> ttf, float pixelHeight,
+                      const std::vector<std::uint32_t>& codepoints) {
+  impl_ = std::make_unique<Impl>();
+  Impl& k = *impl_;
+  k.ttf = std::move(ttf);
+  if (k.ttf.size() < 12 || stbtt_GetNumberOfFonts(k.ttf.data()) < 1 ||
+      !stbtt_InitFont(&k.info, k.ttf.data(), stbtt_GetFontOffsetForIndex(k.ttf.data(), 0))) {
+    log::Error("font: the data ({} bytes) is not a TrueType font", k.ttf.size());
+    impl_.reset();
+    return false;
+  }
+  k.scale = stbtt_ScaleForPixelHeight(&k.info, pixelHeight);
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&k.info, &ascent, &descent, &lineGap);
+  k.atlas.lineHeight = static_cast<float>(ascent - descent) * k.scale;
+  k.atlas.ascent = static_cast<float>(ascent) * k.scale;
+  k.atlas.spread = kPadding;
+  k.codepoints = codepoints;
+  std::sort(k.codepoints.begin(), k.codepoints.end());
+  k.codepoints.erase(std::unique(k.codepoints.begin(), k.codepoints.end()), k.codepoints.end());
+  return true;
+}
+
+bool FontBaker::BeginFile(const std::string& path, float pixelHeight) {
+  impl_.reset();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    log::Error("font: cannot read {}; text will not be drawn", path);
+    return false;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (Begin(std::move(bytes), pixelHeight)) return true;
+  log::Error("font: {} is not a usable font; text will not be drawn", path);
+  return false;
+}
+
+bool FontBaker::Step() {
+  if (!impl_) return false;
+  Impl& k = *impl_;
+  while (k.next < k.codepoints.size()) {
+    const std::uint32_t cp = k.codepoints[k.next++];
+    const int index = stbtt_FindGlyphIndex(&k.info, static_cast<int>(cp));
     if (index == 0 && cp != 0) continue;  // the font has no such glyph
-    Bitmap b;
+    Impl::Bitmap b;
     b.glyph.codepoint = cp;
     int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-    b.glyph.advance = static_cast<float>(advance) * scale;
+    stbtt_GetGlyphHMetrics(&k.info, index, &advance, &bearing);
+    b.glyph.advance = static_cast<float>(advance) * k.scale;
     int xoff = 0, yoff = 0;
-    b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
+    const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
+    b.pixels = stbtt_GetGlyphSDF(&k.info, k.scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
     if (b.pixels) {
       b.glyph.x0 = static_cast<float>(xoff);
       b.glyph.x1 = static_cast<float>(xoff + b.w);
       b.glyph.y1 = static_cast<float>(-yoff);
       b.glyph.y0 = static_cast<float>(-(yoff + b.h));
     }
-    bitmaps.push_back(b);
+    k.bitmaps.push_back(b);
+    break;
   }
+  return k.next < k.codepoints.size();
+}
+
+std::optional<FontAtlas> FontBaker::Finish() {
+  if (!impl_) return std::nullopt;
+  while (Step()) {
+  }
+  Impl& k = *impl_;
+  FontAtlas& atlas = k.atlas;
+  auto& bitmaps = k.bitmaps;
 
   // Shelf packing, tallest first, so rows waste little.
   std::vector<std::size_t> order(bitmaps.size());
@@ -111,7 +158,7 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
   std::vector<Place> places(bitmaps.size(), {0, 0});
   int x = kGap, y = kGap, rowHeight = 0;
   for (std::size_t i : order) {
-    const Bitmap& b = bitmaps[i];
+    const Impl::Bitmap& b = bitmaps[i];
     if (!b.pixels) continue;
     if (x + b.w + kGap > kAtlasWidth) {
       x = kGap;
@@ -128,7 +175,7 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
 
   const auto W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
   for (std::size_t i = 0; i < bitmaps.size(); ++i) {
-    Bitmap& b = bitmaps[i];
+    Impl::Bitmap& b = bitmaps[i];
     if (b.pixels) {
       const Place p = places[i];
       for (int row = 0; row < b.h; ++row) {
@@ -147,24 +194,27 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
 
   for (const Glyph& a : atlas.glyphs) {
     for (const Glyph& c : atlas.glyphs) {
-      const int kern =
-          stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint), static_cast<int>(c.codepoint));
-      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * scale});
+      const int kern = stbtt_GetCodepointKernAdvance(&k.info, static_cast<int>(a.codepoint),
+                                                     static_cast<int>(c.codepoint));
+      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * k.scale});
     }
   }
-  return atlas;
+  FontAtlas out = std::move(atlas);
+  impl_.reset();
+  return out;
+}
+
+std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float pixelHeight,
+                                       const std::vector<std::uint32_t>& codepoints) {
+  FontBaker baker;
+  if (!baker.Begin({ttf.begin(), ttf.end()}, pixelHeight, codepoints)) return std::nullopt;
+  return baker.Finish();
 }
 
 std::optional<FontAtlas> LoadFontAtlas(const std::string& path, float pixelHeight) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    log::Error("font: cannot read {}; text will not be drawn", path);
-    return std::nullopt;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto atlas = BakeFontAtlas(bytes, pixelHeight);
-  if (!atlas) log::Error("font: {} is not a usable font; text will not be drawn", path);
-  return atlas;
+  FontBaker baker;
+  if (!baker.BeginFile(path, pixelHeight)) return std::nullopt;
+  return baker.Finish();
 }
 
 void DecodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {
