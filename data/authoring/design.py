@@ -280,7 +280,7 @@ LEVELS = [
     .multiplier(100).pair(118, Cnt(20, lock=18, q=True), Cnt(20, lock=6, q=True)).reverse(140, x=1.6, width=3.2)
     .single(160, Cnt(-15, moving=True)).doubler(190, L).pair(190, Cnt(18, lock=15, q=True), Cnt(8))
     .propeller(215, "left").pair(235, Cnt(-20), Cnt(30, lock=35, q=True)).single(265, Cnt(25, moving=True))
-    .toll(68, left_worse=False),
+    .toll(66, left_worse=False),
     # 15. Climber gates and the bumps between them.
     Level("Level15", 300, [100, 200])
     .pair(30, Cnt(15), Pow(2)).pair(60, Cnt(12, lock=15, climber=True), Cnt(-10)).bump(88)
