@@ -21,6 +21,7 @@
 
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
+#include "app/Live.h"
 #include "app/Replay.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
@@ -53,6 +54,9 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
+    --remote URL       fetch the remote configuration from here, in the background; the next
+                       level built takes it (default: "remote" of data/live.json; none if empty)
+    --ca-file FILE     trust the certificate authority in this PEM file too (a test server's)
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
@@ -64,6 +68,8 @@ Verbs:
     --seed S           seed of the random source (default 1)
     --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
     --config FILE      take the remote configuration from this JSON document (key -> value)
+    --remote URL       fetch the remote configuration from here before the first level (also
+                       with --report); the default and --ca-file are play's
     --levels N         levels to play, advancing as a player would, one JSON line per level;
                        --frames is then each level's budget (default 14400), after which the
                        level is given up
@@ -214,6 +220,8 @@ struct RunOptions {
   std::optional<std::uint64_t> seed;  // none: the verb's default
   std::string prefs;
   std::string config;
+  std::string remote;  // after ParseRunFlags: the flag's, else data/live.json's; empty: none
+  std::string caFile;
   std::string scene = kMainScene;
 };
 
@@ -227,7 +235,30 @@ std::vector<Flag> RunFlags(RunOptions& o) {
            }},
           Text("--prefs", "a file name", o.prefs),
           Text("--config", "a file name", o.config),
+          {"--remote", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.remote = v;
+             return RefusedAddress(v).empty();
+           }},
+          Text("--ca-file", "a file name", o.caFile),
           Text("--scene", "a scene name", o.scene)};
+}
+
+// The remote address when no flag gave one: data/live.json's. A --config document stands in for
+// the remote one, so none is fetched beside it. False (and a message) for both flags at once.
+bool TakeLiveAddress(RunOptions& o, std::string_view verb, std::ostream& err) {
+  if (!o.remote.empty() && !o.config.empty()) {
+    err << "facet " << verb << ": --remote does not go with --config\n";
+    return false;
+  }
+  if (o.remote.empty() && o.config.empty()) {
+    o.remote = ReadLiveAddresses(content::ShippedDataFolder() / "live.json").remote;
+  }
+  return true;
+}
+
+HttpOptions RemoteHttp(const RunOptions& o) {
+  return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
 }
 
 // Sim's services: all in memory, seeded; progress in a SQLite file when asked for.
@@ -239,8 +270,11 @@ std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64
 
 // Play's services: progress, the config cache and the analytics log in the data folder, unless
 // told otherwise.
-std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForDesktop({.seed = seed}));
+// With a remote address in `live`, a fresh document is fetched in the background.
+std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed,
+                                          const RunOptions& live) {
+  auto services = std::make_unique<Services>(
+      Services::ForDesktop({.remoteConfigAddress = live.remote, .caFile = live.caFile, .seed = seed}));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
   services->random->Seed(seed);  // ForDesktop reads 0 as "from the clock"; a given seed is a seed
   return services;
@@ -426,6 +460,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  if (!TakeLiveAddress(run, "sim", err)) return kExitUsage;
   // Flags that mean nothing together.
   auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
     for (const std::string& given : GivenFlags(args)) {
@@ -440,8 +475,8 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     return PlayReplay(replay, options.stats, out, err);
   }
   if (report) {
-    if (refuse("--report",
-               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
+    if (refuse("--report", {"--seed", "--config", "--remote", "--ca-file", "--frames", "--autoplay", "--ads",
+                            "--multiplier", "--upgrades"})) {
       return kExitUsage;
     }
     ReportOptions ro{.seed = run.seed.value_or(1),
@@ -453,6 +488,14 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
       err << "facet sim: cannot read " << run.config << "\n";
       return kExitFailed;
     }
+    if (!run.remote.empty()) {
+      // The candidate document as the game would take it, or no report at all.
+      RemoteConfig candidate;
+      if (!candidate.Refresh(run.remote, RemoteHttp(run), &ro.config)) {
+        err << "facet sim: --report: no usable document from " << run.remote << " (see the log above)\n";
+        return kExitFailed;
+      }
+    }
     return BalanceReport(ro, out, err);
   }
 
@@ -460,6 +503,9 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   auto services = HeadlessServices(run.prefs, seed);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  // Fetched before the first level, so the run can be repeated: a replay carries what came.
+  // A server that is down costs at most the time-out, and the shipped defaults serve.
+  if (!run.remote.empty()) services->remoteConfig->Refresh(run.remote, RemoteHttp(run), &configText);
   ApplyAdMode(*services->ads, options.ads);
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
@@ -523,6 +569,7 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  if (!TakeLiveAddress(run, "play", err)) return kExitUsage;
   if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
     // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
     err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
@@ -535,9 +582,14 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   }
 
   std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
-  auto services = DesktopServices(run.prefs, seed);
+  // A recorded session fetches before its first level, as the sim does, so the replay carries
+  // the one document it ran with; otherwise the fetch runs beside the game.
+  auto services = DesktopServices(run.prefs, seed, record.empty() ? run : RunOptions{});
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  if (!record.empty() && !run.remote.empty()) {
+    services->remoteConfig->Refresh(run.remote, RemoteHttp(run));
+  }
   if (run.config.empty() && services->remoteConfig->size() > 0) {
     ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
   }

@@ -27,7 +27,8 @@ namespace facet {
 
 struct DesktopServiceOptions {
   std::filesystem::path dataFolder;  // empty: DataFolder()
-  std::string remoteConfigAddress;   // http://...; empty: the cached copy only
+  std::string remoteConfigAddress;   // https://... (http:// on loopback); empty: the cached copy only
+  std::string caFile;                // trusted besides the system's authorities' list: empty, none
   std::uint64_t seed = 0;            // 0: from the clock
   bool sound = true;                 // false: silent, the sound device left alone
 };
@@ -78,15 +79,18 @@ struct Services {
     return services;
   }
 
-  // Reads the remote-config cache and, with an address, refreshes it (waiting at most
-  // RemoteConfig::kRefreshTimeout): call it before the first level scene.
+  // Reads the remote-config cache and, with an address, starts fetching a fresh document in the
+  // background: the first level built after it arrives takes it.
   static Services ForDesktop(const DesktopServiceOptions& options = {}) {
     const std::filesystem::path folder = options.dataFolder.empty() ? DataFolder() : options.dataFolder;
     Services services;
     services.prefs = SqlitePrefs::Open(folder / "progress.db");
     services.remoteConfig = std::make_unique<RemoteConfig>(folder / "remote-config.json");
     services.remoteConfig->LoadCache();
-    if (!options.remoteConfigAddress.empty()) services.remoteConfig->Refresh(options.remoteConfigAddress);
+    if (!options.remoteConfigAddress.empty()) {
+      services.remoteConfig->StartRefresh(
+          options.remoteConfigAddress, {.timeout = RemoteConfig::kRefreshTimeout, .caFile = options.caFile});
+    }
     std::uint64_t seed = options.seed;
     if (seed == 0) seed = static_cast<std::uint64_t>(AnalyticsService::WallClockMs());
     services.random = std::make_unique<Random>(seed);
