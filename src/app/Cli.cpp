@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "content/MainScene.h"
 #include "content/Resources.h"
 #include "flow/GameManager.h"
+#include "flow/Settings.h"
 #include "level/AuthoringScene.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
@@ -56,6 +58,8 @@ Verbs:
     --config FILE      take the remote configuration from this JSON document
     --remote URL       fetch the remote configuration from here, in the background; the next
                        level built takes it (default: "remote" of data/live.json; none if empty)
+    --analytics URL    send analytics events to this collector (default: "analytics" of
+                       data/live.json; none if empty: they go to analytics.jsonl)
     --ca-file FILE     trust the certificate authority in this PEM file too (a test server's)
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
@@ -70,6 +74,8 @@ Verbs:
     --config FILE      take the remote configuration from this JSON document (key -> value)
     --remote URL       fetch the remote configuration from here before the first level (also
                        with --report); the default and --ca-file are play's
+    --analytics URL    queue the run's events and send them to this collector before exiting
+                       (at most 5 s); never from data/live.json
     --levels N         levels to play, advancing as a player would, one JSON line per level;
                        --frames is then each level's budget (default 14400), after which the
                        level is given up
@@ -220,7 +226,8 @@ struct RunOptions {
   std::optional<std::uint64_t> seed;  // none: the verb's default
   std::string prefs;
   std::string config;
-  std::string remote;  // after ParseRunFlags: the flag's, else data/live.json's; empty: none
+  std::string remote;     // after ParseRunFlags: the flag's, else data/live.json's; empty: none
+  std::string analytics;  // the collector: the flag's (and for play, else data/live.json's)
   std::string caFile;
   std::string scene = kMainScene;
 };
@@ -240,6 +247,11 @@ std::vector<Flag> RunFlags(RunOptions& o) {
              o.remote = v;
              return RefusedAddress(v).empty();
            }},
+          {"--analytics", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.analytics = v;
+             return RefusedAddress(v).empty();
+           }},
           Text("--ca-file", "a file name", o.caFile),
           Text("--scene", "a scene name", o.scene)};
 }
@@ -251,11 +263,35 @@ bool TakeLiveAddress(RunOptions& o, std::string_view verb, std::ostream& err) {
     err << "facet " << verb << ": --remote does not go with --config\n";
     return false;
   }
-  if (o.remote.empty() && o.config.empty()) {
-    o.remote = ReadLiveAddresses(content::ShippedDataFolder() / "live.json").remote;
+  // The sim's events are made up: they go to a collector only when its flag names one.
+  const bool play = verb == "play";
+  if ((o.remote.empty() && o.config.empty()) || (play && o.analytics.empty())) {
+    const LiveAddresses live = ReadLiveAddresses(content::ShippedDataFolder() / "live.json");
+    if (o.remote.empty() && o.config.empty()) o.remote = live.remote;
+    if (play && o.analytics.empty()) o.analytics = live.analytics;
   }
   return true;
 }
+
+// The sim's events, with a collector: queued in the data folder (apart from the window's) and
+// sent when the run ends.
+AnalyticsQueue* UseCollector(Services& services, const RunOptions& o) {
+  if (o.analytics.empty()) return nullptr;
+  AnalyticsQueueOptions options{.collector = o.analytics, .background = false};
+  options.http.caFile = o.caFile;
+  std::unique_ptr<AnalyticsQueue> queue =
+      AnalyticsQueue::Open(DataFolder() / "sim-analytics-queue.db", options);
+  AnalyticsQueue* view = queue.get();
+  if (queue) {
+    services.analytics = std::make_unique<AnalyticsService>(std::move(queue), services.analytics->session(),
+                                                            [] { return Services::kTestTimeMs; });
+    // From the first event on: the settings panel applies it again when it comes.
+    services.analytics->SetEnabled(settings::AnalyticsConsent(*services.prefs));
+  }
+  return view;
+}
+
+constexpr std::chrono::milliseconds kSimFlushTimeout{5000};
 
 HttpOptions RemoteHttp(const RunOptions& o) {
   return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
@@ -273,9 +309,13 @@ std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64
 // With a remote address in `live`, a fresh document is fetched in the background.
 std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed,
                                           const RunOptions& live) {
-  auto services = std::make_unique<Services>(
-      Services::ForDesktop({.remoteConfigAddress = live.remote, .caFile = live.caFile, .seed = seed}));
+  auto services = std::make_unique<Services>(Services::ForDesktop({.remoteConfigAddress = live.remote,
+                                                                   .analyticsAddress = live.analytics,
+                                                                   .caFile = live.caFile,
+                                                                   .seed = seed}));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
+  // Before the first event: no event is kept or sent without the player's consent.
+  services->analytics->SetEnabled(settings::AnalyticsConsent(*services->prefs));
   services->random->Seed(seed);  // ForDesktop reads 0 as "from the clock"; a given seed is a seed
   return services;
 }
@@ -506,6 +546,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   // Fetched before the first level, so the run can be repeated: a replay carries what came.
   // A server that is down costs at most the time-out, and the shipped defaults serve.
   if (!run.remote.empty()) services->remoteConfig->Refresh(run.remote, RemoteHttp(run), &configText);
+  AnalyticsQueue* collector = UseCollector(*services, run);
   ApplyAdMode(*services->ads, options.ads);
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
@@ -542,6 +583,9 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     summary["objects"] = world.objectCount();
     summary["hash"] = StateHash(world);
     out << summary.dump() << "\n" << std::flush;
+  }
+  if (collector && !collector->Flush(kSimFlushTimeout)) {
+    log::Warn("sim: {} events stay queued for the next run", collector->Queued());
   }
   if (!record.empty()) {
     recording.sim = options;
@@ -584,7 +628,9 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
   // A recorded session fetches before its first level, as the sim does, so the replay carries
   // the one document it ran with; otherwise the fetch runs beside the game.
-  auto services = DesktopServices(run.prefs, seed, record.empty() ? run : RunOptions{});
+  RunOptions live = run;
+  if (!record.empty()) live.remote.clear();
+  auto services = DesktopServices(run.prefs, seed, live);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
   if (!record.empty() && !run.remote.empty()) {
