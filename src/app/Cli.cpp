@@ -111,6 +111,7 @@ Verbs:
                        beside each; prints "ok" or each fault, and warnings of layouts that do
                        not play (a gate in a no-press area, overlapping fixtures, ...)
     --strict           warnings count as faults
+  remote-keys          the keys a remote document may tune, each with the type it takes
   --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
                        errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
@@ -387,6 +388,21 @@ bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const Worl
 }
 
 // ---- Verbs -------------------------------------------------------------------------------
+
+// facet remote-keys: the keys a remote document may tune, with the type each takes.
+int RemoteKeys(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) {
+    err << "facet remote-keys: takes no arguments\n";
+    return kExitUsage;
+  }
+  for (const RemoteKey& key : keys::KnownRemoteKeys()) {
+    const char* type = key.kind == RemoteKey::Kind::Int     ? "a whole number"
+                       : key.kind == RemoteKey::Kind::Float ? "a number"
+                                                            : "a record: an object, or a text holding one";
+    out << key.name << "  " << type << "\n";
+  }
+  return kExitOk;
+}
 
 // facet sim --replay FILE: the recorded run again, from its own settings.
 int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostream& err) {
@@ -850,6 +866,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (verb == "play") return Play(rest, err, play);
   if (verb == "export-level") return ExportLevel(rest, out, err);
   if (verb == "check-level") return CheckLevel(rest, out, err);
+  if (verb == "remote-keys") return RemoteKeys(rest, out, err);
   err << "facet: unknown verb '" << verb << "'\n\n" << kUsage;
   return kExitUsage;
 }

@@ -148,6 +148,11 @@ TEST(LiveFetchTest, TheSimFetchesFirstAndItsReplayCarriesTheDocument) {
       {{"sim", "--report", "--remote", server.Address("fail"), "--ca-file", server.caFile()}, 1},
   };
   for (const Case& c : refused) EXPECT_EQ(testing::Facet(c.args).code, c.code) << c.args[2];
+
+  // The operator's list of what a document may tune.
+  testing::CliResult keys = testing::Facet({"remote-keys"});
+  EXPECT_EQ(keys.code, 0);
+  EXPECT_NE(keys.out.find("FinalVarilPowers  a record"), std::string::npos) << keys.out;
 }
 
 }  // namespace
