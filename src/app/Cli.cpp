@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
+#include "app/Live.h"
 #include "app/Replay.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
@@ -29,6 +31,7 @@
 #include "content/MainScene.h"
 #include "content/Resources.h"
 #include "flow/GameManager.h"
+#include "flow/Settings.h"
 #include "level/AuthoringScene.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
@@ -53,6 +56,11 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
+    --remote URL       fetch the remote configuration from here, in the background; the next
+                       level built takes it (default: "remote" of data/live.json; none if empty)
+    --analytics URL    send analytics events to this collector (default: "analytics" of
+                       data/live.json; none if empty: they go to analytics.jsonl)
+    --ca-file FILE     trust the certificate authority in this PEM file too (a test server's)
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
@@ -64,6 +72,10 @@ Verbs:
     --seed S           seed of the random source (default 1)
     --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
     --config FILE      take the remote configuration from this JSON document (key -> value)
+    --remote URL       fetch the remote configuration from here before the first level (also
+                       with --report); the default and --ca-file are play's
+    --analytics URL    queue the run's events and send them to this collector before exiting
+                       (at most 5 s); never from data/live.json
     --levels N         levels to play, advancing as a player would, one JSON line per level;
                        --frames is then each level's budget (default 14400), after which the
                        level is given up
@@ -99,6 +111,7 @@ Verbs:
                        beside each; prints "ok" or each fault, and warnings of layouts that do
                        not play (a gate in a no-press area, overlapping fixtures, ...)
     --strict           warnings count as faults
+  remote-keys          the keys a remote document may tune, each with the type it takes
   --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
                        errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
@@ -214,6 +227,9 @@ struct RunOptions {
   std::optional<std::uint64_t> seed;  // none: the verb's default
   std::string prefs;
   std::string config;
+  std::string remote;     // after ParseRunFlags: the flag's, else data/live.json's; empty: none
+  std::string analytics;  // the collector: the flag's (and for play, else data/live.json's)
+  std::string caFile;
   std::string scene = kMainScene;
 };
 
@@ -227,7 +243,59 @@ std::vector<Flag> RunFlags(RunOptions& o) {
            }},
           Text("--prefs", "a file name", o.prefs),
           Text("--config", "a file name", o.config),
+          {"--remote", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.remote = v;
+             return RefusedAddress(v).empty();
+           }},
+          {"--analytics", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.analytics = v;
+             return RefusedAddress(v).empty();
+           }},
+          Text("--ca-file", "a file name", o.caFile),
           Text("--scene", "a scene name", o.scene)};
+}
+
+// The remote address when no flag gave one: data/live.json's. A --config document stands in for
+// the remote one, so none is fetched beside it. False (and a message) for both flags at once.
+bool TakeLiveAddress(RunOptions& o, std::string_view verb, std::ostream& err) {
+  if (!o.remote.empty() && !o.config.empty()) {
+    err << "facet " << verb << ": --remote does not go with --config\n";
+    return false;
+  }
+  // The sim's events are made up: they go to a collector only when its flag names one.
+  const bool play = verb == "play";
+  if ((o.remote.empty() && o.config.empty()) || (play && o.analytics.empty())) {
+    const LiveAddresses live = ReadLiveAddresses(content::ShippedDataFolder() / "live.json");
+    if (o.remote.empty() && o.config.empty()) o.remote = live.remote;
+    if (play && o.analytics.empty()) o.analytics = live.analytics;
+  }
+  return true;
+}
+
+// The sim's events, with a collector: queued in the data folder (apart from the window's) and
+// sent when the run ends.
+AnalyticsQueue* UseCollector(Services& services, const RunOptions& o) {
+  if (o.analytics.empty()) return nullptr;
+  AnalyticsQueueOptions options{.collector = o.analytics, .background = false};
+  options.http.caFile = o.caFile;
+  std::unique_ptr<AnalyticsQueue> queue =
+      AnalyticsQueue::Open(DataFolder() / "sim-analytics-queue.db", options);
+  AnalyticsQueue* view = queue.get();
+  if (queue) {
+    services.analytics = std::make_unique<AnalyticsService>(std::move(queue), services.analytics->session(),
+                                                            [] { return Services::kTestTimeMs; });
+    // From the first event on: the settings panel applies it again when it comes.
+    services.analytics->SetEnabled(settings::AnalyticsConsent(*services.prefs));
+  }
+  return view;
+}
+
+constexpr std::chrono::milliseconds kSimFlushTimeout{5000};
+
+HttpOptions RemoteHttp(const RunOptions& o) {
+  return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
 }
 
 // Sim's services: all in memory, seeded; progress in a SQLite file when asked for.
@@ -239,9 +307,16 @@ std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64
 
 // Play's services: progress, the config cache and the analytics log in the data folder, unless
 // told otherwise.
-std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForDesktop({.seed = seed}));
+// With a remote address in `live`, a fresh document is fetched in the background.
+std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed,
+                                          const RunOptions& live) {
+  auto services = std::make_unique<Services>(Services::ForDesktop({.remoteConfigAddress = live.remote,
+                                                                   .analyticsAddress = live.analytics,
+                                                                   .caFile = live.caFile,
+                                                                   .seed = seed}));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
+  // Before the first event: no event is kept or sent without the player's consent.
+  services->analytics->SetEnabled(settings::AnalyticsConsent(*services->prefs));
   services->random->Seed(seed);  // ForDesktop reads 0 as "from the clock"; a given seed is a seed
   return services;
 }
@@ -313,6 +388,21 @@ bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const Worl
 }
 
 // ---- Verbs -------------------------------------------------------------------------------
+
+// facet remote-keys: the keys a remote document may tune, with the type each takes.
+int RemoteKeys(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) {
+    err << "facet remote-keys: takes no arguments\n";
+    return kExitUsage;
+  }
+  for (const RemoteKey& key : keys::KnownRemoteKeys()) {
+    const char* type = key.kind == RemoteKey::Kind::Int     ? "a whole number"
+                       : key.kind == RemoteKey::Kind::Float ? "a number"
+                                                            : "a record: an object, or a text holding one";
+    out << key.name << "  " << type << "\n";
+  }
+  return kExitOk;
+}
 
 // facet sim --replay FILE: the recorded run again, from its own settings.
 int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostream& err) {
@@ -426,6 +516,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  if (!TakeLiveAddress(run, "sim", err)) return kExitUsage;
   // Flags that mean nothing together.
   auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
     for (const std::string& given : GivenFlags(args)) {
@@ -440,8 +531,8 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     return PlayReplay(replay, options.stats, out, err);
   }
   if (report) {
-    if (refuse("--report",
-               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
+    if (refuse("--report", {"--seed", "--config", "--remote", "--ca-file", "--frames", "--autoplay", "--ads",
+                            "--multiplier", "--upgrades"})) {
       return kExitUsage;
     }
     ReportOptions ro{.seed = run.seed.value_or(1),
@@ -453,6 +544,14 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
       err << "facet sim: cannot read " << run.config << "\n";
       return kExitFailed;
     }
+    if (!run.remote.empty()) {
+      // The candidate document as the game would take it, or no report at all.
+      RemoteConfig candidate;
+      if (!candidate.Refresh(run.remote, RemoteHttp(run), &ro.config)) {
+        err << "facet sim: --report: no usable document from " << run.remote << " (see the log above)\n";
+        return kExitFailed;
+      }
+    }
     return BalanceReport(ro, out, err);
   }
 
@@ -460,6 +559,10 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   auto services = HeadlessServices(run.prefs, seed);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  // Fetched before the first level, so the run can be repeated: a replay carries what came.
+  // A server that is down costs at most the time-out, and the shipped defaults serve.
+  if (!run.remote.empty()) services->remoteConfig->Refresh(run.remote, RemoteHttp(run), &configText);
+  AnalyticsQueue* collector = UseCollector(*services, run);
   ApplyAdMode(*services->ads, options.ads);
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
@@ -497,6 +600,9 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
     summary["hash"] = StateHash(world);
     out << summary.dump() << "\n" << std::flush;
   }
+  if (collector && !collector->Flush(kSimFlushTimeout)) {
+    log::Warn("sim: {} events stay queued for the next run", collector->Queued());
+  }
   if (!record.empty()) {
     recording.sim = options;
     if (!SaveRecording(recording, recorder, world, record, "sim", err)) return kExitFailed;
@@ -523,6 +629,7 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  if (!TakeLiveAddress(run, "play", err)) return kExitUsage;
   if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
     // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
     err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
@@ -535,9 +642,16 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   }
 
   std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
-  auto services = DesktopServices(run.prefs, seed);
+  // A recorded session fetches before its first level, as the sim does, so the replay carries
+  // the one document it ran with; otherwise the fetch runs beside the game.
+  RunOptions live = run;
+  if (!record.empty()) live.remote.clear();
+  auto services = DesktopServices(run.prefs, seed, live);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  if (!record.empty() && !run.remote.empty()) {
+    services->remoteConfig->Refresh(run.remote, RemoteHttp(run));
+  }
   if (run.config.empty() && services->remoteConfig->size() > 0) {
     ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
   }
@@ -752,6 +866,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (verb == "play") return Play(rest, err, play);
   if (verb == "export-level") return ExportLevel(rest, out, err);
   if (verb == "check-level") return CheckLevel(rest, out, err);
+  if (verb == "remote-keys") return RemoteKeys(rest, out, err);
   err << "facet: unknown verb '" << verb << "'\n\n" << kUsage;
   return kExitUsage;
 }
