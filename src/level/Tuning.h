@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Records.h"
+#include "platform/RecordFields.h"
 #include "platform/services/RemoteConfig.h"
 
 namespace facet {
@@ -106,24 +105,13 @@ struct HandPowerUpAmounts {  // indexed by "CurrentHandNumber"
 FACET_RECORD(HandPowerUpAmounts, powerAddAmount, rangeAddAmount, rateAddAmount)
 
 // The record in `text`; an empty record, logged with `source`, when it does not parse.
+// Defined in Tuning.cpp for each record above, so the JSON reader stays out of this header.
 template <typename Record>
-Record ParseTuning(std::string_view text, std::string_view source) {
-  std::string error;
-  if (auto record = ReadRecord<Record>(text, &error)) return *std::move(record);
-  log::Error("tuning {}: {}; using empty lists", source, error);
-  return Record{};
-}
+Record ParseTuning(std::string_view text, std::string_view source);
 
 // Reads a record key: the remote text when there is one and it parses, else `defaultText`.
 template <typename Record>
-Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText) {
-  if (remote.Has(key)) {
-    std::string error;
-    if (auto record = ReadRecord<Record>(remote.Get(key, defaultText), &error)) return *std::move(record);
-    log::Warn("remote {}: {}; using the shipped default", key, error);
-  }
-  return ParseTuning<Record>(defaultText, key);
-}
+Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText);
 
 // The entry at `index`, or the last entry when the index is at or past the end (a negative index
 // gives the first). An empty list gives `fallback`.

@@ -8,6 +8,7 @@
 #include "level/LevelFile.h"
 #include "level/LevelInitilazier.h"
 #include "platform/Log.h"
+#include "platform/Records.h"
 #include "platform/services/Services.h"
 
 namespace facet {
