@@ -23,6 +23,109 @@ int NextPowerOfTwo(int v) {
   return p;
 }
 
+// One glyph's distance field as stb_truetype draws it (no pixels for a blank glyph: a space).
+struct GlyphField {
+  Glyph glyph;
+  int w = 0, h = 0;
+  unsigned char* pixels = nullptr;  // stb's, freed once copied into the atlas
+};
+
+// The distance field of every codepoint the font has, in codepoint order, once each.
+std::vector<GlyphField> DrawFields(const stbtt_fontinfo& info, float scale,
+                                   const std::vector<std::uint32_t>& codepoints) {
+  const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
+  std::vector<GlyphField> fields;
+  std::vector<std::uint32_t> sorted = codepoints;
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  for (std::uint32_t cp : sorted) {
+    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+    if (index == 0 && cp != 0) continue;  // the font has no such glyph
+    GlyphField b;
+    b.glyph.codepoint = cp;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
+    b.glyph.advance = static_cast<float>(advance) * scale;
+    int xoff = 0, yoff = 0;
+    b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
+    if (b.pixels) {
+      b.glyph.x0 = static_cast<float>(xoff);
+      b.glyph.x1 = static_cast<float>(xoff + b.w);
+      b.glyph.y1 = static_cast<float>(-yoff);
+      b.glyph.y0 = static_cast<float>(-(yoff + b.h));
+    }
+    fields.push_back(b);
+  }
+  return fields;
+}
+
+struct Place {
+  int x, y;
+};
+struct Packing {
+  std::vector<Place> places;  // of each field, top left, in texels
+  int height = 0;             // texels used, the last gap included
+};
+
+// Shelf packing into rows of the atlas's width, tallest first, so rows waste little.
+Packing PackShelves(const std::vector<GlyphField>& fields) {
+  std::vector<std::size_t> order(fields.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return fields[a].h > fields[b].h; });
+  Packing packing;
+  packing.places.assign(fields.size(), {0, 0});
+  int x = kGap, y = kGap, rowHeight = 0;
+  for (std::size_t i : order) {
+    const GlyphField& b = fields[i];
+    if (!b.pixels) continue;
+    if (x + b.w + kGap > kAtlasWidth) {
+      x = kGap;
+      y += rowHeight + kGap;
+      rowHeight = 0;
+    }
+    packing.places[i] = {x, y};
+    x += b.w + kGap;
+    rowHeight = std::max(rowHeight, b.h);
+  }
+  packing.height = y + rowHeight + kGap;
+  return packing;
+}
+
+// Copies each field to its place, gives its glyph the texture corners and adds the glyph, in
+// codepoint order; frees stb's pixels.
+void CopyFields(std::vector<GlyphField>& fields, const std::vector<Place>& places, FontAtlas& atlas) {
+  const auto W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    GlyphField& b = fields[i];
+    if (b.pixels) {
+      const Place p = places[i];
+      for (int row = 0; row < b.h; ++row) {
+        std::memcpy(&atlas.pixels[static_cast<std::size_t>((p.y + row) * atlas.width + p.x)],
+                    b.pixels + static_cast<std::ptrdiff_t>(row) * b.w, static_cast<std::size_t>(b.w));
+      }
+      b.glyph.u0 = static_cast<float>(p.x) / W;
+      b.glyph.u1 = static_cast<float>(p.x + b.w) / W;
+      b.glyph.v1 = static_cast<float>(p.y) / H;  // the bitmap's top row is the quad's top
+      b.glyph.v0 = static_cast<float>(p.y + b.h) / H;
+      stbtt_FreeSDF(b.pixels, nullptr);
+      b.pixels = nullptr;
+    }
+    atlas.glyphs.push_back(b.glyph);
+  }
+}
+
+// The font's kerning of every pair of baked glyphs that has one, sorted as the glyphs are.
+void AddKerning(const stbtt_fontinfo& info, float scale, FontAtlas& atlas) {
+  for (const Glyph& a : atlas.glyphs) {
+    for (const Glyph& c : atlas.glyphs) {
+      const int kern =
+          stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint), static_cast<int>(c.codepoint));
+      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * scale});
+    }
+  }
+}
+
 }  // namespace
 
 const Glyph* FontAtlas::Find(std::uint32_t codepoint) const {
@@ -70,88 +173,14 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
   atlas.lineHeight = static_cast<float>(ascent - descent) * scale;
   atlas.ascent = static_cast<float>(ascent) * scale;
   atlas.spread = kPadding;
-  const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
 
-  struct Bitmap {
-    Glyph glyph;
-    int w = 0, h = 0;
-    unsigned char* pixels = nullptr;
-  };
-  std::vector<Bitmap> bitmaps;
-  std::vector<std::uint32_t> sorted = codepoints;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  for (std::uint32_t cp : sorted) {
-    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-    if (index == 0 && cp != 0) continue;  // the font has no such glyph
-    Bitmap b;
-    b.glyph.codepoint = cp;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-    b.glyph.advance = static_cast<float>(advance) * scale;
-    int xoff = 0, yoff = 0;
-    b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
-    if (b.pixels) {
-      b.glyph.x0 = static_cast<float>(xoff);
-      b.glyph.x1 = static_cast<float>(xoff + b.w);
-      b.glyph.y1 = static_cast<float>(-yoff);
-      b.glyph.y0 = static_cast<float>(-(yoff + b.h));
-    }
-    bitmaps.push_back(b);
-  }
-
-  // Shelf packing, tallest first, so rows waste little.
-  std::vector<std::size_t> order(bitmaps.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return bitmaps[a].h > bitmaps[b].h; });
-  struct Place {
-    int x, y;
-  };
-  std::vector<Place> places(bitmaps.size(), {0, 0});
-  int x = kGap, y = kGap, rowHeight = 0;
-  for (std::size_t i : order) {
-    const Bitmap& b = bitmaps[i];
-    if (!b.pixels) continue;
-    if (x + b.w + kGap > kAtlasWidth) {
-      x = kGap;
-      y += rowHeight + kGap;
-      rowHeight = 0;
-    }
-    places[i] = {x, y};
-    x += b.w + kGap;
-    rowHeight = std::max(rowHeight, b.h);
-  }
+  std::vector<GlyphField> fields = DrawFields(info, scale, codepoints);
+  Packing packing = PackShelves(fields);
   atlas.width = kAtlasWidth;
-  atlas.height = NextPowerOfTwo(y + rowHeight + kGap);
+  atlas.height = NextPowerOfTwo(packing.height);
   atlas.pixels.assign(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height), 0);
-
-  const auto W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
-  for (std::size_t i = 0; i < bitmaps.size(); ++i) {
-    Bitmap& b = bitmaps[i];
-    if (b.pixels) {
-      const Place p = places[i];
-      for (int row = 0; row < b.h; ++row) {
-        std::memcpy(&atlas.pixels[static_cast<std::size_t>((p.y + row) * atlas.width + p.x)],
-                    b.pixels + static_cast<std::ptrdiff_t>(row) * b.w, static_cast<std::size_t>(b.w));
-      }
-      b.glyph.u0 = static_cast<float>(p.x) / W;
-      b.glyph.u1 = static_cast<float>(p.x + b.w) / W;
-      b.glyph.v1 = static_cast<float>(p.y) / H;  // the bitmap's top row is the quad's top
-      b.glyph.v0 = static_cast<float>(p.y + b.h) / H;
-      stbtt_FreeSDF(b.pixels, nullptr);
-      b.pixels = nullptr;
-    }
-    atlas.glyphs.push_back(b.glyph);
-  }
-
-  for (const Glyph& a : atlas.glyphs) {
-    for (const Glyph& c : atlas.glyphs) {
-      const int kern =
-          stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint), static_cast<int>(c.codepoint));
-      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * scale});
-    }
-  }
+  CopyFields(fields, packing.places, atlas);
+  AddKerning(info, scale, atlas);
   return atlas;
 }
 
