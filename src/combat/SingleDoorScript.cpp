@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "combat/IncreaserPrefab.h"
+#include "course/LevelInitilazier.h"
 #include "level/Keys.h"
-#include "level/LevelInitilazier.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "platform/TextFormat.h"

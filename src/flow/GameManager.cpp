@@ -4,9 +4,9 @@
 #include <string>
 
 #include "combat/ObjectPooler.h"
+#include "course/LevelInitilazier.h"
 #include "flow/AdManager.h"
 #include "level/Keys.h"
-#include "level/LevelInitilazier.h"
 #include "meta/BoostOffers.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"

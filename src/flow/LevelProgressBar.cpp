@@ -1,7 +1,7 @@
 #include "flow/LevelProgressBar.h"
 
+#include "course/LevelInitilazier.h"
 #include "flow/GameManager.h"
-#include "level/LevelInitilazier.h"
 #include "platform/Math.h"
 #include "platform/ui/UiImage.h"
 #include "runner/PlayerMovement.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "combat/SingleDoorScript.h"
+#include "course/LevelInitilazier.h"
 #include "finish/SingleVaril.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
-#include "level/LevelInitilazier.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 #include "platform/services/Services.h"

@@ -1,4 +1,4 @@
-#include "level/LevelSaver.h"
+#include "course/LevelSaver.h"
 
 #include <fmt/format.h>
 

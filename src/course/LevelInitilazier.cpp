@@ -1,11 +1,11 @@
-#include "level/LevelInitilazier.h"
+#include "course/LevelInitilazier.h"
 
 #include <string>
 
 #include "combat/SingleDoorScript.h"
+#include "course/LevelChoice.h"
 #include "finish/SingleVaril.h"
 #include "level/Keys.h"
-#include "level/LevelChoice.h"
 #include "level/LevelFile.h"
 #include "platform/Log.h"
 #include "platform/services/Services.h"
