@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "combat/IncreaserPrefab.h"
-#include "course/LevelInitilazier.h"
 #include "level/Keys.h"
+#include "level/LevelInPlay.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "platform/TextFormat.h"
@@ -62,7 +62,7 @@ void SingleDoorScript::OnStart() {
                  static_cast<float>(keys::CountLevel.Get(*services.prefs));
     lockPower += keys::PowerUpgradeIncreaseMultiplier.Get(remote) *
                  static_cast<float>(keys::PowerLevel.Get(*services.prefs));
-    if (!climberDoor && LevelInitilazier::instance) lockPower *= LevelInitilazier::instance->doorCoef;
+    if (!climberDoor && LevelInPlay::instance) lockPower *= LevelInPlay::instance->doorCoef;
     SetUpTriangle();
     locked = true;
   } else if (lockTriangle) {

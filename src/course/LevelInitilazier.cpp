@@ -16,6 +16,7 @@ LevelInitilazier* LevelInitilazier::instance = nullptr;
 
 void LevelInitilazier::OnCreate() {
   instance = this;
+  LevelInPlay::instance = this;
   ReadOrder();
   ReadCoefficient();
   PickLevel();
@@ -24,6 +25,7 @@ void LevelInitilazier::OnCreate() {
 
 void LevelInitilazier::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (LevelInPlay::instance == this) LevelInPlay::instance = nullptr;
 }
 
 int LevelInitilazier::ChooseNextLevel() {

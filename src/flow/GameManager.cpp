@@ -4,9 +4,9 @@
 #include <string>
 
 #include "combat/ObjectPooler.h"
-#include "course/LevelInitilazier.h"
 #include "flow/AdManager.h"
 #include "level/Keys.h"
+#include "level/LevelInPlay.h"
 #include "meta/BoostOffers.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
@@ -192,7 +192,7 @@ void GameManager::NextLevel(bool fromUI) {
     if (AdManager::instance) AdManager::instance->ShowInterstitial();
   }
   if (fromUI) keys::HandRejected.Set(prefs, 1);
-  if (LevelInitilazier::instance) LevelInitilazier::instance->ChooseNextLevel();
+  if (LevelInPlay::instance) LevelInPlay::instance->ChooseNextLevel();
   if (UiButton* button = nextButton.get()) button->SetEnabled(false);
   keys::Level.Set(prefs, level + 1);
   world().LoadScene(kLevelScene);
