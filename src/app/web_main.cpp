@@ -1,23 +1,15 @@
 // The web build's entry: the world with the browser's services, the scenes, and the page's loop.
 // main() returns into the browser, which runs the frames from then on; the world lives on.
 
-#include <emscripten/emscripten.h>
-
 #include <string>
 
 #include "content/DemoScene.h"
 #include "content/MainScene.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/web/PageAddress.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebServices.h"
-
-// ?scene=NAME in the page's address picks another registered scene (for tests and tools).
-// clang-format off
-EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
-  stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity);
-});
-// clang-format on
 
 namespace {
 
@@ -36,9 +28,9 @@ int main() {
   facet::RegisterMainScene(*world);
   facet::RegisterDemoScene(*world);
 
-  char parameter[128] = {};
-  facet_scene_parameter(parameter, sizeof parameter);
-  std::string scene = *parameter ? parameter : facet::kMainScene;
+  // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
+  std::string scene = facet::web::SceneParameter();
+  if (scene.empty()) scene = facet::kMainScene;
   world->LoadSceneNow(scene);
   if (world->sceneName() != scene) {
     facet::log::Warn("web: no scene named '{}'; loading {}", scene, facet::kMainScene);

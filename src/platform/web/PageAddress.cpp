@@ -1,0 +1,19 @@
+#include "platform/web/PageAddress.h"
+
+#include <emscripten/emscripten.h>
+
+// clang-format off
+EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
+  stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity);
+});
+// clang-format on
+
+namespace facet::web {
+
+std::string SceneParameter() {
+  char parameter[128] = {};
+  facet_scene_parameter(parameter, sizeof parameter);
+  return parameter;
+}
+
+}  // namespace facet::web
