@@ -7,9 +7,9 @@ The folders stand in layers, highest first (the README's Layout says what each h
 
 A file may include its own folder and any folder of a lower layer. Everything else -- an include
 upward, or one between two game folders of the same layer -- must be listed in the README's
-"Permitted include edges" block, one target header per line with the folders that may include it.
-Lines marked "(to shrink)" are edges that exist today and are meant to go. The check also keeps
-the backends' system headers (GL, GLFW, SQLite, emscripten) inside src/platform.
+"permitted-includes" block, one target header per line with the folders that may include it; a
+listed edge that no longer exists is a fault too, so the list only shrinks with the code. The
+check also keeps the backends' system headers (GL, GLFW, SQLite, emscripten) inside src/platform.
 
 Usage: tools/check-layers.py [REPO]    (exit 1 and one line per bad edge)
 """
