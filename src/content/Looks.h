@@ -12,7 +12,7 @@
 
 #include "meta/NewHandPopUp.h"
 #include "meta/OfferKit.h"
-#include "meta/UnlockOffers.h"
+#include "meta/UnlockOffer.h"
 #include "platform/Math.h"
 
 namespace facet {

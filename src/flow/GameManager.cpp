@@ -7,7 +7,7 @@
 #include "flow/AdManager.h"
 #include "level/Keys.h"
 #include "level/LevelInPlay.h"
-#include "meta/BoostOffers.h"
+#include "meta/DoubleShotPopUp.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
 #include "minigame/PlayerMiniGameScript.h"

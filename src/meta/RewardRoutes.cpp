@@ -1,8 +1,8 @@
 #include "meta/RewardRoutes.h"
 
-#include "meta/BoostOffers.h"
+#include "meta/DoubleShotPopUp.h"
 #include "meta/NewHandPopUp.h"
-#include "meta/UnlockOffers.h"
+#include "meta/UnlockOffer.h"
 #include "meta/UpgradeManager.h"
 
 namespace facet {

@@ -10,7 +10,7 @@
 #include "level/Keys.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
-#include "meta/UnlockOffers.h"
+#include "meta/UnlockOffer.h"
 #include "platform/gfx/MeshNames.h"
 #include "platform/ui/UiImage.h"
 #include "runner/RunFixture.h"

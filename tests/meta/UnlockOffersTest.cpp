@@ -9,7 +9,7 @@
 #include "level/Keys.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/OfferTestSupport.h"
-#include "meta/UnlockOffers.h"
+#include "meta/UnlockOffer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"

@@ -1,4 +1,4 @@
-#include "meta/UnlockOffers.h"
+#include "meta/UnlockOffer.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "meta/BoostOffers.h"
+#include "meta/DoubleShotPopUp.h"
 
 #include <string>
 
