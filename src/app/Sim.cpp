@@ -570,8 +570,7 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
   for (long long played = 0; played < opts.levels; ++played) {
     LevelWatch watch;
     if (!watch.Begin(world)) {
-      err << "facet sim: --levels needs the level scene (" << GameManager::kLevelScene
-          << ") with its run objects\n";
+      err << "facet sim: --levels needs the level scene (" << kLevelScene << ") with its run objects\n";
       return kExitUsage;
     }
     GameManager* gm = GameManager::instance;

@@ -10,6 +10,7 @@
 #include "meta/DoubleShotPopUp.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
+#include "meta/StartWithMore.h"
 #include "minigame/PlayerMiniGameScript.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"

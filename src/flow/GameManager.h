@@ -36,8 +36,6 @@ class UiLabel;
 class GameManager : public Component, public CanReward {
  public:
   static GameManager* instance;
-  // The level scene that every level is played in.
-  static constexpr const char* kLevelScene = "MainScene";
   // Lanes of the prints: kLaneCount entries from kFirstLane in steps of kLaneStep.
   static constexpr int kLaneCount = 18;
   static constexpr float kFirstLane = -2.580001f;

@@ -7,6 +7,9 @@
 
 namespace facet {
 
+// The scene every level is played in, loaded afresh for each.
+inline constexpr const char* kLevelScene = "MainScene";
+
 class LevelInPlay {
  public:
   static LevelInPlay* instance;  // null outside a level scene

@@ -19,8 +19,6 @@
 
 #include "flow/CanReward.h"
 #include "level/Keys.h"
-#include "level/TextResource.h"
-#include "level/Tuning.h"
 #include "meta/OfferKit.h"
 #include "platform/Handle.h"
 #include "platform/Object.h"
@@ -58,100 +56,11 @@ class UnlockOffer : public Component, public CanReward {
   Sequence LabelPop(Ref<GameObject> label);
   PrefsStore& prefs() const;
   const RemoteConfig& remote() const;
+  // Sets a label's text, or a picture's look by index; nothing when either is missing.
+  static void SetText(const Ref<UiLabel>& label, std::string text);
+  static void SetLook(const Ref<UiImage>& image, const std::vector<SpriteLook>& looks, int index);
 
   bool granted_ = false;  // one grant per screen: a second press while it shrinks asks for nothing
-};
-
-// A new diamond shape: "CurrentDiamondNum", offered while 12 or less, reward number 6.
-class NewDiamondPopUp : public UnlockOffer {
- public:
-  static NewDiamondPopUp* instance;
-  static constexpr int kRewardNumber = 6;
-  static constexpr int kLastOffered = 12;
-
-  Ref<UiLabel> powerAddText;             // "+" and the power the next shape brings
-  Ref<UiImage> diamondImage;             // the next shape's picture
-  std::vector<SpriteLook> diamondLooks;  // by diamond type
-  TextResource diamondAddAmountText, defaultNewDiamondLevels;
-  DiamondPowerUpAmounts hpu;  // the amounts in force
-
-  void Set() override;
-  void GiveReward() override;
-
- protected:
-  int RewardNumber() const override { return kRewardNumber; }
-  void OnCreate() override;
-  void OnStart() override;
-  void OnDestroy() override;
-};
-
-// A new roller: "CurrentRollerNum", offered while 17 or less, reward number 7.
-class NewRollerPopUp : public UnlockOffer {
- public:
-  static NewRollerPopUp* instance;
-  static constexpr int kRewardNumber = 7;
-  static constexpr int kLastOffered = 17;
-
-  Ref<UiLabel> powerAddText;
-  Ref<UiImage> rollerImage;             // the next roller's picture
-  std::vector<SpriteLook> rollerLooks;  // by roller number
-  TextResource defaultNewRollerPopUpLevels;
-  RollerPowerUpAmounts hpu;  // set in the scene
-
-  void Set() override;
-  void GiveReward() override;
-
- protected:
-  int RewardNumber() const override { return kRewardNumber; }
-  void OnCreate() override;
-  void OnStart() override;
-  void OnDestroy() override;
-};
-
-// The roller upgrade: "CurrentRollerNum" again, shown as the roller now and the roller next,
-// offered while a next image exists. It asks with reward number 10, which the gateway routes
-// back to CollectablePopUp::instance and never reports as failed.
-class CollectablePopUp : public UnlockOffer {
- public:
-  static CollectablePopUp* instance;
-  static constexpr int kRewardNumber = 10;
-
-  Ref<UiImage> beforeImage, afterImage;
-  Ref<UiLabel> beforeText, afterText;    // "Level" and the roller number, no space
-  std::vector<SpriteLook> objectImages;  // by roller number
-  TextResource defaultRollerePopUp;
-
-  void Set() override;
-  void GiveReward() override;
-
- protected:
-  int RewardNumber() const override { return kRewardNumber; }
-  void OnCreate() override;
-  void OnStart() override;
-  void OnDestroy() override;
-};
-
-// A higher start level of the weapon machine: "CurrentMachineNum", offered while 15 or less,
-// reward number 5.
-class MachineStartLevelPopUp : public UnlockOffer {
- public:
-  static MachineStartLevelPopUp* instance;
-  static constexpr int kRewardNumber = 5;
-  static constexpr int kLastOffered = 15;
-
-  Ref<UiLabel> beforeText, afterText;
-  TextResource defaultMachinePopUpLevels;
-
-  void Set() override;
-  void GiveReward() override;
-  // A button binding that does nothing.
-  void WatchRewarded() {}
-
- protected:
-  int RewardNumber() const override { return kRewardNumber; }
-  void OnCreate() override;
-  void OnStart() override;
-  void OnDestroy() override;
 };
 
 }  // namespace facet

@@ -49,8 +49,8 @@ class RunFixture : public SceneFixture {
 
   // Builds and loads the scene, then runs one frame so every start step has run.
   void Load() {
-    world.RegisterScene(GameManager::kLevelScene, [this](World& w) { Build(w); });
-    world.LoadSceneNow(GameManager::kLevelScene);
+    world.RegisterScene(kLevelScene, [this](World& w) { Build(w); });
+    world.LoadSceneNow(kLevelScene);
     Step();
   }
 
