@@ -53,10 +53,6 @@ constexpr float kGainRiseSeconds = 1.4f;
 constexpr float kGainHold = 1.0f;
 constexpr float kGainFade = 0.3f;
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.get()) o->SetActive(active);
-}
-
 // A screen grows in from nothing.
 void PopIn(World& world, GameObject& screen, float duration = kScreenTween) {
   screen.SetLocalScale(Vec3::Zero());

@@ -28,8 +28,6 @@ namespace {
 // Height of the vehicle's origin above a climbing surface.
 constexpr float kClimbHeight = 0.6262138f;
 
-bool Started() { return GameManager::instance && GameManager::instance->started; }
-
 }  // namespace
 
 void PlayerMovement::OnCreate() {
@@ -97,7 +95,7 @@ void PlayerMovement::OnUpdate() {
     if (mainCam && !_camFollow) _camFollow = mainCam->GetComponent<CameraFollow>();
   }
   if (world().input().KeyDown(Key::D)) OpenSeconRoller();
-  if (!Started()) return;
+  if (!GameManager::Started()) return;
 
   const float dt = DeltaTime();
   Drag(dt);
