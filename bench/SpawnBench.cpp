@@ -3,6 +3,7 @@
 // Times are per 1,000 copies.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/World.h"
@@ -83,5 +84,19 @@ void BM_SpawnStepDestroy1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpawnStepDestroy1000)->Unit(benchmark::kMillisecond);
+
+// A world of many root objects going away at once (a scene load, the end of a run): linear in
+// the objects, so 100,000 roots take about ten times as long as 10,000.
+void BM_TeardownRoots(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<World>();
+    for (int i = 0; i < state.range(0); ++i) world->CreateObject("Root");
+    state.ResumeTiming();
+    world.reset();
+  }
+  state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_TeardownRoots)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

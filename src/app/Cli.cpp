@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -18,9 +19,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/JourneyCheck.h"
+#include "app/LevelCheck.h"
 #include "app/PlayReplay.h"
 #include "app/Replay.h"
 #include "app/Scenes.h"
+#include "app/Shots.h"
 #include "app/Sim.h"
 #include "app/StateHash.h"
 #include "content/MainScene.h"
@@ -29,6 +33,7 @@
 #include "course/LevelInitilazier.h"
 #include "course/LevelSaver.h"
 #include "flow/GameManager.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
 #include "platform/Log.h"
@@ -52,6 +57,9 @@ Verbs:
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
+    --shots DIR        autoplay one level and write a picture of each of its moments (start,
+                       gates, a gate opening, arena, barrels, final collectables, win, offer)
+                       into DIR, and all of them on one sheet, DIR/sheet.png; then quit
   sim                  run the game headless in fixed 1/60 s frames; prints a JSON summary
     --frames N         frames to run (default 600)
     --seed S           seed of the random source (default 1)
@@ -67,6 +75,15 @@ Verbs:
     --multiplier WHEN  on the win screen take the multiplied continue: always or never
                        (default never)
     --upgrades         buy the count and power upgrades on the start screen while coins suffice
+    --offers POLICY    answer every offer, pop-up and side button, and the hand offer: take,
+                       decline or random (default: leave them be)
+    --fail-every K     give up every K-th level through the heads-up "Quit", then leave the fail
+                       screen as a player would
+    --check            the journey check: invariants over the whole session; the first breach is
+                       one line on standard error and the exit code 1
+    --check-without NAMES
+                       leave these invariants (comma-separated) out of --check: coin-balance,
+                       payout-once, level-advance, drum-models, grant-looks, gain-labels, way-forward
     --record FILE      save the run as a replay: seed, remote values, starting progress, input
     --replay FILE      play a replay again and print what the recorded run printed; every other
                        setting comes from the file (only --stats goes with it)
@@ -77,8 +94,14 @@ Verbs:
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
   export-level SCENE.json [--data-dir DIR]
                        export an authoring scene as the level file DIR/LevelJsons/<scene name>.json
+                       and its obstacles, zones and hole grids as <scene name>.fixtures.json beside it
     --data-dir DIR     the folder holding LevelJsons (default: the shipped data/levels)
-  check-level FILE...  check level files (a folder: every .json in it); prints "ok" or each fault
+  check-level FILE...  check level files (a folder: every .json in it) with the fixtures file
+                       beside each; prints "ok" or each fault, and warnings of layouts that do
+                       not play (a gate in a no-press area, overlapping fixtures, ...)
+    --strict           warnings count as faults
+  --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
+                       errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
 
 Logs go to standard error; results of sim to standard output.
@@ -304,6 +327,26 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                      return mode.has_value();
                    }});
   flags.push_back(Switch("--upgrades", options.upgrades));
+  flags.push_back({"--offers", "take, decline or random", [&](std::string_view v) {
+                     auto policy = ParseOfferPolicy(v);
+                     if (policy) options.offers = *policy;
+                     return policy.has_value() && *policy != OfferPolicy::Ignore;
+                   }});
+  long long failEvery = 0;
+  flags.push_back(Whole("--fail-every", 1, failEvery));
+  flags.push_back(Switch("--check", options.check));
+  flags.push_back({"--check-without", "invariant names, comma-separated", [&](std::string_view v) {
+                     while (!v.empty()) {
+                       const std::size_t comma = v.find(',');
+                       const std::string_view name = v.substr(0, comma);
+                       if (std::find(std::begin(kInvariants), std::end(kInvariants), name) ==
+                           std::end(kInvariants))
+                         return false;
+                       options.checkWithout.emplace(name);
+                       v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+                     }
+                     return !options.checkWithout.empty();
+                   }});
   flags.push_back(Text("--record", "a file name", record));
   flags.push_back(Text("--replay", "a file name", replay));
   flags.push_back(Switch("--report", report));
@@ -358,6 +401,7 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
   ReplayRecorder recorder;
   int code = kExitOk;
+  options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
   if (levels > 0) {
     options.levels = levels;
     if (frames >= 0) options.framesPerLevel = frames;
@@ -366,6 +410,8 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                                         .ads = options.ads,
                                         .multiplier = options.multiplier,
                                         .upgrades = options.upgrades,
+                                        .offers = options.offers,
+                                        .failEvery = options.failEvery,
                                         .seed = seed});
     if (!record.empty()) player.SetListener(recorder.Listener());
     code = PlayLevels(world, options, player, out, err);
@@ -400,8 +446,15 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   flags.push_back(Text("--record", "a file name", record));
   bool autoplay = false;
   flags.push_back(Switch("--autoplay", autoplay));
+  std::string shotsDir;
+  flags.push_back(Text("--shots", "a folder", shotsDir));
   if (!ParseFlags("play", args, flags, err)) {
     err << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
+    // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
+    err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
     return kExitUsage;
   }
   window.maxFrames = static_cast<long>(frames);
@@ -431,21 +484,48 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   // The autoplayer plays in the window as in the sim, a new level each time the flow controller
   // is a new one; patient with advertisements.
   AutoPlayer player(AutoPlayerOptions{});
-  if (autoplay) {
+  ShotWatch shots;
+  if (autoplay || !shotsDir.empty()) {
     ApplyAdMode(*services->ads, AdMode::Finished);
     if (!record.empty()) player.SetListener(recorder.Listener());
-    window.beforeStep = [&player, level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
+    window.beforeStep = [&player, &shots, taking = !shotsDir.empty(),
+                         level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
       if (GameManager::instance != level) {
         level = GameManager::instance;
         player.NewLevel();
       }
+      if (taking && shots.BeforeStep(w)) return;  // a screen stays up for its picture
       player.BeforeFrame(w);
+    };
+  }
+  if (!shotsDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(shotsDir, ec);
+    for (std::size_t i = 0; i < kShotMoments.size(); ++i) std::filesystem::remove(ShotFile(shotsDir, i), ec);
+    window.afterDraw = [&shots, &shotsDir](World& w) {
+      window::FrameShots frame;
+      for (std::size_t i : shots.AfterDraw(w)) frame.files.push_back(ShotFile(shotsDir, i).string());
+      frame.quit = shots.AllTaken() || shots.LevelOver();
+      return frame;
     };
   }
   const int code = backend(world, window);
   if (!record.empty()) {
     if (!SaveRecording(recording, recorder, world, record, "play", err)) return kExitFailed;
     log::Info("play: {} frames recorded in {} (end state {})", recording.frames, record, recording.endHash);
+  }
+  if (!shotsDir.empty() && code == kExitOk) {
+    const std::filesystem::path sheet = std::filesystem::path(shotsDir) / "sheet.png";
+    if (!WriteContactSheet(shotsDir, sheet)) return kExitFailed;
+    std::string missing;
+    for (std::size_t i = 0; i < kShotMoments.size(); ++i) {
+      if (!shots.Taken(i)) missing += std::string(missing.empty() ? "" : ", ") + kShotMoments[i].name;
+    }
+    if (!missing.empty()) {
+      err << "facet play: --shots: the run ended before these moments came: " << missing << "\n";
+      return kExitFailed;
+    }
+    log::Info("play: the pictures and the sheet are in {}", shotsDir);
   }
   return code;
 }
@@ -484,10 +564,13 @@ int ExportLevel(std::span<const std::string> args, std::ostream& out, std::ostre
   return kExitOk;
 }
 
-// facet check-level FILE...: "FILE: ok", or one line per fault; exit code 1 on any fault.
+// facet check-level [--strict] FILE...: "FILE: ok", or one line per fault and per layout
+// warning; exit code 1 on any fault, and with --strict on any warning too.
 int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> names;
-  if (!ParseFlags("check-level", args, {}, err, &names)) return kExitUsage;
+  bool strict = false;
+  const Flag flags[] = {Switch("--strict", strict)};
+  if (!ParseFlags("check-level", args, flags, err, &names)) return kExitUsage;
   if (names.empty()) {
     err << "facet check-level: give one or more level files\n";
     return kExitUsage;
@@ -501,23 +584,18 @@ int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostrea
     }
     std::vector<std::filesystem::path> inside;
     for (const auto& entry : std::filesystem::directory_iterator(name, ec)) {
-      if (entry.path().extension() == ".json") inside.push_back(entry.path());
+      // A level's fixtures file is checked with its level.
+      const std::string file = entry.path().filename().string();
+      if (entry.path().extension() == ".json" && !level::IsFixturesFileName(file))
+        inside.push_back(entry.path());
     }
     std::sort(inside.begin(), inside.end());
     files.insert(files.end(), inside.begin(), inside.end());
   }
   bool anyFault = false;
   for (const std::filesystem::path& file : files) {
-    std::string text;
-    if (!ReadFile(file, text)) {
-      out << file.string() << ": cannot read\n";
-      anyFault = true;
-      continue;
-    }
-    std::vector<level::LevelFault> faults = level::CheckLevelFile(text);
-    if (faults.empty()) out << file.string() << ": ok\n";
-    for (const level::LevelFault& fault : faults) out << file.string() << ": " << fault.Text() << "\n";
-    anyFault = anyFault || !faults.empty();
+    const LevelCheckCount count = CheckLevelAndFixtures(file, out);
+    anyFault = anyFault || count.faults > 0 || (strict && count.warnings > 0);
   }
   return anyFault ? kExitFailed : kExitOk;
 }
@@ -527,12 +605,27 @@ int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostrea
 std::string Usage() { return std::string(kUsage); }
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, PlayBackend play) {
-  if (args.empty()) {
+  // --verbose, before or after the verb, shows the diagnostic lines for this run only: the level
+  // is put back at the end.
+  std::vector<std::string> words;
+  bool verbose = false;
+  for (const std::string& a : args) {
+    if (a == "--verbose") {
+      verbose = true;
+    } else {
+      words.push_back(a);
+    }
+  }
+  if (words.empty()) {
     err << kUsage;
     return kExitUsage;
   }
-  const std::string& verb = args[0];
-  std::span<const std::string> rest(args.begin() + 1, args.end());
+  struct LevelScope {
+    LogLevel previous;
+    ~LevelScope() { log::SetLevel(previous); }
+  } scope{verbose ? log::SetLevel(LogLevel::Info) : log::Level()};
+  const std::string& verb = words[0];
+  std::span<const std::string> rest(words.begin() + 1, words.end());
   for (const std::string& a : rest) {
     if (a == "--help" || a == "-h") {
       out << kUsage;

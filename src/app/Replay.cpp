@@ -1,10 +1,14 @@
 #include "app/Replay.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
 #include "platform/World.h"
+#include "platform/services/RemoteConfig.h"
 
 namespace facet::app {
 namespace {
@@ -37,6 +41,13 @@ Json SampleJson(const InputSample& s) {
   return j;
 }
 
+// Bounds no recording comes near (a day of play at 60 frames a second), so a damaged or forged
+// file cannot make a replay run for ever.
+constexpr std::uint64_t kMaxFrames = 24ull * 60 * 60 * 60;
+constexpr std::uint64_t kMaxLevels = 100000;
+constexpr std::size_t kMaxSamplesPerFrame = 256;
+constexpr JsonLimits kReplayLimits{.maxBytes = std::size_t{256} << 20, .maxDepth = 8, .maxEntries = 1 << 24};
+
 // Reading: each step checks its value's type, so a damaged file is a message, never a throw.
 class Reader {
  public:
@@ -52,12 +63,15 @@ class Reader {
     out = it->get<std::string>();
     return true;
   }
-  bool Whole(const Json& doc, const char* key, std::uint64_t& out) {
+  bool Whole(const Json& doc, const char* key, std::uint64_t& out,
+             std::uint64_t max = std::numeric_limits<std::uint64_t>::max()) {
     auto it = doc.find(key);
     if (it == doc.end() || !it->is_number_unsigned()) {
       return Fail(std::string("\"") + key + "\" must be a whole number of 0 or more");
     }
     out = it->get<std::uint64_t>();
+    if (out > max)
+      return Fail(fmt::format("\"{}\" is {}, more than the {} a replay may have", key, out, max));
     return true;
   }
   bool Flag(const Json& doc, const char* key, bool& out) {
@@ -101,7 +115,7 @@ class Reader {
     if (!j.is_object()) return Fail("\"sim\" must be an object");
     std::uint64_t levels = 0, frames = 0;
     std::string ads, multiplier, skill;
-    if (!Whole(j, "levels", levels) || !Whole(j, "frames_per_level", frames) ||
+    if (!Whole(j, "levels", levels, kMaxLevels) || !Whole(j, "frames_per_level", frames, kMaxFrames) ||
         !Flag(j, "autoplay", o.autoplay) || !Text(j, "ads", ads) || !Text(j, "multiplier", multiplier) ||
         !Flag(j, "upgrades", o.upgrades) || !Text(j, "skill", skill)) {
       return false;
@@ -175,7 +189,7 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     return std::nullopt;
   };
   std::string parseError;
-  std::optional<Json> doc = ParseJson(text, &parseError);
+  std::optional<Json> doc = ParseJson(text, &parseError, kReplayLimits);
   if (!doc) return fail("not a replay: not valid JSON (" + parseError + ")");
   if (!doc->is_object()) return fail("not a replay: not a JSON object");
   auto format = doc->find("format");
@@ -187,12 +201,15 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
   Replay r;
   if (!in.Text(*doc, "made_by", r.madeBy) || !in.Text(*doc, "scene", r.scene) ||
       !in.Whole(*doc, "seed", r.seed) || !in.Flag(*doc, "reseed", r.reseed) ||
-      !in.Whole(*doc, "frames", r.frames) || !in.Text(*doc, "end_hash", r.endHash)) {
+      !in.Whole(*doc, "frames", r.frames, kMaxFrames) || !in.Text(*doc, "end_hash", r.endHash)) {
     return fail(in.error);
   }
   if (r.madeBy != "sim" && r.madeBy != "play") return fail("\"made_by\" must be \"sim\" or \"play\"");
   auto remote = doc->find("remote_config");
   if (remote == doc->end() || !remote->is_object()) return fail("\"remote_config\" must be an object");
+  if (std::string why; !RemoteConfig::CheckDocument(DumpJson(*remote), &why)) {
+    return fail("\"remote_config\": " + why);
+  }
   r.remoteConfig = *remote;
   auto progress = doc->find("progress");
   if (progress == doc->end() || !progress->is_object()) return fail("\"progress\" must be an object");
@@ -225,6 +242,10 @@ std::optional<Replay> ParseReplay(std::string_view text, std::string* error) {
     previous = frame.frame;
     auto samples = f.find("samples");
     if (samples == f.end() || !samples->is_array()) return fail(where + ": \"samples\" must be a list");
+    if (samples->size() > kMaxSamplesPerFrame) {
+      return fail(fmt::format("{}: {} samples, more than the {} of one frame", where, samples->size(),
+                              kMaxSamplesPerFrame));
+    }
     for (std::size_t k = 0; k < samples->size(); ++k) {
       InputSample s;
       if (!in.Sample((*samples)[k], s, where + " sample " + std::to_string(k))) return fail(in.error);

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Cli.h"
+#include "app/JourneyCheck.h"
 #include "combat/GateValue.h"
 #include "combat/SingleDoorScript.h"
 #include "content/ArenaTemplate.h"
@@ -30,6 +31,7 @@
 #include "level/Keys.h"
 #include "minigame/MiniGameScript.h"
 #include "minigame/PlayerMiniGameScript.h"
+#include "platform/Collider.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
@@ -48,6 +50,8 @@ constexpr Vec2 kFingerStart{0.5f, 0.3f};
 constexpr float kMaxFingerStep = 0.03f;             // screen widths per frame: a quick but human swipe
 constexpr float kCloseEnough = 0.03f;               // world units
 constexpr float kDodge = 3.2f;                      // from a lone gate's middle to a lane clear of it
+constexpr float kVehicleHalf = 0.6f;                // the vehicle's volume, half its width, and a hair
+constexpr float kObstacleLookAhead = 12;            // world units: how far ahead an obstacle is seen
 constexpr std::uint64_t kWanderFrames = 30;         // a wandering aim settles on a new error this often
 constexpr std::uint64_t kSkipAfterFrames = 60;      // a skipped advertisement is closed after a second
 constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly before the advance
@@ -108,6 +112,18 @@ int CountPrints(const World& world) {
   return prints;
 }
 
+// The course's volumes by tag, so a sim line tells what a level holds.
+std::map<std::string, int> CountFixtures(const World& world) {
+  std::map<std::string, int> counts;
+  for (const char* tag : {"DoorArea", "Engel", "BackSpeeder", "SpeedUp", "Hole", "PervaneZone",
+                          "IncreaseEnter", "MultiplierZone", "ReverseMultiplier", "Basilamaz", "Doubler",
+                          "InGameVarilArea", "MiniGameEnterTrigger"}) {
+    const int n = static_cast<int>(world.FindAllWithTag(tag).size());
+    if (n > 0) counts[tag] = n;
+  }
+  return counts;
+}
+
 bool AdShowing(World& world) { return world.services().ads && world.services().ads->showing(); }
 
 // The price of the next level of an upgrade: the last price repeats past the end of the list.
@@ -129,6 +145,23 @@ std::string_view Name(AdMode mode) {
 }
 
 std::string_view Name(MultiplierMode mode) { return mode == MultiplierMode::Always ? "always" : "never"; }
+
+std::string_view Name(OfferPolicy policy) {
+  switch (policy) {
+    case OfferPolicy::Ignore: return "ignore";
+    case OfferPolicy::Take: return "take";
+    case OfferPolicy::Decline: return "decline";
+    case OfferPolicy::Random: return "random";
+  }
+  return "ignore";
+}
+
+std::optional<OfferPolicy> ParseOfferPolicy(std::string_view name) {
+  for (OfferPolicy p : {OfferPolicy::Ignore, OfferPolicy::Take, OfferPolicy::Decline, OfferPolicy::Random}) {
+    if (Name(p) == name) return p;
+  }
+  return std::nullopt;
+}
 
 std::optional<AdMode> ParseAdMode(std::string_view name) {
   for (AdMode m : {AdMode::Finished, AdMode::Skipped, AdMode::Failed, AdMode::Unavailable}) {
@@ -169,6 +202,7 @@ std::string ToJsonLine(const LevelResult& r) {
   line["frames"] = r.frames;
   line["diamonds"] = r.diamonds;
   line["coins"] = r.coins;
+  if (r.balance >= 0) line["balance"] = r.balance;
   line["prints"] = r.prints;
   if (r.score >= 0) line["score"] = r.score;
   line["gates_opened"] = r.gatesOpened;
@@ -178,12 +212,16 @@ std::string ToJsonLine(const LevelResult& r) {
     line["minigame_diamonds"] = r.minigameDiamonds;
   }
   if (!r.offers.empty()) line["offers"] = r.offers;
+  line["fixtures"] = r.fixtures;
   return line.dump();
 }
 
 // ---- The autoplayer ------------------------------------------------------------------------
 
-AutoPlayer::AutoPlayer(const AutoPlayerOptions& options) : options_(options), random_(options.seed) {}
+// The offers draw from a source of their own, so that answering them leaves the skill's draws
+// as they were.
+AutoPlayer::AutoPlayer(const AutoPlayerOptions& options)
+    : options_(options), random_(options.seed), offerRandom_(options.seed ^ 0x6f66666572ULL) {}
 
 void AutoPlayer::NewLevel() {
   fingerDown_ = false;
@@ -191,6 +229,7 @@ void AutoPlayer::NewLevel() {
   gatesListed_ = false;
   gates_.clear();
   arenaZ_.clear();
+  obstacles_.clear();
   targetX_ = 0;
   aims_.clear();
   wander_ = 0;
@@ -200,6 +239,11 @@ void AutoPlayer::NewLevel() {
   winSeenFrame_ = 0;
   multiplierTapped_ = false;
   upgradePresses_ = 0;
+  answered_.clear();
+  takes_.clear();
+  ++levelsBegun_;
+  quitThisLevel_ = options_.failEvery > 0 && levelsBegun_ % options_.failEvery == 0;
+  runStartFrame_ = 0;
 }
 
 bool AutoPlayer::TapObject(InputFeed& feed, const char* name, bool searchWorld) {
@@ -216,14 +260,87 @@ bool AutoPlayer::TapObject(InputFeed& feed, const char* name, bool searchWorld) 
     // between levels: a search of the whole scene would cost more than the frame.
     button = world.FindByName(name);
   }
+  return TapButton(feed, button);
+}
+
+bool AutoPlayer::TapButton(InputFeed& feed, GameObject* button) {
   auto* rect = button ? button->GetComponent<UiRect>() : nullptr;
   auto* press = button ? button->GetComponent<UiButton>() : nullptr;
   if (!rect || !press || !press->IsInteractable()) return false;
   const Vec2 at = rect->ScreenRect().center();
-  if (Canvas::HitTest(world, at) != button) return false;  // something lies on top of it
+  if (Canvas::HitTest(feed.world(), at) != button) return false;  // something lies on top of it
   feed.Down(at);
   tapAt_ = at;
   tapPending_ = true;
+  return true;
+}
+
+bool AutoPlayer::Takes(const char* offer) {
+  auto it = takes_.find(offer);
+  if (it != takes_.end()) return it->second;
+  bool take = options_.offers == OfferPolicy::Take;
+  if (options_.offers == OfferPolicy::Random) take = offerRandom_.Value() < 0.5f;
+  takes_.emplace(offer, take);
+  return take;
+}
+
+// Every offer shown is answered once: asked for when the policy takes it, closed when it does not
+// (or when it is still open after the asking, as after an advertisement that did not pay).
+bool AutoPlayer::AnswerOffers(InputFeed& feed, GameManager& gm) {
+  if (options_.offers == OfferPolicy::Ignore) return false;
+  auto answer = [&](const char* name, GameObject* panel, bool hasLose) {
+    int& state = answered_[name];
+    if (state >= 2 || !Shown(panel)) return false;
+    if (state == 0 && Takes(name)) {
+      state = 1;
+      return TapButton(feed, FindInTree(panel, content::kOfferGetButton));
+    }
+    state = 2;
+    if (hasLose && TapButton(feed, FindInTree(panel, content::kOfferLoseButton))) return true;
+    return TapButton(feed, FindInTree(panel, content::kOfferCloseButton));
+  };
+  if (GameObject* start = gm.startCanvas.get(); Shown(start)) {
+    for (const char* name :
+         {content::kNewDiamondPopUp, content::kNewRollerPopUp, content::kCollectablePopUp,
+          content::kMachinePopUp, content::kStartWithMorePopUp, content::kDoubleShotPopUp}) {
+      if (answer(name, FindInTree(start, name), true)) return true;
+    }
+    // A side button is taken by pressing it, once; declining it is leaving it be.
+    for (const char* name : {content::kStartWithMoreSide, content::kDoubleShotSide}) {
+      int& state = answered_[name];
+      GameObject* side = feed.world().FindByName(name);
+      if (state != 0 || !side || !side->activeInHierarchy()) continue;
+      state = 2;
+      if (Takes(name) && TapButton(feed, side)) return true;
+    }
+  }
+  // The hand offer over an end screen: taking it leaves the screen to its own buttons after.
+  if (Shown(gm.winCanvas.get()) || Shown(gm.failCanvas.get())) {
+    GameObject* hand = gm.newHandPopUp.get();
+    int& state = answered_[content::kNewHandPopUp];
+    if (state == 0 && Shown(hand)) {
+      if (Takes(content::kNewHandPopUp)) {
+        state = 1;
+        return TapButton(feed, FindInTree(hand, content::kOfferGetButton));
+      }
+      state = 2;
+      return TapButton(feed, FindInTree(hand, content::kOfferLoseButton));
+    }
+  }
+  return false;
+}
+
+// The heads-up "Quit", a moment into the run.
+bool AutoPlayer::GiveUp(InputFeed& feed) {
+  constexpr std::uint64_t kQuitAfterFrames = 120;
+  if (!quitThisLevel_) return false;
+  if (runStartFrame_ == 0) runStartFrame_ = frame_;
+  if (frame_ < runStartFrame_ + kQuitAfterFrames) return false;
+  if (fingerDown_) {
+    LiftFinger(feed);
+    return true;
+  }
+  if (TapObject(feed, content::kGiveUpButton, /*searchWorld=*/true)) quitThisLevel_ = false;
   return true;
 }
 
@@ -328,11 +445,25 @@ void AutoPlayer::BeforeFrame(World& world) {
       LiftFinger(feed);
       return;
     }
+    if (AnswerOffers(feed, *gm)) return;
     if (Shown(gm->startCanvas.get()) && BuyUpgrades(feed)) return;
     if (TapObject(feed, content::kStartButton)) return;
     if (LeaveWinScreen(feed, *gm)) return;
-    TapObject(feed, content::kRetryButton);
+    TapObject(feed, content::kFailNextButton);
     return;
+  }
+  if (GiveUp(feed)) return;
+  if (options_.offers != OfferPolicy::Ignore) {
+    // The double shot's side button stays through the run.
+    int& state = answered_[content::kDoubleShotSide];
+    GameObject* side = state == 0 ? world.FindByName(content::kDoubleShotSide) : nullptr;
+    if (side && side->activeInHierarchy()) {
+      state = 2;
+      if (Takes(content::kDoubleShotSide)) {
+        if (fingerDown_) LiftFinger(feed);
+        if (TapButton(feed, side)) return;
+      }
+    }
   }
   if (options_.steer) Steer(feed);
 }
@@ -343,6 +474,12 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
     for (SingleDoorScript* door : world.FindAll<SingleDoorScript>()) gates_.emplace_back(door);
     for (MiniGameScript* arena : world.FindAll<MiniGameScript>())
       arenaZ_.push_back(arena->gameObject().position().z);
+    for (GameObject* o : world.FindAllWithTag("Engel")) {
+      if (const auto* box = o->GetComponent<Collider>()) {
+        const Aabb b = box->bounds();
+        obstacles_.push_back({b.min.x, b.max.x, b.min.z, b.max.z});
+      }
+    }
   }
   // Inside an arena: over the common diamonds' columns. Before one: down the middle, where the
   // road collectables that feed its machine lie.
@@ -392,6 +529,23 @@ float AutoPlayer::ChooseTarget(World& world, Vec3 vehicle) {
   return x;
 }
 
+// The next obstacle ahead, when the aim would run into it: go round it on the side nearer the
+// aim, or on the other when that one leaves the road. Only the next one: a slalom is taken one
+// block at a time.
+float AutoPlayer::AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const {
+  const Block* next = nullptr;
+  for (const Block& b : obstacles_) {
+    if (b.z1 >= vehicle.z - kVehicleHalf && (!next || b.z0 < next->z0)) next = &b;
+  }
+  if (!next || next->z0 > vehicle.z + kObstacleLookAhead) return x;
+  const float left = next->x0 - kVehicleHalf - kCloseEnough * 4,
+              right = next->x1 + kVehicleHalf + kCloseEnough * 4;
+  if (x <= left || x >= right) return x;
+  const bool leftFits = left >= clamp.x, rightFits = right <= clamp.y;
+  if (leftFits && (!rightFits || x - left < right - x)) return left;
+  return rightFits ? right : x;
+}
+
 void AutoPlayer::Steer(InputFeed& feed) {
   World& world = feed.world();
   PlayerMovement* runner = PlayerMovement::instance;
@@ -409,7 +563,8 @@ void AutoPlayer::Steer(InputFeed& feed) {
     wander_ = random_.Range(-skill.steeringNoise, skill.steeringNoise);
   }
   // A late player steers toward where it meant to go a moment ago.
-  aims_.push_back(std::clamp(ChooseTarget(world, at) + wander_, runner->xClamp.x, runner->xClamp.y));
+  const float aim = std::clamp(ChooseTarget(world, at) + wander_, runner->xClamp.x, runner->xClamp.y);
+  aims_.push_back(AvoidObstacles(aim, at, runner->xClamp));
   const auto lateFrames =
       static_cast<std::size_t>(std::lround(skill.reactionSeconds / world.time().fixedDelta));
   while (aims_.size() > lateFrames + 1) aims_.pop_front();
@@ -464,6 +619,7 @@ bool LevelWatch::AfterFrame(World& world) {
   GameManager* gm = level_.get();
   if (!gm) return false;
   ++frames_;
+  if (frames_ == 2) r_.fixtures = CountFixtures(world);  // hole grids lay out on their first frame
   // A lock counts as opened when a gate seen locked is seen open, while the gate still stands.
   for (Gate& g : gates_) {
     const SingleDoorScript* door = g.door.get();
@@ -561,12 +717,22 @@ int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ost
                                       .skill = opts.skill,
                                       .ads = opts.ads,
                                       .multiplier = opts.multiplier,
-                                      .upgrades = opts.upgrades});
+                                      .upgrades = opts.upgrades,
+                                      .offers = opts.offers,
+                                      .failEvery = opts.failEvery});
   return PlayLevels(world, opts, player, out, err);
 }
 
 int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostream& out, std::ostream& err) {
   RunStats stats;
+  std::optional<JourneyCheck> check;
+  if (opts.check) check.emplace(opts.checkWithout);
+  // The first breach ends the run: one line, exit 1.
+  auto breached = [&] {
+    if (!check || !check->breach()) return false;
+    err << *check->breach() << "\n" << std::flush;
+    return true;
+  };
   for (long long played = 0; played < opts.levels; ++played) {
     LevelWatch watch;
     if (!watch.Begin(world)) {
@@ -574,7 +740,9 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
       return kExitUsage;
     }
     GameManager* gm = GameManager::instance;
+    const Ref<GameManager> flow(gm);
     player.NewLevel();
+    if (check) check->BeginLevel(world);
 
     long long frames = 0;
     bool gaveUp = false;
@@ -582,6 +750,8 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
       player.BeforeFrame(world);
       world.Step();
       ++frames;
+      if (check) check->AfterFrame(world);
+      if (breached()) return kExitFailed;
       if (!watch.Alive()) {
         err << "facet sim: the level scene was reloaded before the level ended\n";
         return kExitFailed;
@@ -592,24 +762,43 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
         if (gm->started) {
           gm->FailGame();  // the level took too long: give up, as a player would
         } else {
+          if (check) {
+            check->Stuck(world, "start screen");
+            if (breached()) return kExitFailed;
+          }
           watch.GiveUp(frames);
           world.ReloadScene();  // it never started: there is no fail screen to leave by
           break;
         }
       }
     }
-    out << ToJsonLine(watch.result()) << "\n" << std::flush;
-    if (opts.onLevel) opts.onLevel(watch.result());
 
-    // Leave the level by its screen: continue after a win, retry after a failure. The last level
+    // Leave the level by its screen: continue after a win, the next level after a failure. The last level
     // too, so that the saved progress goes on from the next one.
+    int credited = flow ? flow->paidOut() : 0;
     for (long long guard = 0; watch.Alive() && guard < 60LL * 60; ++guard) {
       player.BeforeFrame(world);
       world.Step();
+      if (const GameManager* g = flow.get()) credited = g->paidOut();
+      if (check && watch.Alive()) check->AfterFrame(world);
+      if (breached()) return kExitFailed;
     }
     if (watch.Alive()) {
+      if (check) {
+        check->Stuck(world, watch.result().result == "won" ? "win screen" : "fail screen");
+        if (breached()) return kExitFailed;
+      }
       err << "facet sim: the level's end screen did not lead on\n";
       return kExitFailed;
+    }
+    LevelResult result = watch.result();
+    result.coins = credited;
+    result.balance = keys::Coin.Get(*world.services().prefs);
+    out << ToJsonLine(result) << "\n" << std::flush;
+    if (opts.onLevel) opts.onLevel(result);
+    if (check) {
+      check->EndLevel(world, result);
+      if (breached()) return kExitFailed;
     }
     if (opts.stats) stats.AfterLevel(played + 1);
   }
@@ -657,7 +846,8 @@ SkillRun PlaySkill(const ReportOptions& opts, const Skill& skill, int& levelsWan
     if (r.result == "won") run.won[r.level] = r;
   };
   std::ostringstream lines, err;
-  // A level failed is tried again; a player that cannot get on at all stops at three tries a level.
+  // A failed level leads on to the next, as the fail screen does; the loop stops at three runs a
+  // level whatever happens.
   for (int attempt = 0; keys::Level.Get(*services.prefs) <= levelsWanted && attempt < 3 * levelsWanted;
        ++attempt) {
     if (PlayLevels(world, sim, player, lines, err) != kExitOk) {

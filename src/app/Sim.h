@@ -14,6 +14,11 @@
 // reacts late, its aim wanders, and it takes a gate at random now and then. Its own random source
 // (seeded) decides that, so the game's draws stay the game's and a seed replays the same player.
 //
+// The journey check: with an offer policy it answers every offer the way it says, with failEvery
+// it gives up every so many levels through the heads-up "Quit", and with check a JourneyCheck
+// watches the session. A level's line is written once the level was left, with what it credited
+// and the balance after it.
+//
 // Every tap and drag goes through an InputFeed, so a listener can record the run for a replay.
 #pragma once
 
@@ -21,7 +26,9 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +62,21 @@ enum class MultiplierMode {
   Always,  // the multiplied continue (a rewarded advertisement); the plain one if that fails
 };
 
+// How the autoplayer answers the offers: the start screen's pop-ups and side buttons, and the
+// hand offer on the end screens.
+enum class OfferPolicy {
+  Ignore,   // it leaves them be: starts the run past them and continues past the hand offer
+  Take,     // it asks for every one (watches the advertisement); an offer still open after that is closed
+  Decline,  // it closes every pop-up ("No thanks" where there is one) and presses no side button
+  Random,   // each offer once a level, taken or declined at random (from the autoplayer's seed)
+};
+
 std::string_view Name(AdMode mode);
 std::string_view Name(MultiplierMode mode);
+std::string_view Name(OfferPolicy policy);
 std::optional<AdMode> ParseAdMode(std::string_view name);
 std::optional<MultiplierMode> ParseMultiplierMode(std::string_view name);
+std::optional<OfferPolicy> ParseOfferPolicy(std::string_view name);
 
 // Sets the service up for the mode: availability, fill and whether it closes by itself.
 void ApplyAdMode(AdService& ads, AdMode mode);
@@ -84,15 +102,17 @@ struct LevelResult {
   std::string result;  // "won" or "failed"
   long long frames = 0;
   int diamonds = 0;
-  int coins = 0;
+  int coins = 0;     // what the level credited to "Coin" (0 for a failed level)
+  int balance = -1;  // "Coin" once the level was left; -1 when not known
   int prints = 0;
-  int score = -1;                   // the barrel place reached; -1 when the level has no barrel line
-  int gatesOpened = 0;              // locked gates whose lock was drained
-  double seconds = 0;               // game time from the start tap to the finish (or the give-up)
-  bool hasArena = false;            // the level holds a mini-game arena: the two below are printed
-  int machineLevel = 0;             // the weapon machine's level on entering the arena
-  int minigameDiamonds = 0;         // diamonds won in the arena
-  std::vector<std::string> offers;  // the offer screens and buttons shown before the finish
+  int score = -1;                       // the barrel place reached; -1 when the level has no barrel line
+  int gatesOpened = 0;                  // locked gates whose lock was drained
+  double seconds = 0;                   // game time from the start tap to the finish (or the give-up)
+  bool hasArena = false;                // the level holds a mini-game arena: the two below are printed
+  int machineLevel = 0;                 // the weapon machine's level on entering the arena
+  int minigameDiamonds = 0;             // diamonds won in the arena
+  std::vector<std::string> offers;      // the offer screens and buttons shown before the finish
+  std::map<std::string, int> fixtures;  // what the course spawned, by its volumes' tags
 };
 
 std::string ToJsonLine(const LevelResult& r);
@@ -106,6 +126,10 @@ struct SimOptions {
   bool upgrades = false;  // buy upgrades on the start screen while the coins suffice
   Skill skill = kGood;
   bool stats = false;  // memory and time figures to `err` at the end
+  OfferPolicy offers = OfferPolicy::Ignore;
+  int failEvery = 0;   // give up every failEvery-th level through the heads-up "Quit"; 0 never
+  bool check = false;  // the journey check (JourneyCheck.h): the first breach ends the run with 1
+  std::set<std::string, std::less<>> checkWithout;  // invariants the check leaves out
   // Told of every level as it ends, after its line was written.
   std::function<void(const LevelResult&)> onLevel;
 };
@@ -126,7 +150,9 @@ struct AutoPlayerOptions {
   AdMode ads = AdMode::Finished;
   MultiplierMode multiplier = MultiplierMode::Never;
   bool upgrades = false;
-  std::uint64_t seed = 1;  // of the skill's mistakes
+  OfferPolicy offers = OfferPolicy::Ignore;
+  int failEvery = 0;
+  std::uint64_t seed = 1;  // of the skill's mistakes and the random offer answers
 };
 
 // The finger of the sim: taps buttons and drags the vehicle, through the world's input queue.
@@ -148,8 +174,14 @@ class AutoPlayer : public Finger {
   bool TapAdClose(window::InputFeed& feed);
   bool BuyUpgrades(window::InputFeed& feed);
   bool LeaveWinScreen(window::InputFeed& feed, GameManager& gm);
+  bool TapButton(window::InputFeed& feed, GameObject* button);
+  bool AnswerOffers(window::InputFeed& feed, GameManager& gm);
+  bool Takes(const char* offer);
+  bool GiveUp(window::InputFeed& feed);
   void Steer(window::InputFeed& feed);
   float ChooseTarget(World& world, Vec3 vehicle);
+  // The aim moved beside an obstacle that lies across it ahead.
+  float AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const;
   void LiftFinger(window::InputFeed& feed);
 
   AutoPlayerOptions options_;
@@ -163,6 +195,10 @@ class AutoPlayer : public Finger {
   bool gatesListed_ = false;
   std::vector<Ref<SingleDoorScript>> gates_;
   std::vector<float> arenaZ_;  // where the level's mini-game arenas begin
+  struct Block {
+    float x0, x1, z0, z1;  // an obstacle's span on the road
+  };
+  std::vector<Block> obstacles_;
   // Skill.
   std::deque<float> aims_;  // the aims of the last frames, oldest first
   float wander_ = 0;        // the aim's current error
@@ -178,6 +214,14 @@ class AutoPlayer : public Finger {
   bool multiplierTapped_ = false;
   int upgradePresses_ = 0;
   std::optional<PriceList> prices_;
+  // Offers: each is answered once a level (1 asked, 2 closed); random answers are drawn once.
+  Random offerRandom_;
+  std::map<std::string, int, std::less<>> answered_;
+  std::map<std::string, bool, std::less<>> takes_;
+  // Giving up on purpose.
+  long long levelsBegun_ = 0;
+  bool quitThisLevel_ = false;
+  std::uint64_t runStartFrame_ = 0;
 };
 
 // Plays opts.levels levels of the loaded level scene; returns the exit code (kExitUsage when the

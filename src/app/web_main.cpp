@@ -20,6 +20,7 @@ constexpr const char* kLaunchesKey = "Launches";
 
 int main() {
   facet::web::LogToConsole();
+  if (facet::web::VerboseParameter()) facet::log::SetLevel(facet::LogLevel::Info);
   auto* services = new facet::Services(facet::web::WebServices());
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
   services->prefs->SetInt(kLaunchesKey, launches);

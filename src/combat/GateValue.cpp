@@ -11,7 +11,8 @@ namespace facet {
 int HitsToOpen(const SingleDoorScript& door, float hitPower) {
   if (!door.locked || door.lockPower <= 0) return 0;
   if (hitPower <= 0) return 1 << 30;
-  return static_cast<int>(std::ceil(door.lockPower / hitPower));
+  // Held below int's range: a lock raised by a huge upgrade count or coefficient stays a number.
+  return static_cast<int>(std::min(std::ceil(door.lockPower / hitPower), static_cast<float>(1 << 30)));
 }
 
 float GateValueForPlayer(const SingleDoorScript& door, const GateOutlook& outlook) {

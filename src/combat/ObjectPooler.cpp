@@ -48,7 +48,27 @@ GameObject* ObjectPooler::SpawnFromPool(std::string_view tag, Vec3 position, Qua
   copy->SetActive(true);
   copy->SetPosition(position);
   copy->SetRotation(rotation);
+  copy->SnapDrawn();  // the oldest copy may still be out: it jumps, it does not fly back
   return copy;
+}
+
+GameObject* ObjectPooler::SpawnFreeFromPool(std::string_view tag, Vec3 position, Quat rotation,
+                                            const std::function<bool(const GameObject&)>& inUse) {
+  auto it = poolDictionary.find(tag);
+  if (it != poolDictionary.end() && !it->second.empty()) {
+    const GameObject* front = it->second.front().get();
+    if (front && inUse(*front)) {
+      for (Pool& pool : pools) {
+        if (pool.tag != tag || !pool.prefab) continue;
+        std::deque<Ref<GameObject>> fresh;
+        Fill(fresh, pool.prefab, 1);
+        it->second.push_front(fresh.front());
+        ++pool.poolSize;
+        break;
+      }
+    }
+  }
+  return SpawnFromPool(tag, position, rotation);
 }
 
 void ObjectPooler::addObjectsToPool(const std::string& tag, int amount, int numberInPool) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ class ObjectPooler : public Component {
   // The next copy of `tag`, active at the given place. A tag without a pool is a content fault:
   // logged, and null.
   GameObject* SpawnFromPool(std::string_view tag, Vec3 position, Quat rotation);
+  // The same, never handing out a copy that `inUse` claims: when the front of the ring is still
+  // in use (and so, the ring handing copies out in turn, is every copy of a kind that lives a
+  // fixed time), the pool grows by one copy of its template, handed out now.
+  GameObject* SpawnFreeFromPool(std::string_view tag, Vec3 position, Quat rotation,
+                                const std::function<bool(const GameObject&)>& inUse);
   // Spawns `amount` more copies of pool `numberInPool`'s template into the queue of `tag`, and
   // adds `amount` to that pool's size (also when it is 0 or less and nothing is spawned).
   void addObjectsToPool(const std::string& tag, int amount, int numberInPool);

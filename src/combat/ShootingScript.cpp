@@ -12,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Services.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -56,6 +57,7 @@ void ShootingScript::Shoot() {
   if (!muzzle || !ObjectPooler::instance) return;
   GameObject* bullet = ObjectPooler::instance->SpawnFromPool("Bullet", muzzle->position(), Quat::Identity());
   if (!bullet) return;
+  sound::Play(world(), sound::Sfx::Shot);
   if (auto* script = bullet->GetComponent<BulletScript>())
     script->zMax = gameObject().position().z + currentRange;
   TweenSystem& tweens = world().tweens();

@@ -16,6 +16,7 @@
 #include "platform/render/TextLabel.h"
 #include "platform/services/Services.h"
 #include "runner/PlayerController.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 namespace {
@@ -151,6 +152,7 @@ void SingleDoorScript::GetHit() {
 
 void SingleDoorScript::LockHit() {
   Run(ShakeLockCanvas());
+  sound::Play(world(), sound::Sfx::LockDrain);
   lockPower -= HitPower();
   currentTrianglePosition += triangleXMoveAmount;
   TweenSystem& tweens = world().tweens();
@@ -164,12 +166,14 @@ void SingleDoorScript::LockHit() {
       tweens.Scale(*lockCanvas, 0.0f, kTween);
     }
     locked = false;
+    sound::Play(world(), sound::Sfx::LockOpen);
     SetDoorProperties();
   }
 }
 
 void SingleDoorScript::IncreaseAmount() {
   amount += 1;
+  sound::Play(world(), sound::Sfx::GateHit, amount);
   SetDoorProperties();
   if (!shaking) {
     shaking = true;
@@ -219,6 +223,11 @@ void SingleDoorScript::OnTriggerEnter(Collider& other) {
   if (sweep_) StopSequence(sweep_);  // nothing left to sweep
   closed = true;
   tweens.Scale(self, Axis::X, 0.0f, kTween).OnComplete([&self] { self.SetLocalScale(Vec3::Zero()); });
+  if (_doorType != DoorType::Width) {
+    sound::Play(world(), amount < 0                         ? sound::Sfx::WrongGate
+                         : _doorType == DoorType::FirePower ? sound::Sfx::PowerGate
+                                                            : sound::Sfx::CountGate);
+  }
   if (PlayerController* stack = PlayerController::instance) {
     switch (_doorType) {
       case DoorType::FirePower: stack->PowerUpgrader(amount); break;

@@ -149,12 +149,13 @@ Template HoleTemplate() {
             root.SetTag("Hole");
             auto& hole = root.AddComponent<SingleHole>();
             // Grids turn holes by (-90, 90, 0): the hole's local z is then up, so it is built in
-            // that frame. The hidden diamond comes first: it is the hole's first child.
+            // that frame, its ring (a cylinder along its own y) turned to lie flat on the road.
+            // The hidden diamond comes first: it is the hole's first child.
             GameObject& diamond =
                 Box(root, "Diamond", {0, 0, 0.2f}, {0.5f, 0.5f, 0.5f}, colors::kHoleDiamond, mesh::kDiamond);
             diamond.SetLocalEulerAngles({90, 0, 0});
             GameObject& ring =
-                Box(root, "Ring", {0, 0, 0.01f}, {0.7f, 0.7f, 0.04f}, colors::kHole, mesh::kCylinder);
+                Box(root, "Ring", {0, 0, 0.01f}, {0.7f, 0.04f, 0.7f}, colors::kHole, mesh::kCylinder);
             ring.SetLocalEulerAngles({90, 0, 0});
             hole.rr = ring.GetComponent<MeshRenderer>();
             root.AddComponent<BoxCollider>(Vec3{0.7f, 0.7f, 0.4f}, Vec3{0, 0, 0.1f}).isTrigger = true;

@@ -1,15 +1,18 @@
 #include "content/MainScene.h"
 
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "ambient/SkyboxManager.h"
 #include "ambient/WaterScript.h"
 #include "content/ArenaTemplate.h"
+#include "content/FixtureTemplates.h"
 #include "content/Resources.h"
 #include "content/RunObjects.h"
 #include "content/Templates.h"
 #include "course/LevelInitilazier.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "platform/Camera.h"
 #include "platform/World.h"
@@ -90,9 +93,19 @@ void BuildLevelInitilazier(World& world) {
   builder.tumsekMultiPrefab = content::TumsekMultiplierTemplate();
   builder.inGameVarilPrefab = content::InGameVarilTemplate();
   builder.propellarPrefab = content::PropellerTemplate();
+  builder.engelPrefab = content::EngelTemplate();
+  builder.backSpeederPrefab = content::BackSpeederTemplate();
+  builder.speedUpPrefab = content::SpeedUpTemplate();
+  builder.holeGridPrefab = content::CourseHoleGridTemplate();
   for (std::string_view name : content::kLevelFiles) {
     builder.levelJsons.push_back(
         content::LoadTextResource("levels/LevelJsons/" + std::string(name) + ".json"));
+    // A level without fixtures has no file beside it.
+    const std::string fixtures = "levels/LevelJsons/" + level::FixturesFileName(std::string(name) + ".json");
+    std::error_code ec;
+    builder.fixtureJsons.push_back(std::filesystem::exists(content::ShippedDataFolder() / fixtures, ec)
+                                       ? content::LoadTextResource(fixtures)
+                                       : TextResource{fixtures, {}});
   }
   builder.defaultLevelFunnel = content::LoadTextResource(keys::LevelFunnel.resource);
   builder.defaultCoefficients = content::LoadTextResource(keys::DoorCoefficients.resource);

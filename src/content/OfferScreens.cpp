@@ -197,11 +197,11 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.rateAddText = row("Rate", 210, "Rate");
   Button(screen, kOfferGetButton, {0.5f, 0}, {400, 120}, {-180, 85}, "Watch ad", colors::kGet,
          Call(offer, &NewHandPopUp::CallRewarded));
-  // Going on from here turns the hand down.
+  // Turns the hand down and leaves the end screen as its own button does.
   Button(
       screen, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 85}, "No thanks", colors::kLose,
       [flow] {
-        if (GameManager* g = flow.get()) g->NextLevel(true);
+        if (GameManager* g = flow.get()) g->DeclineHand();
       },
       48);
   screen.SetLocalScale(Vec3::Zero());

@@ -8,6 +8,7 @@
 #include "content/Screens.h"
 #include "content/Vehicle.h"
 #include "flow/GameManager.h"
+#include "flow/MenuMusic.h"
 #include "level/Keys.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
@@ -122,6 +123,7 @@ void AddRunObjects(World& world) {
 
   GameObject& flow = world.CreateObject("GameManager");
   auto& gm = flow.AddComponent<GameManager>();
+  flow.AddComponent<MenuMusic>();
   gm.dropObject = PrintTemplate();
   gm.objYPos = kPrintHeight;
   gm.objRot = kPrintAngles;

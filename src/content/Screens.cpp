@@ -124,8 +124,9 @@ void BuildSettings(GameObject& start) {
   Ref<SettingsPanel> handle(&settings);
 
   GameObject& gear = Element(start, kSettingsButton, {1, 1}, {130, 130}, {-40, -175});
-  Image(gear, Color::Clear());
-  Gear(gear, 130);
+  // On a dark disc: the pale gear alone fades into a light sky.
+  Image(gear, colors::kBarBack).sprite = "circle";
+  Gear(gear, 104);
   gear.AddComponent<UiButton>().onClick = [handle] {
     if (SettingsPanel* s = handle.get()) s->Open();
   };
@@ -133,7 +134,7 @@ void BuildSettings(GameObject& start) {
   GameObject& root = world.CreateObject(kSettingsPanel, &start);
   root.AddComponent<UiRect>().Stretch();
   Image(root, Color::Hex(0x000000, 0.6f));  // takes every press outside the panel
-  GameObject& panel = Element(root, "Panel", {0.5f, 0.5f}, {880, 900});
+  GameObject& panel = Element(root, "Panel", {0.5f, 0.5f}, {880, 1240});
   Image(panel, colors::kPanel);
   Label(panel, "Title", {0.5f, 1}, {880, 140}, {0, -50}, "Settings", 88);
 
@@ -148,10 +149,12 @@ void BuildSettings(GameObject& start) {
     text->fontSize = 56;
     label = Ref<UiLabel>(text);
   };
-  toggle(kVibrationToggle, 130, &SettingsPanel::ToggleVibration, settings.vibrationImage,
+  toggle(kSoundToggle, 320, &SettingsPanel::ToggleSound, settings.soundImage, settings.soundLabel);
+  toggle(kMusicToggle, 150, &SettingsPanel::ToggleMusic, settings.musicImage, settings.musicLabel);
+  toggle(kVibrationToggle, -20, &SettingsPanel::ToggleVibration, settings.vibrationImage,
          settings.vibrationLabel);
-  toggle(kConsentToggle, -60, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
-  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -170}, "Usage statistics and personalised ads",
+  toggle(kConsentToggle, -190, &SettingsPanel::ToggleConsent, settings.consentImage, settings.consentLabel);
+  Label(panel, "ConsentNote", {0.5f, 0.5f}, {800, 60}, {0, -300}, "Usage statistics and personalised ads",
         38);
 
   UiButton& close = Button(panel, kSettingsClose, {0.5f, 0}, {460, 140}, {0, 50}, "Close", colors::kClose);
@@ -316,6 +319,13 @@ void BuildScreens(World& world, GameManager& gm) {
   UiLabel& coinText = Label(coins, "CoinText", {1, 0.5f}, {200, 100}, {}, "0", 64);
   coinText.alignment = TextAlign::Left;
   gm.coinText = Ref<UiLabel>(&coinText);
+  // This level's earnings, under the balance: paid out on the win screen.
+  UiLabel& levelMoney = Label(coins, "LevelMoneyText", {1, 0}, {200, 60}, {0, -30}, "+0$", 48);
+  levelMoney.alignment = TextAlign::Left;
+  levelMoney.color = colors::kCoin;
+  levelMoney.gameObject().SetActive(false);
+  gm.levelMoneyText = Ref<UiLabel>(&levelMoney);
+  gm.hudCanvas = Ref<GameObject>(&hud);
   BuildProgressBar(hud);
   BuildInGameRewardBar(hud, gm);
   UiButton& giveUp = Button(hud, kGiveUpButton, {0, 1}, {150, 100}, {30, -45}, "Quit", colors::kRetry);
@@ -345,16 +355,9 @@ void BuildScreens(World& world, GameManager& gm) {
   BuildSettings(start);
   gm.startCanvas = Ref<GameObject>(&start);
 
-  // The mini-game bars: the total, then one per diamond kind with its count.
+  // The mini-game bars, one per diamond kind with its count. (No total bar: nothing in the visit
+  // fills one that the three bars do not show already.)
   GameObject& inGame = Screen(world, "InGameCanvas", 5);
-  GameObject& total = Element(inGame, "Percentage", {0.5f, 1}, {800, 60}, {0, -190});
-  Image(total, colors::kBarBack);
-  GameObject& totalFill = Element(total, "Fill", {0, 0.5f}, {800, 60});
-  UiImage& totalBar = Image(totalFill, colors::kButton);
-  totalBar.fillMethod = FillMethod::Horizontal;
-  totalBar.fillAmount = 0;
-  gm.percentageImage = Ref<UiImage>(&totalBar);
-  gm.percentageText = Ref<UiLabel>(&Label(total, "PercentageText", {0.5f, 0.5f}, {800, 60}, {}, "0%", 48));
   gm.percentagesImages.clear();
   gm.amountGivenText.clear();
   for (int kind = 0; kind < 3; ++kind) {
@@ -378,8 +381,10 @@ void BuildScreens(World& world, GameManager& gm) {
   GameObject& failPanel = Element(fail, "Panel", {0.5f, 0.55f}, {900, 500});
   Image(failPanel, colors::kPanel);
   Label(failPanel, "Title", {0.5f, 1}, {900, 160}, {0, -60}, "Level failed", 96);
-  UiButton& retry = Button(fail, kRetryButton, {0.5f, 0.2f}, {600, 170}, {}, "Try again", colors::kRetry);
-  retry.onClick = [&world] { world.ReloadScene(); };
+  UiButton& retry = Button(fail, kFailNextButton, {0.5f, 0.2f}, {600, 170}, {}, "Next level", colors::kRetry);
+  retry.onClick = [flow] {
+    if (GameManager* g = flow.get()) g->LeaveFailedLevel();
+  };
   fail.SetActive(false);
   gm.failCanvas = Ref<GameObject>(&fail);
 

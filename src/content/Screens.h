@@ -20,6 +20,8 @@ inline constexpr const char* kTapToPlay = "TapToPlay";            // pulses on t
 inline constexpr const char* kSteerHint = "Hint";                 // grows in a moment after the start screen
 inline constexpr const char* kSettingsButton = "SettingsButton";  // the gear
 inline constexpr const char* kSettingsPanel = "SettingsPanel";
+inline constexpr const char* kSoundToggle = "SoundToggle";
+inline constexpr const char* kMusicToggle = "MusicToggle";
 inline constexpr const char* kVibrationToggle = "VibrationToggle";
 inline constexpr const char* kConsentToggle = "ConsentToggle";
 inline constexpr const char* kSettingsClose = "SettingsClose";
@@ -33,7 +35,7 @@ inline constexpr const char* kArrowSwing = "Swing";
 inline constexpr float kArrowSwingSeconds = 2.4f;  // one sweep there and back
 inline constexpr const char* kInGameRewardBar = "InGameRewardBar";
 inline constexpr const char* kFailCanvas = "FailCanvas";
-inline constexpr const char* kRetryButton = "RetryButton";
+inline constexpr const char* kFailNextButton = "FailNextButton";
 inline constexpr const char* kGiveUpButton = "GiveUpButton";
 
 void BuildScreens(World& world, GameManager& gm);

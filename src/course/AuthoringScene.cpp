@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "combat/HoleParents.h"
 #include "combat/InGamePropeller.h"
 #include "combat/SingleDoorScript.h"
 #include "finish/SingleVaril.h"
@@ -35,6 +36,15 @@ struct VarilSpec {
 };
 FACET_RECORD(VarilSpec, power, ingameVaril)
 
+struct HoleGridSpec {
+  int x = 0;
+  int z = 0;
+  float xDif = 0.8f;
+  float zDif = 0.8f;
+  bool door = false;
+};
+FACET_RECORD(HoleGridSpec, x, z, xDif, zDif, door)
+
 struct ObjectSpec {
   std::string name;
   std::string tag = "Untagged";
@@ -44,9 +54,14 @@ struct ObjectSpec {
   Vec3 scale = Vec3::One();
   std::optional<DoorSpec> door;
   std::optional<VarilSpec> varil;
+  std::optional<HoleGridSpec> holes;
   bool doubler = false, miniGame = false, propeller = false;
-  std::vector<ObjectSpec> children;
+  int parent = -1;  // index of the parent among the scene's objects; -1 at the root
 };
+
+// Lists and objects nested in one authoring scene: about 120 levels of children, far more than a
+// scene sheet has, and shallow enough for every walk of the engine's object tree.
+constexpr JsonLimits kAuthoringLimits{.maxBytes = std::size_t{16} << 20, .maxDepth = 256};
 
 // Reads JSON into specs, stopping at the first fault with its path ("objects[2].children[0].tag").
 class Reader {
@@ -61,7 +76,7 @@ class Reader {
     }
     auto it = json.find("objects");
     if (it == json.end()) return true;
-    return List(*it, "objects", objects);
+    return Tree(*it, "objects", objects);
   }
 
  private:
@@ -102,17 +117,37 @@ class Reader {
     return Record(json, where, out);
   }
 
-  bool List(const Json& json, const std::string& where, std::vector<ObjectSpec>& out) {
-    if (!json.is_array()) return Fail(where, "expected a list of objects");
-    for (std::size_t i = 0; i < json.size(); ++i) {
+  // The object tree, parents before their children and children in order, with a stack of its
+  // own rather than a call per level.
+  bool Tree(const Json& roots, const std::string& where, std::vector<ObjectSpec>& out) {
+    struct Pending {
+      const Json* json;
+      std::string where;
+      int parent;
+    };
+    std::vector<Pending> stack;
+    auto push = [&](const Json& list, const std::string& at, int parent) {
+      if (!list.is_array()) return Fail(at, "expected a list of objects");
+      for (std::size_t i = list.size(); i-- > 0;)
+        stack.push_back({&list[i], fmt::format("{}[{}]", at, i), parent});
+      return true;
+    };
+    if (!push(roots, where, -1)) return false;
+    while (!stack.empty()) {
+      Pending next = std::move(stack.back());
+      stack.pop_back();
       ObjectSpec spec;
-      if (!Object(json[i], fmt::format("{}[{}]", where, i), spec)) return false;
+      spec.parent = next.parent;
+      const Json* children = nullptr;
+      if (!Object(*next.json, next.where, spec, children)) return false;
       out.push_back(std::move(spec));
+      if (children && !push(*children, next.where + ".children", static_cast<int>(out.size()) - 1))
+        return false;
     }
     return true;
   }
 
-  bool Object(const Json& json, const std::string& where, ObjectSpec& spec) {
+  bool Object(const Json& json, const std::string& where, ObjectSpec& spec, const Json*& children) {
     if (!Keys(json, where,
               {"name", "tag", "active", "position", "rotation", "scale", "components", "children"}))
       return false;
@@ -137,14 +172,14 @@ class Reader {
     }
     if (auto it = json.find("components"); it != json.end() && !Components(*it, where + ".components", spec))
       return false;
-    if (auto it = json.find("children"); it != json.end())
-      return List(*it, where + ".children", spec.children);
+    if (auto it = json.find("children"); it != json.end()) children = &*it;
     return true;
   }
 
   bool Components(const Json& json, const std::string& where, ObjectSpec& spec) {
     if (!Keys(json, where,
-              {"SingleDoorScript", "SingleVaril", "Doubler", "MiniGameScript", "InGamePropeller"}))
+              {"SingleDoorScript", "SingleVaril", "Doubler", "MiniGameScript", "InGamePropeller",
+               "HoleParents"}))
       return false;
     for (const auto& [kind, value] : json.items()) {
       std::string at = where + "." + kind;
@@ -159,6 +194,10 @@ class Reader {
         VarilSpec varil;
         if (!StrictRecord(value, at, varil)) return false;
         spec.varil = varil;
+      } else if (kind == "HoleParents") {
+        HoleGridSpec holes;
+        if (!StrictRecord(value, at, holes)) return false;
+        spec.holes = holes;
       } else {
         if (!Keys(value, at, {})) return false;  // these carry nothing the exporter reads
         (kind == "Doubler" ? spec.doubler : kind == "MiniGameScript" ? spec.miniGame : spec.propeller) = true;
@@ -168,35 +207,51 @@ class Reader {
   }
 };
 
-void Build(World& world, const ObjectSpec& spec, GameObject* parent) {
-  GameObject& o = world.CreateObject(spec.name, parent);
-  o.SetTag(spec.tag);
-  o.SetLocalPosition(spec.position);
-  o.SetLocalEulerAngles(spec.rotation);
-  o.SetLocalScale(spec.scale);
-  if (spec.door) {
-    auto& door = o.AddComponent<SingleDoorScript>();
-    door._doorType = static_cast<DoorType>(spec.door->_doorType);
-    door.amount = spec.door->amount;
-    door.lockPower = spec.door->lockPower;
-    door.movingDoor = spec.door->movingDoor;
-    door.questionMarkedDoor = spec.door->questionMarkedDoor;
-    door.closedDoor = spec.door->closedDoor;
-    door.pervaneDoor = spec.door->pervaneDoor;
-    door.climberDoor = spec.door->climberDoor;
+// Builds the objects in order, each under its parent, and switches the inactive ones off last,
+// children before their parents: so every object is built, and takes its creation steps when (if
+// ever) it is switched on, as if the scene had been built with all of them active.
+void Build(World& world, const std::vector<ObjectSpec>& specs) {
+  std::vector<GameObject*> built;
+  built.reserve(specs.size());
+  for (const ObjectSpec& spec : specs) {
+    GameObject* parent = spec.parent >= 0 ? built[static_cast<std::size_t>(spec.parent)] : nullptr;
+    GameObject& o = world.CreateObject(spec.name, parent);
+    built.push_back(&o);
+    o.SetTag(spec.tag);
+    o.SetLocalPosition(spec.position);
+    o.SetLocalEulerAngles(spec.rotation);
+    o.SetLocalScale(spec.scale);
+    if (spec.door) {
+      auto& door = o.AddComponent<SingleDoorScript>();
+      door._doorType = static_cast<DoorType>(spec.door->_doorType);
+      door.amount = spec.door->amount;
+      door.lockPower = spec.door->lockPower;
+      door.movingDoor = spec.door->movingDoor;
+      door.questionMarkedDoor = spec.door->questionMarkedDoor;
+      door.closedDoor = spec.door->closedDoor;
+      door.pervaneDoor = spec.door->pervaneDoor;
+      door.climberDoor = spec.door->climberDoor;
+    }
+    if (spec.varil) {
+      auto& varil = o.AddComponent<SingleVaril>();
+      varil.power = spec.varil->power;
+      varil.ingameVaril = spec.varil->ingameVaril;
+    }
+    if (spec.holes) {
+      auto& grid = o.AddComponent<HoleParents>();  // not laid out: the authoring scene never steps
+      grid.x = spec.holes->x;
+      grid.z = spec.holes->z;
+      grid.xDif = spec.holes->xDif;
+      grid.zDif = spec.holes->zDif;
+      grid.door = spec.holes->door;
+    }
+    if (spec.doubler) o.AddComponent<Doubler>();
+    if (spec.miniGame) o.AddComponent<MiniGameScript>();
+    if (spec.propeller) o.AddComponent<InGamePropeller>();
   }
-  if (spec.varil) {
-    auto& varil = o.AddComponent<SingleVaril>();
-    varil.power = spec.varil->power;
-    varil.ingameVaril = spec.varil->ingameVaril;
+  for (std::size_t i = specs.size(); i-- > 0;) {
+    if (!specs[i].active) built[i]->SetActive(false);
   }
-  if (spec.doubler) o.AddComponent<Doubler>();
-  if (spec.miniGame) o.AddComponent<MiniGameScript>();
-  if (spec.propeller) o.AddComponent<InGamePropeller>();
-  for (const ObjectSpec& child : spec.children) Build(world, child, &o);
-  // Switched off last, so the children are built under it and take their creation steps when
-  // (if ever) it is switched on.
-  if (!spec.active) o.SetActive(false);
 }
 
 }  // namespace
@@ -204,7 +259,7 @@ void Build(World& world, const ObjectSpec& spec, GameObject* parent) {
 bool LoadAuthoringScene(World& world, std::string_view text, std::string_view fallbackName,
                         std::string* error) {
   std::string parseError;
-  std::optional<Json> json = ParseJson(text, &parseError);
+  std::optional<Json> json = ParseJson(text, &parseError, kAuthoringLimits);
   if (!json) {
     if (error) *error = parseError;
     return false;
@@ -220,9 +275,7 @@ bool LoadAuthoringScene(World& world, std::string_view text, std::string_view fa
     if (error) *error = "the scene has no name";
     return false;
   }
-  world.RegisterScene(name, [objects](World& w) {
-    for (const ObjectSpec& spec : *objects) Build(w, spec, nullptr);
-  });
+  world.RegisterScene(name, [objects](World& w) { Build(w, *objects); });
   world.LoadSceneNow(name);
   return true;
 }

@@ -16,7 +16,10 @@
 //   "SingleDoorScript": {"_doorType", "amount", "lockPower", "movingDoor", "questionMarkedDoor",
 //                        "closedDoor", "pervaneDoor", "climberDoor"}
 //   "SingleVaril": {"power", "ingameVaril"}
+//   "HoleParents": {"x", "z", "xDif", "zDif", "door"}   (a gate's grid stands under its gate)
 //   "Doubler", "MiniGameScript", "InGamePropeller": {}
+// Obstacles, slow zones and fast zones are objects tagged "Engel", "BackSpeeder" and "SpeedUp",
+// their position their middle and their scale their size.
 // Missing fields keep their defaults; an unknown key anywhere is refused, so a typing slip
 // cannot silently export a zero.
 #pragma once

@@ -20,6 +20,7 @@ void LevelInitilazier::OnCreate() {
   ReadOrder();
   ReadCoefficient();
   PickLevel();
+  ReadFixtures();
   SpawnCourse();
 }
 
@@ -131,6 +132,7 @@ void LevelInitilazier::SpawnCourse() {
     }
   }
 
+  std::vector<SingleDoorScript*> gates(level.DoorPositions.size(), nullptr);
   for (std::size_t i = 0; i < level.DoorPositions.size(); ++i) {
     const bool pervane = level.pervaneDoor[i], climber = level.climberDoor[i];
     const Template& tmpl = pervane ? pervaneDoorPrefab : climber ? climberDoorPrefab : doorPrefab;
@@ -148,7 +150,9 @@ void LevelInitilazier::SpawnCourse() {
     if (climber) door->closedDoor = true;  // a climber gate always starts shut
     door->lockPower = level.lockAmount[i];
     door->_doorType = level.doorTypes[i];
+    gates[i] = door;
   }
+  SpawnFixtures(gates);
 
   for (Vec3 p : level.miniGamePositions) spawn(miniGamePrefab, p);
   for (std::size_t i = 0; i < level.basilamazPositions.size(); ++i) {

@@ -5,12 +5,15 @@
 
 #include <vector>
 
+#include "level/CourseFixtures.h"
 #include "level/LevelData.h"
 #include "level/LevelInPlay.h"
 #include "level/TextResource.h"
 #include "platform/World.h"
 
 namespace facet {
+
+class SingleDoorScript;
 
 class LevelInitilazier : public Component, public LevelInPlay {
  public:
@@ -30,13 +33,21 @@ class LevelInitilazier : public Component, public LevelInPlay {
   Template tumsekMultiPrefab;  // bump multiplier
   Template inGameVarilPrefab;  // in-game barrel
   Template propellarPrefab;
+  // The fixtures of the file beside the level file.
+  Template engelPrefab;        // obstacle, a unit block scaled by the file
+  Template backSpeederPrefab;  // slow zone, unit
+  Template speedUpPrefab;      // fast zone, unit
+  Template holeGridPrefab;     // a HoleParents with its hole template
 
   std::vector<TextResource> levelJsons;  // the shipped level files, indexed by the level order
   TextResource defaultLevelFunnel;       // default text of "LevelFunnel"
   TextResource defaultCoefficients;      // default text of "DoorCoefficients"
+  // The fixtures file beside each level file, by the same index; an empty text means none.
+  std::vector<TextResource> fixtureJsons;
 
   // Set once, when the scene is created (with LevelInPlay's level and gate factor).
   std::vector<int> funnelList;  // the level order
+  CourseFixtures _currentFixtures;
 
   // The funnel position built, after an out-of-range "LevelPref" was brought into the order.
   int builtPosition() const { return builtPosition_; }
@@ -54,7 +65,9 @@ class LevelInitilazier : public Component, public LevelInPlay {
   void ReadOrder();
   void ReadCoefficient();
   void PickLevel();
+  void ReadFixtures();
   void SpawnCourse();
+  void SpawnFixtures(const std::vector<SingleDoorScript*>& gates);
 
   int builtPosition_ = 0;
   int builtFile_ = -1;

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "combat/InGamePropeller.h"
 #include "combat/SingleDoorScript.h"
 #include "finish/SingleVaril.h"
+#include "level/FixtureSaver.h"
 #include "level/LevelFile.h"
 #include "minigame/MiniGameScript.h"
 #include "platform/Log.h"
@@ -40,6 +42,14 @@ std::vector<GameObject*> ActiveTagged(const World& scene, std::string_view tag) 
 }
 
 void Detach(GameObject& o) { o.SetParent(nullptr, /*keepWorld=*/true); }
+
+// The first fault check-level finds in a written file, or nothing.
+std::string CheckWritten(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  std::vector<level::LevelFault> faults = level::CheckLevelFile(text);
+  return faults.empty() ? std::string() : faults.front().Text();
+}
 
 }  // namespace
 
@@ -146,6 +156,14 @@ std::optional<std::filesystem::path> LevelSaver::WriteJson(const LevelData& leve
       return std::nullopt;
     }
   }
+  // What was written must pass check-level before it may replace anything: a position that
+  // overflowed to infinity is written as null, which no reader takes.
+  if (std::string fault = CheckWritten(temporary); !fault.empty()) {
+    std::filesystem::remove(temporary, ec);
+    Fail(error,
+         fmt::format("the level would not read back ({}); {} is left as it was", fault, file.string()));
+    return std::nullopt;
+  }
   std::filesystem::rename(temporary, file, ec);
   if (ec) {
     std::string why = ec.message();
@@ -161,7 +179,12 @@ std::optional<std::filesystem::path> LevelSaver::SaveLevel(World& scene,
                                                            std::string* error) {
   std::optional<LevelData> level = ScanLevel(scene, error);
   if (!level) return std::nullopt;
-  return WriteJson(*level, scene.sceneName(), dataFolder, error);
+  // The fixtures the level file has no field for go into the file beside it.
+  std::optional<CourseFixtures> fixtures = level::ScanFixtures(scene, error);
+  if (!fixtures) return std::nullopt;
+  std::optional<std::filesystem::path> written = WriteJson(*level, scene.sceneName(), dataFolder, error);
+  if (!written || !level::WriteFixtures(*fixtures, scene.sceneName(), dataFolder, error)) return std::nullopt;
+  return written;
 }
 
 }  // namespace facet

@@ -9,6 +9,7 @@
 #include "platform/World.h"
 #include "platform/render/DeformableMesh.h"
 #include "platform/render/TextLabel.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 namespace {
@@ -46,6 +47,7 @@ void FinalCollectable::OnTriggerEnter(Collider& other) {
     if (power > 0) power -= damage;
     WriteLabel();
     IncreaseBlendShape(blendIncraseAmount_ * damage);
+    sound::Play(world(), sound::Sfx::FinalSwell, (firstBlend_ + secondBlend_ + thirdBlend_) / 250);
   } else if (o.CompareTag("Player")) {
     ReleaseMoney();
   }

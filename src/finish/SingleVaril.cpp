@@ -7,6 +7,7 @@
 #include "platform/Tween.h"
 #include "platform/World.h"
 #include "platform/render/TextLabel.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 namespace {
@@ -45,6 +46,7 @@ void SingleVaril::SetPower() {
 void SingleVaril::GetHit() {
   if (!active_) return;
   power -= 1;
+  sound::Play(world(), power > 0 ? sound::Sfx::BarrelHit : sound::Sfx::BarrelFall);
   if (TextLabel* label = powerTexter_.get()) label->text = FormatNumber0(power);
   currentScale_ += scaleAddAmonter_;
   TweenSystem& tweens = world().tweens();

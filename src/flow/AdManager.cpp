@@ -91,6 +91,12 @@ void AdManager::RewardedAdResultCallback(RewardedOutcome result) {
   const int rewNumber = keys::Reward.Get(*world().services().prefs);
   switch (result) {
     case RewardedOutcome::Finished:
+      if (rewNumber == kMultiplierReward &&
+          !(GameManager::instance && GameManager::instance->OnWinScreen())) {
+        // The level that asked is gone: nothing is paid, and the level now running watched nothing.
+        log::Warn("AdManager: the multiplier outcome came after its win screen was left; nothing is paid");
+        break;
+      }
       if (CanReward* receiver = CompletionReceiver(rewNumber)) receiver->GiveReward();
       if (const RewardEntry* entry = Reward(rewNumber); entry && entry->marksWatched) {
         keys::RewWatched.Set(*world().services().prefs, 1);

@@ -25,6 +25,7 @@
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "runner/PlayerController.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -137,14 +138,54 @@ void GameManager::WinGame() {
       if (auto* celebration = first->GetComponent<ParticleEffect>()) celebration->Play();
     }
   }
+  sound::Play(world(), sound::Sfx::Win);
   Run(ScreenSequence(winCanvas));
   started = false;
+  end_ = End::Won;
 }
 
 void GameManager::FailGame() {
   if (!started) return;
   Run(ScreenSequence(failCanvas));
   started = false;
+  end_ = End::Failed;
+}
+
+bool GameManager::OnWinScreen() const {
+  const GameObject* screen = winCanvas.get();
+  return end_ == End::Won && !leaving_ && screen && screen->activeInHierarchy();
+}
+
+// A failed level advances as a won one does, so every way out of every end screen leads on; it
+// pays nothing, since no payout was ever started.
+void GameManager::LeaveFailedLevel() {
+  if (end_ != End::Failed) return;
+  NextLevel(false);
+}
+
+void GameManager::DeclineHand() {
+  if (GameObject* screen = newHandPopUp.get()) {
+    auto* offer = screen->GetComponent<NewHandPopUp>();
+    // A hand taken, or an offer already closing, is not turned down by a press during its shrink.
+    if (offer && offer->closing()) return;
+    if (offer) offer->CloseUI();
+  }
+  keys::HandRejected.Set(*world().services().prefs, 1);
+  handDeclined_ = true;
+  if (end_ == End::Failed) {
+    LeaveFailedLevel();
+  } else if (end_ == End::Won && !multiplierOpen_) {
+    // A payout already under way goes on and advances; otherwise the plain one starts.
+    if (!leaving_) NonRewardedButton();
+  }
+}
+
+void GameManager::HandRewardedWatched() {
+  if (end_ == End::Failed) {
+    LeaveFailedLevel();
+  } else if (end_ == End::Won && !multiplierOpen_ && !leaving_) {
+    NonRewardedButton();
+  }
 }
 
 Sequence GameManager::ScreenSequence(Ref<GameObject> screen) {
@@ -179,6 +220,9 @@ Sequence GameManager::ScreenSequence(Ref<GameObject> screen) {
 }
 
 void GameManager::NextLevel(bool fromUI) {
+  if (advanced_) return;
+  advanced_ = true;
+  leaving_ = true;
   Services& services = world().services();
   PrefsStore& prefs = *services.prefs;
   const RemoteConfig& remote = *services.remoteConfig;
@@ -191,7 +235,7 @@ void GameManager::NextLevel(bool fromUI) {
   if (fromUI) keys::HandRejected.Set(prefs, 1);
   if (LevelInPlay::instance) LevelInPlay::instance->ChooseNextLevel();
   if (UiButton* button = nextButton.get()) button->SetEnabled(false);
-  keys::Level.Set(prefs, level + 1);
+  keys::Level.Set(prefs, keys::SaturatedSum(level, 1));
   world().LoadScene(kLevelScene);
 }
 
@@ -202,12 +246,13 @@ void GameManager::OpenNewHandPopUp() {
   popUp->SetLocalScale(Vec3::Zero());
   if (auto* offer = popUp->GetComponent<NewHandPopUp>()) offer->SetForOfferScreen();
   world().tweens().Scale(*popUp, 1.0f, 0.1f);
+  sound::Play(world(), sound::Sfx::OfferOpen);
 }
 
 void GameManager::SetMultipliedMoney() {
   if (UiLabel* label = normalMoneyText.get()) label->text = FormatCoins(moneyGainedInLevel);
   if (UiLabel* label = multipliedMoneyText.get()) {
-    label->text = FormatCoins(moneyGainedInLevel * bonusMultiplier);
+    label->text = FormatCoins(keys::SaturatedSum(std::int64_t{moneyGainedInLevel} * bonusMultiplier, 0));
   }
 }
 
@@ -217,14 +262,26 @@ void GameManager::SetContinueButtonsPressable(bool pressable) {
 }
 
 void GameManager::NonRewardedButton() {
-  SetContinueButtonsPressable(false);
-  MoneyExplosion(nextButton ? Ref<GameObject>(&nextButton->gameObject()) : Ref<GameObject>(), false);
+  if (multiplierOpen_ || !StartPayout(false)) return;
   if (IsHandOfferLevel()) log::Info("CanBeDivided");
 }
 
-void GameManager::MoneyMultiplierRewarded() {
-  if (AnimationPlayer* arrow = rewardedArrowAnimator.get()) arrow->speed = 0;
+bool GameManager::StartPayout(bool bonus) {
+  if (!OnWinScreen()) return false;
+  leaving_ = true;
+  multiplierOpen_ = false;
   SetContinueButtonsPressable(false);
+  const Ref<UiButton>& from = bonus ? nextButtonRewarded : nextButton;
+  MoneyExplosion(from ? Ref<GameObject>(&from->gameObject()) : Ref<GameObject>(), bonus);
+  return true;
+}
+
+void GameManager::MoneyMultiplierRewarded() {
+  if (!OnWinScreen() || multiplierOpen_) return;
+  if (AnimationPlayer* arrow = rewardedArrowAnimator.get()) arrow->speed = 0;
+  sound::Play(world(), sound::Sfx::ArrowStop);
+  SetContinueButtonsPressable(false);
+  multiplierOpen_ = true;
   if (AdManager::instance) {
     AdManager::instance->CallRewarded(*this, AdManager::kMultiplierReward);
   } else {
@@ -233,17 +290,22 @@ void GameManager::MoneyMultiplierRewarded() {
 }
 
 void GameManager::GiveReward() {
+  // Only the level that was won and still shows its win screen is paid: an outcome that arrives
+  // after the level was left, or in a level never won, pays nothing.
+  if (!OnWinScreen()) {
+    log::Warn("GameManager: a multiplier reward for a level no longer on its win screen is ignored");
+    return;
+  }
   GiveMultipliedMoney();
   world().services().analytics->Event("Rw_Completed", LevelNumber(),
                                       Params().Add("Claim", "X" + std::to_string(bonusMultiplier)));
 }
 
-void GameManager::GiveMultipliedMoney() {
-  MoneyExplosion(nextButtonRewarded ? Ref<GameObject>(&nextButtonRewarded->gameObject()) : Ref<GameObject>(),
-                 true);
-}
+void GameManager::GiveMultipliedMoney() { StartPayout(true); }
 
 void GameManager::RewardedFailed() {
+  if (!OnWinScreen()) return;
+  multiplierOpen_ = false;
   MultiplierRewardedFailed();
   // The arrow swings on from where it stopped.
   if (AnimationPlayer* arrow = rewardedArrowAnimator.get(); arrow && arrow->speed == 0) arrow->speed = 1;
@@ -279,7 +341,11 @@ Sequence GameManager::MoneyExplosionSequence(Ref<GameObject> instTransform) {
     co_await Wait{kCoinGap};
   }
   co_await Wait{static_cast<float>(coins) * kCoinGap + kLastCoinFlight};
-  NextLevel(false);
+  // An advertisement asked for on this screen (the hand offer's) answers this level, not the next.
+  if (AdService* ads = world().services().ads.get()) {
+    co_await WaitUntil{*ads, [](const AdService& a) { return !a.showing() && !a.outcomePending(); }};
+  }
+  NextLevel(handDeclined_);
 }
 
 // Out to its scatter point, then under the counter and onto it; the first to land credits.
@@ -303,15 +369,19 @@ void GameManager::CreditPayout() {
   if (firstGone_) return;
   PrefsStore& prefs = *world().services().prefs;
   const int old = keys::Coin.Get(prefs);
-  const int gained = payoutBonus_ ? moneyGainedInLevel * bonusMultiplier : moneyGainedInLevel;
-  keys::Coin.Set(prefs, old + gained);
+  const std::int64_t gained =
+      payoutBonus_ ? std::int64_t{moneyGainedInLevel} * bonusMultiplier : std::int64_t{moneyGainedInLevel};
+  keys::Coin.Set(prefs, keys::SaturatedSum(old, gained));
+  ++payoutCredits_;
+  paidOut_ = keys::SaturatedSum(paidOut_, gained);
   if (UiLabel* counter = coinText.get()) {
     const Ref<UiLabel> label(counter);
     world()
         .tweens()
         .Int(counter, old, old + gained, kCountUp,
-             [label](int shown) {
+             [label, &w = world()](int shown) {
                if (UiLabel* l = label.get()) l->text = std::to_string(shown);
+               sound::Play(w, sound::Sfx::CoinTick);
              })
         .OnComplete([self = Ref<GameManager>(this)] {
           if (GameManager* gm = self.get()) gm->RefreshCoinText();
@@ -327,8 +397,14 @@ void GameManager::InstNewMoney(Vec3 instPos, int side, int price) {
 
 Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
   ObjectPooler* pooler = ObjectPooler::instance;
+  // A label that still shows is never taken again: its fade would cut the new one short.
+  auto showing = [](const GameObject& o) {
+    const auto* l = o.GetComponent<UiLabel>();
+    return o.activeInHierarchy() && o.localScale().x > 0.001f && (!l || l->color.a > 0.001f);
+  };
   GameObject* text =
-      pooler ? pooler->SpawnFromPool("GainText", gameObject().position(), Quat::Identity()) : nullptr;
+      pooler ? pooler->SpawnFreeFromPool("GainText", gameObject().position(), Quat::Identity(), showing)
+             : nullptr;
   Ref<GameObject> handle(text);
   UiLabel* label = text ? text->GetComponent<UiLabel>() : nullptr;
   if (text) {
@@ -342,12 +418,15 @@ Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
     }
     UiRect& rect = UiRect::Of(*text);
     rect.PlaceAtWorldPoint(instPos);
-    if (GameObject* canvas = inGameCanvas.get()) rect.MoveUnder(*canvas);
+    // Over the mini-game screen while it is up; on the course, over the heads-up screen.
+    GameObject* canvas = inGameCanvas.get();
+    if (!canvas || !canvas->activeInHierarchy()) canvas = hudCanvas.get();
+    if (canvas) rect.MoveUnder(*canvas);
     text->SetLocalScale(Vec3::Zero());
     world().tweens().Scale(*text, kGainScale, kScreenTween);
     world().tweens().LocalMove(*text, Axis::Y, kGainRise, kGainRiseSeconds).SetRelative();
   }
-  moneyGainedInLevel += price;
+  moneyGainedInLevel = keys::SaturatedSum(moneyGainedInLevel, price);
   co_await Wait{kGainHold};
   if (GameObject* t = handle.get()) {
     if (UiLabel* l = t->GetComponent<UiLabel>()) world().tweens().To(l, l->color, Color::Clear(), kGainFade);
@@ -409,6 +488,7 @@ void GameManager::OpenDoubleShootPopUp() {
   if (!popUp) return;
   popUp->SetActive(true);
   world().tweens().Scale(*popUp, 1.0f, kScreenTween);
+  sound::Play(world(), sound::Sfx::OfferOpen);
 }
 
 void GameManager::CloseDoubleShotPopUp() { SetActive(doubleShootPopUp, false); }
@@ -459,7 +539,26 @@ void GameManager::CalculatePercentage(float currentAmount, int totalAmount, int 
   }
 }
 
+void GameManager::RefreshLevelMoney() {
+  UiLabel* label = levelMoneyText.get();
+  if (!label || moneyGainedInLevel == levelMoneyShown_) return;
+  const bool more = moneyGainedInLevel > levelMoneyShown_;
+  levelMoneyShown_ = moneyGainedInLevel;
+  label->text = "+" + FormatCoins(moneyGainedInLevel);
+  GameObject& o = label->gameObject();
+  o.SetActive(moneyGainedInLevel != 0);
+  if (!more || !o.activeSelf()) return;
+  // It pops with every gain.
+  TweenSystem& tweens = world().tweens();
+  tweens.Kill(o);
+  const Ref<GameObject> handle(&o);
+  tweens.Scale(o, 1.1f, 0.1f).OnComplete([handle] {
+    if (GameObject* h = handle.get()) h->world().tweens().Scale(*h, 1.0f, 0.1f);
+  });
+}
+
 void GameManager::OnUpdate() {
+  RefreshLevelMoney();
   const Input& input = world().input();
   if (input.KeyDown(Key::R)) {
     world().ReloadScene();

@@ -15,6 +15,13 @@
 // the amount times the multiplier under the arrow. Either way a burst of coins flies from the
 // pressed button to the counter, "Coin" is credited once, when the first coin lands, and the
 // next level loads 0.1 s per coin plus 0.3 s after the burst starts.
+//
+// Leaving the end screens: a won level is left with its payout, whichever way out the player
+// takes (continue, the multiplier, the hand offer's "No thanks" or its reward), and it is paid
+// once; a failed level is left to the next level too, from the fail screen's button or from "No
+// thanks" (or the reward) of the hand offer over it, and never pays. The first way out taken is the only one:
+// a second press, in the same frame or during the payout, does nothing more. The next level never loads while
+// a rewarded advertisement of this one is still open, so its outcome reaches the level that asked.
 #pragma once
 
 #include <string>
@@ -44,8 +51,12 @@ class GameManager : public Component, public CanReward {
   // Screens.
   Ref<GameObject> startCanvas, inGameCanvas, winCanvas, failCanvas;
   // Labels.
-  Ref<UiLabel> coinText;   // the coin counter
-  Ref<UiLabel> levelText;  // "Level N"
+  Ref<UiLabel> coinText;  // the coin counter
+  // The coins this level has earned so far, under the counter (hidden while there are none); the
+  // counter itself is the saved balance, which changes only at the payout.
+  Ref<UiLabel> levelMoneyText;
+  Ref<GameObject> hudCanvas;  // where gain labels rise when the mini-game screen is not up
+  Ref<UiLabel> levelText;     // "Level N"
   Ref<UiLabel> percentageText;
   Ref<UiImage> percentageImage;
   // Win screen.
@@ -92,9 +103,16 @@ class GameManager : public Component, public CanReward {
 
   // Scene controls.
   void StartGame();
+  // Raises "Level" and loads the next level's scene: once per level, later calls do nothing.
   void NextLevel(bool fromUI);
-  void HandRewardedWatched() { NextLevel(false); }
+  // The hand was taken: the level is left as by continue.
+  void HandRewardedWatched();
   void FailGame();
+  // The fail screen's button: on to the next level, with nothing paid.
+  void LeaveFailedLevel();
+  // "No thanks" on the hand offer: the hand is turned down and the end screen is left as its own
+  // button leaves it (the plain payout after a win, the next level, unpaid, after a failure).
+  void DeclineHand();
   void OpenDoubleShootPopUp();
   void CloseDoubleShotPopUp();
 
@@ -128,6 +146,15 @@ class GameManager : public Component, public CanReward {
 
   // Whether the review flow was requested and is still in progress; for tests and logs.
   bool reviewInProgress() const { return reviewInProgress_; }
+  // The level was won and its win screen has not been left yet: the multiplier may still pay.
+  bool OnWinScreen() const;
+  bool won() const { return end_ == End::Won; }
+  bool failed() const { return end_ == End::Failed; }
+  // A way out of the end screen was taken (a payout runs, or the next scene was asked for).
+  bool leaving() const { return leaving_; }
+  // The payout credited to "Coin" in this level: how many times (0 or 1) and how much.
+  int payoutCredits() const { return payoutCredits_; }
+  int paidOut() const { return paidOut_; }
 
  protected:
   void OnCreate() override;
@@ -142,13 +169,25 @@ class GameManager : public Component, public CanReward {
   void CreditPayout();
   void SetContinueButtonsPressable(bool pressable);
   Sequence StoreReviewSequence();
+  // Starts the payout unless the win screen was left already; false when it was.
+  bool StartPayout(bool bonus);
   int LevelNumber() const;
   bool IsHandOfferLevel() const;
+  void RefreshLevelMoney();
 
   bool reviewInProgress_ = false;
   bool reviewInfo_ = false;   // the request returned review information, kept until launched
   bool payoutBonus_ = false;  // the payout running pays the multiplied amount
   bool firstGone_ = false;    // the payout's first coin reached the counter
+  enum class End { None, Won, Failed };
+  End end_ = End::None;
+  bool leaving_ = false;         // a way out of the end screen was taken
+  bool advanced_ = false;        // NextLevel acted
+  bool multiplierOpen_ = false;  // the multiplier advertisement was asked for and has not answered
+  bool handDeclined_ = false;    // "No thanks" on the hand offer: the advance marks it
+  int payoutCredits_ = 0;
+  int paidOut_ = 0;
+  int levelMoneyShown_ = 0;  // the amount levelMoneyText shows
 };
 
 }  // namespace facet

@@ -1,6 +1,6 @@
-// The player's settings: vibration, and consent to analytics and personalised advertisements.
-// Both are kept in the save store and switch their services when the level scene is created and
-// whenever the player flips them (on the start screen's SettingsPanel).
+// The player's settings: sound, music, vibration, and consent to analytics and personalised
+// advertisements. Each is kept in the save store and switches its service when the level scene
+// is created and whenever the player flips it (on the start screen's SettingsPanel).
 #pragma once
 
 namespace facet {
@@ -12,9 +12,11 @@ namespace settings {
 inline constexpr int kOn = 1;
 inline constexpr int kOff = 2;  // not 0: an unwritten key reads 0 and starts on
 
+bool SoundOn(PrefsStore& prefs);
+bool MusicOn(PrefsStore& prefs);
 bool VibrationOn(PrefsStore& prefs);
 bool AnalyticsConsent(PrefsStore& prefs);
-// Switches the haptics and the analytics to the saved settings.
+// Switches the sound, the haptics and the analytics to the saved settings.
 void Apply(Services& services);
 }  // namespace settings
 

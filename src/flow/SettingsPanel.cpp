@@ -44,20 +44,21 @@ bool SettingsPanel::isOpen() const {
   return p && p->activeSelf();
 }
 
-void SettingsPanel::ToggleVibration() {
-  Flip(keys::VibrationOn, *world().services().prefs);
-  settings::Apply(world().services());
-  Refresh();
-}
+void SettingsPanel::ToggleSound() { Toggle(keys::SoundOn); }
+void SettingsPanel::ToggleMusic() { Toggle(keys::MusicOn); }
+void SettingsPanel::ToggleVibration() { Toggle(keys::VibrationOn); }
+void SettingsPanel::ToggleConsent() { Toggle(keys::AnalyticsConsent); }
 
-void SettingsPanel::ToggleConsent() {
-  Flip(keys::AnalyticsConsent, *world().services().prefs);
+void SettingsPanel::Toggle(const keys::IntKey& key) {
+  Flip(key, *world().services().prefs);
   settings::Apply(world().services());
   Refresh();
 }
 
 void SettingsPanel::Refresh() {
   PrefsStore& prefs = *world().services().prefs;
+  Show(soundImage, soundLabel, "Sound", settings::SoundOn(prefs));
+  Show(musicImage, musicLabel, "Music", settings::MusicOn(prefs));
   Show(vibrationImage, vibrationLabel, "Vibration", settings::VibrationOn(prefs));
   Show(consentImage, consentLabel, "Analytics & ads", settings::AnalyticsConsent(prefs));
 }

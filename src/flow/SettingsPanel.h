@@ -1,4 +1,4 @@
-// The settings panel of the start screen: a toggle for vibration and one for consent to
+// The settings panel of the start screen: a toggle for sound, music, vibration and consent to
 // analytics and personalised advertisements (flow/Settings.h keeps and applies them).
 //
 // The panel is a screen of its own over the start screen's tap-anywhere button; while it is open
@@ -10,6 +10,9 @@
 
 namespace facet {
 
+namespace keys {
+struct IntKey;
+}  // namespace keys
 class UiImage;
 class UiLabel;
 
@@ -17,12 +20,14 @@ class SettingsPanel : public Component {
  public:
   Ref<GameObject> panel;  // the shade and the panel, hidden while closed
   // The toggles' looks.
-  Ref<UiImage> vibrationImage, consentImage;
-  Ref<UiLabel> vibrationLabel, consentLabel;
+  Ref<UiImage> soundImage, musicImage, vibrationImage, consentImage;
+  Ref<UiLabel> soundLabel, musicLabel, vibrationLabel, consentLabel;
 
   void Open();
   void Close();
   bool isOpen() const;
+  void ToggleSound();
+  void ToggleMusic();
   void ToggleVibration();
   void ToggleConsent();
 
@@ -31,6 +36,7 @@ class SettingsPanel : public Component {
   void OnStart() override;
 
  private:
+  void Toggle(const keys::IntKey& key);
   void Refresh();
 };
 

@@ -11,14 +11,24 @@
 // fall back to the default here; remote records to the text of their shipped resource.
 #pragma once
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "level/Tuning.h"
 #include "platform/services/PrefsStore.h"
 #include "platform/services/RemoteConfig.h"
 
 namespace facet::keys {
+
+// a + b held at the ends of int's range: a stored counter stops at its largest value instead of
+// wrapping to a negative one (a save at the top would come back as level -2147483648).
+constexpr int SaturatedSum(std::int64_t a, std::int64_t b) {
+  const std::int64_t sum = a + b;
+  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
 
 // A saved integer.
 struct IntKey {
@@ -27,6 +37,8 @@ struct IntKey {
 
   int Get(const PrefsStore& prefs) const { return prefs.GetInt(name); }
   void Set(PrefsStore& prefs, int value) const { prefs.SetInt(name, value); }
+  // Adds to the stored value, saturating.
+  void Add(PrefsStore& prefs, std::int64_t delta) const { Set(prefs, SaturatedSum(Get(prefs), delta)); }
   // The value, after writing `start` when the stored value is exactly 0.
   int GetOrStart(PrefsStore& prefs) const {
     int value = Get(prefs);
@@ -55,10 +67,14 @@ struct RemoteInt {
   int fallback;
   int Get(const RemoteConfig& remote) const { return remote.GetInt(name, fallback); }
 };
+// A remote float outside [min, max] gives the default, with a warning: 3e38 as a factor would
+// carry the game's arithmetic past what an int or a physics step can hold.
 struct RemoteFloat {
   std::string_view name;
   float fallback;
-  float Get(const RemoteConfig& remote) const { return remote.GetFloat(name, fallback); }
+  float min = 0.0f;
+  float max = 1000.0f;
+  float Get(const RemoteConfig& remote) const { return remote.GetFloat(name, fallback, min, max); }
 };
 
 // A tuning record that only ships as a text resource (no remote key).
@@ -71,12 +87,19 @@ struct ShippedRecord {
 // A remote tuning record: the remote text of `name`, else the text of its default resource.
 // The reading component holds that text as a scene value (defaultPowers, defaultCoefficients...);
 // `resource` names the shipped file the scene loads it from.
+// A remote record that does not pass `check` gives the shipped default, with a warning.
 template <typename Record>
 struct RemoteRecord {
   std::string_view name;
   std::string_view resource;
+  TuningCheck<Record> check = nullptr;
   Record Read(const RemoteConfig& remote, std::string_view defaultText) const {
-    return ReadTuning<Record>(remote, name, defaultText);
+    return ReadTuning<Record>(remote, name, defaultText, check);
+  }
+  RemoteKey Known() const {
+    return {std::string(name), RemoteKey::Kind::Record, [](std::string_view text, std::string* error) {
+              return ReadTuningText<Record>(text, error).has_value();
+            }};
   }
 };
 
@@ -106,6 +129,8 @@ inline constexpr IntKey PowerLevel{"PowerLevel"};  // level of upgrade 0, "Power
 inline constexpr IntKey CountLevel{"CountLevel"};  // level of upgrade 1, "Count"
 // Player settings, 1 on and 2 off: an unwritten key reads 0 and is given the start value, on.
 inline constexpr IntKey VibrationOn{"VibrationOn", 1};
+inline constexpr IntKey SoundOn{"SoundOn", 1};                    // the effects
+inline constexpr IntKey MusicOn{"MusicOn", 1};                    // the menu music
 inline constexpr IntKey AnalyticsConsent{"AnalyticsConsent", 1};  // analytics and personalised ads
 inline constexpr FloatKey Power{"Power", 1.0f};
 inline constexpr FloatKey FireRate{"FireRate", 2.0f};
@@ -133,8 +158,8 @@ inline constexpr RemoteInt DoubleShootFirstLevel{"DoubleShootFirstLevel", 4};
 inline constexpr RemoteInt RateUsLevel{"RateUsLevel", 2};
 inline constexpr RemoteInt FreeReward{"FreeReward", 0};
 inline constexpr RemoteInt SideAddMore{"SideAddMore", 1};
-inline constexpr RemoteFloat InGameVarilTime{"InGameVarilTime", 5.0f};
-inline constexpr RemoteFloat MultiplierSpeedMultiplier{"Multiplier_Speed_Multiplier", 3.0f};
+inline constexpr RemoteFloat InGameVarilTime{"InGameVarilTime", 5.0f, 0.0f, 3600.0f};  // seconds
+inline constexpr RemoteFloat MultiplierSpeedMultiplier{"Multiplier_Speed_Multiplier", 3.0f, 0.0f, 100.0f};
 inline constexpr RemoteFloat CountUpgradeIncreaseMultiplier{"Count_Upgrade_Increase_Multiplier", 0.4f};
 inline constexpr RemoteFloat PowerUpgradeIncreaseMultiplier{"Power_Upgrade_Increase_Multiplier", 0.4f};
 inline constexpr RemoteFloat DoubleShotIncreaseMultiplierDoor{"double_shot_increase_multiplier_door", 1.0f};
@@ -154,7 +179,8 @@ inline constexpr RemoteRecord<ErimeHizlari> MiniGameMeltSpeeds{"MiniGameMeltSpee
                                                                "tuning/MiniGameMeltSpeeds.json"};
 inline constexpr RemoteRecord<PowerNeedClass> WeaponPowersNeeded{"WeaponPowersNeeded",
                                                                  "tuning/WeaponPowersNeeded.json"};
-inline constexpr RemoteRecord<PriceList> UpgradePrices{"UpgradePrices", "tuning/UpgradePrices.json"};
+inline constexpr RemoteRecord<PriceList> UpgradePrices{"UpgradePrices", "tuning/UpgradePrices.json",
+                                                       PricesCanBeCharged};
 inline constexpr RemoteRecord<NewDiamondShapeLevels> NewDiamondLevels{"NewDiamondLevels",
                                                                       "tuning/NewDiamondLevels.json"};
 inline constexpr RemoteRecord<DiamondPowerUpAmounts> DiamondOffers{"DiamondOffers",
@@ -165,6 +191,27 @@ inline constexpr RemoteRecord<NewCollectableLevels> RollerUpgradeLevels{"RollerU
 inline constexpr RemoteRecord<facet::NewMachineLevels> NewMachineLevels{"NewMachineLevels",
                                                                         "tuning/NewMachineLevels.json"};
 inline constexpr RemoteRecord<OpenWithMoreLevels> AddMoreLevels{"AddMoreLevels", "tuning/AddMoreLevels.json"};
+
+// Every remote key with the type its reader takes, for the check of a whole remote document.
+inline std::vector<RemoteKey> KnownRemoteKeys() {
+  std::vector<RemoteKey> known;
+  for (const RemoteInt& k : {InterBefore, InterFirstLevel, NewHandFrequency, DoubleShootFirstLevel,
+                             RateUsLevel, FreeReward, SideAddMore}) {
+    known.push_back({std::string(k.name), RemoteKey::Kind::Int, nullptr});
+  }
+  for (const RemoteFloat& k : {InGameVarilTime, MultiplierSpeedMultiplier, CountUpgradeIncreaseMultiplier,
+                               PowerUpgradeIncreaseMultiplier, DoubleShotIncreaseMultiplierDoor,
+                               DoubleShotIncreaseMultiplierMiniGame, DoubleShotLevelEndMultiplier}) {
+    known.push_back({std::string(k.name), RemoteKey::Kind::Float, nullptr});
+  }
+  for (RemoteKey k : {LevelFunnel.Known(), DoorCoefficients.Known(), FinalVarilPowers.Known(),
+                      MiniGameMeltSpeeds.Known(), WeaponPowersNeeded.Known(), UpgradePrices.Known(),
+                      NewDiamondLevels.Known(), DiamondOffers.Known(), NewRollerLevels.Known(),
+                      RollerUpgradeLevels.Known(), NewMachineLevels.Known(), AddMoreLevels.Known()}) {
+    known.push_back(std::move(k));
+  }
+  return known;
+}
 
 // Records that ship as text without a remote key.
 inline constexpr ShippedRecord<MeltSpeedByDiamond> DiamondMeltSpeed{"tuning/MeltSpeedByDiamond.json"};

@@ -3,8 +3,10 @@
 // floats shortest-exact so a file reads back to the very same numbers. A missing key leaves its
 // list empty (and finishPosition at the origin).
 //
-// A good level file also keeps its parallel lists equally long and its gate kinds in range; the
-// builder refuses a file that does not, rather than build half a course.
+// A good level file also keeps its parallel lists equally long, its gate kinds in range, its
+// numbers within what a course can hold, no key twice, and has its finish; the builder applies
+// the very checks of check-level and refuses a file that fails one, rather than build half a
+// course (or one that cannot be won).
 #pragma once
 
 #include <optional>
@@ -27,12 +29,12 @@ struct LevelFault {
 // The file's text for a level: one line, no line break at the end.
 std::string WriteLevelFile(const LevelData& level);
 
-// Every fault of a level file's text, in file order; empty for a good level. Unknown keys and a
-// Vec3 without one of x, y, z are faults here too: they are typing slips of a hand edit.
+// Every fault of a level file's text, in file order; empty for a good level. Unknown keys, keys
+// given twice and a Vec3 without one of x, y, z are faults too: they are slips of a hand edit.
 std::vector<LevelFault> CheckLevelFile(std::string_view text);
 
-// The level in a level file's text, or nothing with its first fault in `error`. Unknown keys are
-// ignored, as the record serializer does.
+// The level in a level file's text, or nothing with its first fault (of CheckLevelFile) in
+// `error`.
 std::optional<LevelData> ReadLevelFile(std::string_view text, std::string* error = nullptr);
 
 }  // namespace facet::level

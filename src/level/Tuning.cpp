@@ -1,35 +1,60 @@
 #include "level/Tuning.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 
+#include "level/Keys.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 
 namespace facet {
+namespace {
+
+// Every remote document is checked against the game's keys, whichever program reads it: the
+// tuning code is in every one of them, so the keys are set as it loads.
+const bool kRemoteKeysKnown = [] {
+  RemoteConfig::SetKnownKeys(keys::KnownRemoteKeys());
+  return true;
+}();
+
+}  // namespace
+
+// Bounds of a tuning record's text: a real one is a line of a few dozen numbers.
+constexpr JsonLimits kTuningLimits{.maxBytes = 64 * 1024, .maxDepth = 4, .maxEntries = 1024};
+
+template <typename Record>
+std::optional<Record> ReadTuningText(std::string_view text, std::string* error) {
+  return ReadRecord<Record>(text, error, kTuningLimits);
+}
 
 template <typename Record>
 Record ParseTuning(std::string_view text, std::string_view source) {
   std::string error;
-  if (auto record = ReadRecord<Record>(text, &error)) return *std::move(record);
+  if (auto record = ReadTuningText<Record>(text, &error)) return *std::move(record);
   log::Error("tuning {}: {}; using empty lists", source, error);
   return Record{};
 }
 
 template <typename Record>
-Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText) {
+Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
+                  TuningCheck<Record> check) {
   if (remote.Has(key)) {
     std::string error;
-    if (auto record = ReadRecord<Record>(remote.Get(key, defaultText), &error)) return *std::move(record);
+    std::optional<Record> record = ReadTuningText<Record>(remote.Get(key, defaultText), &error);
+    if (record && (!check || check(*record, &error))) return *std::move(record);
     log::Warn("remote {}: {}; using the shipped default", key, error);
   }
   return ParseTuning<Record>(defaultText, key);
 }
 
 // Every tuning record, read from its text.
-#define FACET_TUNING_RECORD_(Record)                                       \
-  template Record ParseTuning<Record>(std::string_view, std::string_view); \
-  template Record ReadTuning<Record>(const RemoteConfig&, std::string_view, std::string_view);
+#define FACET_TUNING_RECORD_(Record)                                                          \
+  template std::optional<Record> ReadTuningText<Record>(std::string_view, std::string*);      \
+  template Record ParseTuning<Record>(std::string_view, std::string_view);                    \
+  template Record ReadTuning<Record>(const RemoteConfig&, std::string_view, std::string_view, \
+                                     TuningCheck<Record>);
 FACET_TUNING_RECORD_(LevelFunnelData)
 FACET_TUNING_RECORD_(DoorCoefficients)
 FACET_TUNING_RECORD_(PowersList)
@@ -55,6 +80,20 @@ bool IsHandOfferLevel(int level, int frequency) {
   // For 0 the remainder is taken to be the level itself; wide arithmetic keeps INT_MIN % -1 defined.
   if (frequency == 0) return false;
   return static_cast<std::int64_t>(level) % frequency == 0;
+}
+
+bool PricesCanBeCharged(const PriceList& prices, std::string* error) {
+  for (const auto* list : {&prices.rangePrices, &prices.ratePrices}) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      if ((*list)[i] >= 0) continue;
+      if (error) {
+        *error = fmt::format("{}[{}]: a price of {} is below 0",
+                             list == &prices.rangePrices ? "rangePrices" : "ratePrices", i, (*list)[i]);
+      }
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace facet

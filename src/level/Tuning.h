@@ -6,6 +6,7 @@
 // default, and a default that does not parse gives an empty record. Both are logged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,14 +105,28 @@ struct HandPowerUpAmounts {  // indexed by "CurrentHandNumber"
 };
 FACET_RECORD(HandPowerUpAmounts, powerAddAmount, rangeAddAmount, rateAddAmount)
 
+// The record in a tuning text, or nothing with the reason in `error`.
+// These three are defined in Tuning.cpp for each record above, so the JSON reader stays out of
+// this header.
+template <typename Record>
+std::optional<Record> ReadTuningText(std::string_view text, std::string* error);
+
 // The record in `text`; an empty record, logged with `source`, when it does not parse.
-// Defined in Tuning.cpp for each record above, so the JSON reader stays out of this header.
 template <typename Record>
 Record ParseTuning(std::string_view text, std::string_view source);
 
-// Reads a record key: the remote text when there is one and it parses, else `defaultText`.
+// Whether a record's numbers are ones the game can use; false with the reason in `error`.
 template <typename Record>
-Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText);
+using TuningCheck = bool (*)(const Record&, std::string* error);
+
+// Reads a record key: the remote text when there is one, it parses and passes `check`, else
+// `defaultText`.
+template <typename Record>
+Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
+                  TuningCheck<Record> check = nullptr);
+
+// A price list the shop can charge: no price below 0 (a negative one would pay the player).
+bool PricesCanBeCharged(const PriceList& prices, std::string* error);
 
 // The entry at `index`, or the last entry when the index is at or past the end (a negative index
 // gives the first). An empty list gives `fallback`.

@@ -38,7 +38,7 @@ void CollectablePopUp::GiveReward() {
   const int n = keys::CurrentRollerNum.Get(prefs());
   keys::GotRoller.Set(prefs(), 1);
   PopOutGranted();
-  keys::CurrentRollerNum.Set(prefs(), n + 1);
+  keys::CurrentRollerNum.Set(prefs(), keys::SaturatedSum(n, 1));
 }
 
 }  // namespace facet

@@ -34,7 +34,7 @@ void MachineStartLevelPopUp::GiveReward() {
   offers::CloseAndDeactivate(gameObject());
   keys::GotMachine.Set(prefs(), 1);
   offers::SendRewardCompleted(world(), Params().Add("Start_Machine", offers::LevelNumber(world())));
-  keys::CurrentMachineNum.Set(prefs(), keys::CurrentMachineNum.Get(prefs()) + 1);
+  keys::CurrentMachineNum.Add(prefs(), 1);
   for (MachineScript* machine : world().FindAll<MachineScript>()) machine->SetLevel();
 }
 

@@ -48,7 +48,7 @@ void NewDiamondPopUp::GiveReward() {
   keys::GotNewDiamond.Set(prefs(), 1);
   PopOutGranted();
   offers::SendRewardCompleted(world(), Params().Add("New_Diamond", offers::LevelNumber(world())));
-  keys::CurrentDiamondNum.Set(prefs(), n + 1);
+  keys::CurrentDiamondNum.Set(prefs(), keys::SaturatedSum(n, 1));
   // The carried diamonds take the new shape at once.
   if (PlayerController* stack = PlayerController::instance) {
     for (const Ref<GameObject>& diamond : stack->diamondsInside) {

@@ -114,6 +114,7 @@ void NewHandPopUp::DisableAll() {
 }
 
 void NewHandPopUp::SetForOfferScreen() {
+  closing_ = false;
   PrefsStore& prefs = *world().services().prefs;
   keys::GotHand.Set(prefs, 0);
   const int hand = keys::CurrentHandNumber.Get(prefs);
@@ -137,9 +138,14 @@ Sequence NewHandPopUp::LabelSequence() {
   }
 }
 
-void NewHandPopUp::CallRewarded() { offers::AskForReward(*this, kRewardNumber); }
+void NewHandPopUp::CallRewarded() {
+  if (!closing_) offers::AskForReward(*this, kRewardNumber);
+}
 
-void NewHandPopUp::CloseUI() { world().tweens().Scale(gameObject(), 0.0f, offers::kScreenTween); }
+void NewHandPopUp::CloseUI() {
+  closing_ = true;
+  world().tweens().Scale(gameObject(), 0.0f, offers::kScreenTween);
+}
 
 void NewHandPopUp::GiveReward() {
   log::Info("HandGive");
@@ -147,7 +153,8 @@ void NewHandPopUp::GiveReward() {
   PrefsStore& prefs = *w.services().prefs;
   keys::GotHand.Set(prefs, 1);
   keys::HandRejected.Set(prefs, 0);
-  keys::CurrentHandNumber.Set(prefs, keys::CurrentHandNumber.Get(prefs) + 1);
+  keys::CurrentHandNumber.Add(prefs, 1);
+  closing_ = true;
   w.tweens().Scale(gameObject(), 0.0f, offers::kScreenTween);
   if (UpgradeManager* shop = UpgradeManager::instance) {
     if (auto* display = shop->gameObject().GetComponent<NewHandPopUp>()) display->DisableAll();

@@ -51,9 +51,11 @@ class NewHandPopUp : public Component, public CanReward {
   void DisableAll();
   // Fills the offer screen with the next hand and its amounts.
   void SetForOfferScreen();
-  // The offer screen's buttons.
+  // The offer screen's buttons. Once the screen is closing (closed, or the hand taken) it asks
+  // for no advertisement: a press during its shrink does nothing.
   void CallRewarded();
   void CloseUI();
+  bool closing() const { return closing_; }
 
   void GiveReward() override;
   void RewardedFailed() override {}
@@ -67,6 +69,8 @@ class NewHandPopUp : public Component, public CanReward {
   void ReadFrequency();
   void TakeSprite(const Ref<UiImage>& image, const std::vector<SpriteLook>& sprites, int hand);
   Sequence LabelSequence();
+
+  bool closing_ = false;
 };
 
 }  // namespace facet

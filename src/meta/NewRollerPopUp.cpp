@@ -40,7 +40,7 @@ void NewRollerPopUp::GiveReward() {
   keys::GotRoller.Set(prefs(), 1);
   PopOutGranted();
   offers::SendRewardCompleted(world(), Params().Add("NewRoller", offers::LevelNumber(world())));
-  keys::CurrentRollerNum.Set(prefs(), n + 1);
+  keys::CurrentRollerNum.Set(prefs(), keys::SaturatedSum(n, 1));
   for (MachineObjectSetter* setter : world().FindAll<MachineObjectSetter>()) setter->SetObjects();
 }
 

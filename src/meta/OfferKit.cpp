@@ -7,6 +7,7 @@
 #include "platform/World.h"
 #include "platform/services/Services.h"
 #include "platform/ui/UiImage.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -25,7 +26,10 @@ void AskForReward(CanReward& asker, int rewNumber) {
   }
 }
 
-void ScaleIn(GameObject& screen, float duration) { screen.world().tweens().Scale(screen, 1.0f, duration); }
+void ScaleIn(GameObject& screen, float duration) {
+  screen.world().tweens().Scale(screen, 1.0f, duration);
+  sound::Play(screen.world(), sound::Sfx::OfferOpen);
+}
 
 void CloseAndDeactivate(GameObject& screen) {
   Ref<GameObject> handle(&screen);

@@ -127,7 +127,7 @@ void UpgradeManager::PurchaseUpgrade(int upgradeNum) {
     offers::AskForReward(*this, kRewardNumber);
     return;
   }
-  const int level = LevelOf(upgradeNum) + 1;
+  const int level = keys::SaturatedSum(LevelOf(upgradeNum), 1);
   keys::Coin.Set(prefs, coins - *price);
   keys::SetUpgradeLevel(prefs, upgrade->upgradeName, level);
   if (GameManager* flow = GameManager::instance) flow->RefreshCoinText();
@@ -147,7 +147,7 @@ void UpgradeManager::UpgradeRewardedFinished(int upgradeNum) {
   UpgradeClass* upgrade = Upgrade(upgradeNum);
   if (!upgrade) return;
   PrefsStore& prefs = *world().services().prefs;
-  const int level = LevelOf(upgradeNum) + 1;
+  const int level = keys::SaturatedSum(LevelOf(upgradeNum), 1);
   keys::SetUpgradeLevel(prefs, upgrade->upgradeName, level);
   PlayerController* stack = PlayerController::instance;
   if (upgradeNum == 1) {

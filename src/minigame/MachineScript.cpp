@@ -10,6 +10,7 @@
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/TextLabel.h"
 #include "platform/services/Services.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -94,6 +95,7 @@ void MachineScript::AddPower(float addAmount) {
   ShowFill();
   const int index = WeaponIndex(powerNeededForEachWeapon, currentPower);
   if (index > currentWeaponNumber) {
+    sound::Play(world(), sound::Sfx::MachineLevelUp);
     ShowLevel(index);
     SetWeapons();
   }

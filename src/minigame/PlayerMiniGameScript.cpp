@@ -16,6 +16,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "runner/PlayerController.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -100,6 +101,7 @@ void PlayerMiniGameScript::AddDiaomnd(int diamondNumber) {
   if (!point) return;
   TweenSystem& tweens = world().tweens();
   GameObject& won = world().Spawn(miniGameDiamond, Vec3{});
+  sound::Play(world(), sound::Sfx::ArenaDiamond);
   collectedDiamonds.emplace_back(&won);
   if (k < miniGameDiamondMaterials.size()) {
     if (auto* look = won.GetComponentInChildren<MeshRenderer>()) look->material = miniGameDiamondMaterials[k];

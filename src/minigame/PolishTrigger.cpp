@@ -1,6 +1,7 @@
 #include "minigame/PolishTrigger.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "flow/GameManager.h"
 #include "level/Keys.h"
@@ -11,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/services/Services.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -31,6 +33,19 @@ Sequence Flash(Ref<MeshRenderer> look, Color rest) {
   tweens.To(target, r->material.color, kFlash, 0.5f);
   co_await Wait{0.5f};
   if (MeshRenderer* again = look.get()) tweens.To(target, again->material.color, rest, 0.8f);
+}
+
+// The stretch of a melting diamond counts the melt; drawn as it is, a gem several times its own
+// height looks like a spike. Its model sinks and runs out along the course instead: as tall as
+// 1 / sqrt(stretch) of the gem, as long as sqrt(stretch). Only the look: the diamond keeps its
+// scale and its volume.
+void ShapeMelt(GameObject& diamond) {
+  GameObject* model = diamond.FindChild("Model");
+  const Vec3 s = diamond.localScale();
+  if (!model || s.x <= 0 || s.y <= 0 || s.z <= 0) return;
+  const float up = s.y / s.x, along = s.z / s.x;
+  const float size = model->localScale().x;
+  model->SetLocalScale({size, size / (up * std::sqrt(up)), size / std::sqrt(along)});
 }
 
 }  // namespace
@@ -84,6 +99,7 @@ void PolishTrigger::OnTriggerEnter(Collider& other) {
   }
   polishList.emplace_back(&diamond);
   numList.push_back(kind ? kind->diamondNumber : 0);
+  sound::Play(world(), sound::Sfx::Melt);
   if (++counter >= kPayAfter) {
     world().services().haptics->LightTap();
     if (GameManager::instance) GameManager::instance->InstNewMoney(diamond.position(), 1, moneyAmounter);
@@ -105,6 +121,7 @@ void PolishTrigger::OnUpdate() {
     s.y += melt;
     s.z += melt;
     d->SetLocalScale(s);
+    ShapeMelt(*d);
     ++i;
   }
 }

@@ -4,7 +4,18 @@
 
 #include "platform/World.h"
 
+#include <algorithm>
+
 namespace facet {
+
+Camera::~Camera() {
+  if (listedIn_) std::erase(listedIn_->cameras_, this);
+}
+
+void Camera::OnAttached() {
+  listedIn_ = &world();
+  listedIn_->cameras_.push_back(this);
+}
 
 float Camera::aspect() const {
   const Screen& s = world().screen();

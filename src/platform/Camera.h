@@ -7,6 +7,8 @@
 
 namespace facet {
 
+class World;
+
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees
@@ -19,6 +21,14 @@ class Camera : public Component {
   Vec3 ScreenToViewportPoint(Vec3 screen) const;
   Vec3 ViewportToScreenPoint(Vec3 viewport) const;
   float aspect() const;
+
+  ~Camera() override;
+
+ protected:
+  void OnAttached() override;
+
+ private:
+  World* listedIn_ = nullptr;  // the world whose camera list holds it
 };
 
 }  // namespace facet

@@ -1,6 +1,7 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace facet::log {
 
@@ -8,6 +9,10 @@ namespace {
 Sink& CurrentSink() {
   static Sink sink;
   return sink;
+}
+LogLevel& ShownLevel() {
+  static LogLevel level = LogLevel::Warning;
+  return level;
 }
 }  // namespace
 
@@ -17,7 +22,12 @@ Sink SetSink(Sink sink) {
   return previous;
 }
 
+LogLevel SetLevel(LogLevel level) { return std::exchange(ShownLevel(), level); }
+
+LogLevel Level() { return ShownLevel(); }
+
 void Write(LogLevel level, std::string_view line) {
+  if (!Shows(level)) return;
   if (const Sink& sink = CurrentSink()) {
     sink(level, line);
     return;

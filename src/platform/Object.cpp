@@ -29,7 +29,7 @@ float Component::DeltaTime() const { return world().time().delta; }
 // ---- GameObject --------------------------------------------------------------------------
 
 GameObject::GameObject(World& world, ObjectId id, std::string name)
-    : world_(&world), id_(id), name_(std::move(name)) {}
+    : world_(&world), id_(id), name_(std::move(name)), snapStep_(world.time().frame) {}
 
 GameObject::~GameObject() = default;
 
@@ -53,7 +53,10 @@ void GameObject::SetActive(bool active) {
   RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was && !now) world_->DeactivateTree(*this);
-  if (!was && now) world_->ActivateTree(*this);
+  if (!was && now) {
+    SnapDrawn();  // a pooled copy comes back where it is put, not from where it was last seen
+    world_->ActivateTree(*this);
+  }
 }
 
 bool GameObject::IsChildOf(const GameObject& ancestor) const {
@@ -85,6 +88,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   RefreshActiveInHierarchy();
   world_->ParentChanged(*this, old);
   MarkDirty();
+  SnapDrawn();  // the old local values belong to the old parent
 
   if (keepWorld) {
     SetPosition(pos);
@@ -104,18 +108,50 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
 }
 
 void GameObject::SetLocalPosition(Vec3 p) {
+  NoteMove();
   localPosition_ = p;
   MarkDirty();
 }
 
 void GameObject::SetLocalRotation(Quat q) {
+  NoteMove();
   localRotation_ = Normalize(q);
   MarkDirty();
 }
 
 void GameObject::SetLocalScale(Vec3 s) {
+  NoteMove();
   localScale_ = s;
   MarkDirty();
+}
+
+// The first change in a step keeps the values the step started from; a step is the world's
+// frame count while it runs, so changes between steps belong to the next one.
+void GameObject::NoteMove() {
+  const std::uint64_t step = world_->time().frame;
+  if (movedInStep_ == step) return;
+  movedInStep_ = step;
+  fromPosition_ = localPosition_;
+  fromRotation_ = localRotation_;
+  fromScale_ = localScale_;
+}
+
+void GameObject::SnapDrawn() { snapStep_ = world_->time().frame; }
+
+bool GameObject::DrawnLocal(float t, Vec3& position, Quat& rotation, Vec3& scale) const {
+  // Farther than this in one step (180 units a second) is a jump, never a run.
+  constexpr float kJump = 3;
+  const std::uint64_t frame = world_->time().frame;
+  if (frame == 0 || t >= 1) return false;
+  const std::uint64_t last = frame - 1;
+  if (movedInStep_ != last || snapStep_ == last) return false;
+  const Vec3 d = localPosition_ - fromPosition_;
+  if (Dot(d, d) > kJump * kJump) return false;
+  t = std::max(t, 0.0f);
+  position = fromPosition_ + d * t;
+  rotation = Nlerp(fromRotation_, localRotation_, t);
+  scale = fromScale_ + (localScale_ - fromScale_) * t;
+  return true;
 }
 
 // A dirty object's descendants are dirty too: computing a child's world transform computes its

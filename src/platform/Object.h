@@ -146,6 +146,15 @@ class GameObject {
   Vec3 up() const { return rotation() * Vec3::Up(); }
   // Changes whenever the world transform may have changed (the object's or an ancestor's).
   std::uint32_t transformVersion() const { return transformVersion_; }
+
+  // Drawing between fixed steps, for the renderer only: the game never reads it. The local
+  // transform blended by `t` in [0, 1] from where the last step found it to where it left it.
+  // False, with nothing written, when it is drawn where it is: the last step did not move it,
+  // or it jumped there (created, activated or re-parented in that step, told to SnapDrawn, or
+  // moved farther in one step than anything runs).
+  bool DrawnLocal(float t, Vec3& position, Quat& rotation, Vec3& scale) const;
+  // Drawn where it is until the next step moves it: for a jump no frame should show half done.
+  void SnapDrawn();
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
@@ -174,6 +183,7 @@ class GameObject {
 
   void AttachComponent(std::unique_ptr<Component> component);
   void MarkDirty();
+  void NoteMove();
   void UpdateWorld() const;
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
@@ -202,6 +212,13 @@ class GameObject {
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;
   mutable Vec3 worldScale_ = Vec3::One();
+  // The local transform before the step `movedInStep_` first changed it; `snapStep_` is the
+  // step the object jumped in. Both count the world's frames.
+  Vec3 fromPosition_;
+  Quat fromRotation_;
+  Vec3 fromScale_ = Vec3::One();
+  std::uint64_t movedInStep_ = ~std::uint64_t{0};
+  std::uint64_t snapStep_ = 0;
 };
 
 inline bool Component::isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }

@@ -84,6 +84,7 @@ class Physics {
   friend class Collider;
   friend class RigidBody;
 
+  // What the pair search and the pair walk read comes first, in the slot's first cache line.
   struct Slot {
     Collider* collider = nullptr;  // null while the slot is free
     ObjectId object;
@@ -91,16 +92,16 @@ class Physics {
     std::uint64_t order = 0;   // registration order: the order events are told in
     std::uint32_t serial = 0;  // names this stay in the tree; 0 while out of it
     int leaf = AabbTree::kNull;
-    float margin = 0;  // how much larger than the shape its leaf's box is
-    ColliderShape shape;
-    // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
-    std::uint32_t transformVersion = 0;
-    Vec3 localCenter, localExtent;
     bool trigger = false;  // as it was when the collider entered the tree
     bool moved = false;    // new fat box since the last pair search
     bool changed = false;  // new shape since the last exact tests
     bool lost = false;     // switched off since the last step: leaves its pairs
     bool pending = false;  // to be placed before the next query
+    float margin = 0;      // how much larger than the shape its leaf's box is
+    ColliderShape shape;
+    // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
+    std::uint32_t transformVersion = 0;
+    Vec3 localCenter, localExtent;
   };
   struct Pair {
     std::uint32_t a, b;  // slots; a registered first

@@ -52,9 +52,21 @@ namespace facet {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
                                   std::uint64_t, float>;
 
-// Parses a whole JSON document. On failure returns nothing and, when `error` is given, says what
-// went wrong and at which line and column.
-std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
+// Bounds on a JSON document that no real file comes near. Text beyond them is refused before a
+// value is built, so a hostile document cannot exhaust the stack or the memory, or take minutes.
+struct JsonLimits {
+  std::size_t maxBytes = std::size_t{16} << 20;   // the whole text
+  int maxDepth = 32;                              // lists and objects inside one another
+  std::size_t maxEntries = std::size_t{1} << 20;  // entries of one list, or keys of one object
+};
+
+// Parses a whole JSON document in time linear in its size. On failure returns nothing and, when
+// `error` is given, says what went wrong and where: "line 1, column 5: ..." (a syntax error
+// starts "parse error at line ..."). A key given twice in one object keeps its last value; when
+// `duplicateKeys` is given it gets the path of each repeat (".finishPosition.z", "[2].name").
+std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr,
+                              const JsonLimits& limits = {},
+                              std::vector<std::string>* duplicateKeys = nullptr);
 
 // Compact one-line text of a value. Strings that are not valid UTF-8 are written with
 // replacement characters instead of failing.
@@ -207,8 +219,9 @@ std::optional<T> RecordFromJson(const Json& json, std::string* error = nullptr) 
 
 // The record written in a JSON text, or nothing with the reason in `error`.
 template <detail::IsRecord T>
-std::optional<T> ReadRecord(std::string_view text, std::string* error = nullptr) {
-  std::optional<Json> json = ParseJson(text, error);
+std::optional<T> ReadRecord(std::string_view text, std::string* error = nullptr,
+                            const JsonLimits& limits = {}) {
+  std::optional<Json> json = ParseJson(text, error, limits);
   if (!json) return std::nullopt;
   return RecordFromJson<T>(*json, error);
 }

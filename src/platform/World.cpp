@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/Camera.h"
 #include "platform/Input.h"
@@ -136,13 +137,11 @@ void World::DestroyTree(GameObject& object) {
   // Handles die before the memory goes, so nothing reaches a half-destroyed object.
   ObjectRegistry::Release(id);
   object.components_.clear();
-  if (object.parent_) {
-    auto& siblings = object.parent_->children_;
-    siblings.erase(std::find(siblings.begin(), siblings.end(), &object));
-  } else {
-    auto it = std::find(roots_.begin(), roots_.end(), &object);
-    if (it != roots_.end()) roots_.erase(it);
-  }
+  // Trees go last child first and scenes last root first, so the search from the back finds
+  // the object at once: tearing down n objects stays linear in n.
+  auto& list = object.parent_ ? object.parent_->children_ : roots_;
+  if (auto it = std::find(list.rbegin(), list.rend(), &object); it != list.rend())
+    list.erase(std::next(it).base());
   --objectCount_;
   byIndex_.erase(id.index);
   needsCompaction_ = true;
@@ -247,21 +246,24 @@ void World::DeactivateTree(GameObject& object) {
 }
 
 void World::StartPending() {
-  // Start steps may spawn: new copies wait for the next frame's start step.
+  // Start steps may spawn: new copies wait for the next frame's start step. Those still waiting
+  // keep their order and their place in the list, which is compacted as it is walked.
   std::size_t count = unstarted_.size();
-  std::vector<std::pair<Component*, ObjectId>> waiting;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    auto [c, id] = unstarted_[i];
+    const Entry e = unstarted_[i];
+    auto [c, id] = e;
     if (!ObjectRegistry::Alive(id) || c->started_) continue;
     if (c->created_ && c->isActiveAndEnabled()) {
       c->started_ = true;
-      c->OnStart();
+      c->OnStart();  // may add to the list: by index from here on
     } else {
-      waiting.push_back({c, id});
+      unstarted_[kept++] = e;
     }
   }
-  for (std::size_t i = count; i < unstarted_.size(); ++i) waiting.push_back(unstarted_[i]);
-  unstarted_ = std::move(waiting);
+  if (kept == count) return;
+  unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
+                   unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::Compact() {
@@ -316,13 +318,38 @@ GameObject* World::FindByName(std::string_view name, bool includeInactive) const
 }
 
 Camera* World::mainCamera() const {
+  // The first in scene order among the tagged ones, else among all; a scene holds a few cameras.
+  Camera* tagged = nullptr;
   Camera* first = nullptr;
-  for (Camera* c : FindAll<Camera>()) {
-    if (!c->enabled()) continue;
-    if (c->gameObject().CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+  for (Camera* c : cameras_) {
+    if (!c->enabled() || !c->gameObject().activeInHierarchy()) continue;
+    if (!first || WalksBefore(c->gameObject(), first->gameObject())) first = c;
+    if (c->gameObject().CompareTag("MainCamera") &&
+        (!tagged || WalksBefore(c->gameObject(), tagged->gameObject()))) {
+      tagged = c;
+    }
   }
-  return first;
+  return tagged ? tagged : first;
+}
+
+bool World::WalksBefore(const GameObject& a, const GameObject& b) const {
+  if (&a == &b) return false;
+  std::vector<const GameObject*> pathA, pathB;  // from the object up to its root
+  for (const GameObject* o = &a; o; o = o->parent()) pathA.push_back(o);
+  for (const GameObject* o = &b; o; o = o->parent()) pathB.push_back(o);
+  auto ia = pathA.rbegin(), ib = pathB.rbegin();
+  while (ia != pathA.rend() && ib != pathB.rend() && *ia == *ib) {
+    ++ia;
+    ++ib;
+  }
+  if (ia == pathA.rend()) return true;  // `a` is an ancestor of `b`
+  if (ib == pathB.rend()) return false;
+  const GameObject* parent = (*ia)->parent();
+  for (const GameObject* sibling : parent ? parent->children() : roots_) {
+    if (sibling == *ia) return true;
+    if (sibling == *ib) return false;
+  }
+  return false;
 }
 
 // ---- The frame ---------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 //   5. timed sequences resume;  6. tweens advance;  7. late steps;
 //   8. deferred destroys, then a scene load if one was asked for.
 // Rendering reads the state after the frame; it is not part of it. Nothing here reads a clock.
+// A window that refreshes faster than the steps draws between the last two of them (see
+// GameObject::DrawnLocal), so the steps stay the same at any refresh rate.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,7 @@ class Input;
 class Physics;
 class TweenSystem;
 class Camera;
+class Canvas;
 struct Services;
 
 // A builder of an object tree with its scene values: our templates. `build` fills in the root
@@ -109,10 +112,20 @@ class World {
   Services& services() { return *services_; }
   // The enabled camera tagged "MainCamera", else the first enabled camera; null if none.
   Camera* mainCamera() const;
+  // Every camera and canvas on this world's objects, active or not, in the order they were
+  // added: the questions asked every frame (the main camera, what lies under the pointer) start
+  // from these instead of walking the whole scene.
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<Canvas*>& canvases() const { return canvases_; }
+  // Whether a walk of the scene (roots in order, each object before its children, children in
+  // order) meets `a` before `b`.
+  bool WalksBefore(const GameObject& a, const GameObject& b) const;
 
  private:
   friend class GameObject;
   friend class Component;
+  friend class Camera;
+  friend class Canvas;
 
   // Components are listed with their object's id, which tells when they are gone.
   using Entry = std::pair<Component*, ObjectId>;
@@ -142,7 +155,9 @@ class World {
   std::vector<Entry> updaters_;  // components with a per-frame step, in creation order
   std::vector<Entry> laters_;    // components with a late step, in creation order
   std::vector<Entry> unstarted_;
-  std::vector<Entry> createQueue_;  // creation steps waiting for a build to finish
+  std::vector<Entry> createQueue_;
+  std::vector<Camera*> cameras_;
+  std::vector<Canvas*> canvases_;  // creation steps waiting for a build to finish
   std::vector<ObjectId> destroyQueue_;
   std::unordered_map<std::uint32_t, GameObject*> byIndex_;
   int building_ = 0;  // > 0 while a template or a scene is being built

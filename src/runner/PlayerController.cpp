@@ -24,6 +24,7 @@
 #include "runner/Doubler.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SingleDiamond.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -33,6 +34,7 @@ namespace {
 
 constexpr float kPopSeconds = 0.2f;
 constexpr float kFinalRaySideStep = 0.45f;
+constexpr int kMoneyPickUp = 20;  // coins a money piece on the course is worth
 
 CameraFollow* MainCameraFollow(World& world) {
   Camera* camera = world.mainCamera();
@@ -97,7 +99,7 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
   RecordSlots();
   TweenSystem& tweens = world().tweens();
   const int slots = slotCount();
-  int count = currentDiamondAmountInside + addAmounter;
+  int count = keys::SaturatedSum(currentDiamondAmountInside, addAmounter);
   if (count > slots) {
     count = slots;
   } else if (count <= 0) {
@@ -126,8 +128,16 @@ void PlayerController::AddDiamond(int addAmounter, const Material* mat, bool fro
         tweens.Kill(*d);
       }
     } else {
+      // One that was never on show (a roller that just opened holds every slot at full size)
+      // goes at once: a shrink would show all of them for a moment.
+      const bool onShow = (diamond && diamond->active) || tweens.IsTweening(*d);
       tweens.Kill(*d);
       if (diamond) diamond->active = false;
+      if (!onShow) {
+        d->SetLocalScale(Vec3::Zero());
+        d->SetActive(false);
+        continue;
+      }
       Ref<GameObject> handle(d);
       tweens.Scale(*d, 0.0f, kPopSeconds).OnComplete([handle] {
         if (GameObject* o = handle.get()) o->SetActive(false);
@@ -196,7 +206,7 @@ void PlayerController::SetWidth() {
 void PlayerController::CountUpgradeFromUI() {
   AddDiamond(1, nullptr, false);
   PrefsStore& prefs = *world().services().prefs;
-  keys::StartDiamondAmount.Set(prefs, keys::StartDiamondAmount.Get(prefs) + 1);
+  keys::StartDiamondAmount.Add(prefs, 1);
 }
 
 void PlayerController::PowerUpgradeFromUI() {
@@ -298,6 +308,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (GameManager::instance) GameManager::instance->WinGame();
   } else if (o.CompareTag("Money")) {
     TakeAway(w, other);
+    sound::Play(w, sound::Sfx::Money);
     if (ObjectPooler::instance) {
       if (GameObject* blast =
               ObjectPooler::instance->SpawnFromPool("MoneyBlast", o.position(), Quat::Identity())) {
@@ -305,7 +316,8 @@ void PlayerController::OnTriggerEnter(Collider& other) {
       }
     }
     if (GameManager::instance) {
-      GameManager::instance->moneyGainedInLevel += 20;
+      // The coins count toward the payout and rise as a label; the balance waits for the payout.
+      GameManager::instance->InstNewMoney(o.position(), 0, kMoneyPickUp);
       GameManager::instance->RefreshCoinText();
     }
   } else if (o.CompareTag("DoubleShootDoor")) {

@@ -18,6 +18,7 @@
 #include "platform/services/Services.h"
 #include "runner/CameraFollow.h"
 #include "runner/PlayerController.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -197,6 +198,7 @@ void PlayerMovement::OnTriggerEnter(Collider& other) {
   const GameObject& o = other.gameObject();
   if (o.CompareTag("Finish")) {
     if (_camFollow) _camFollow->SetValues(2);
+    if (!finishLinePassed) sound::Play(world(), sound::Sfx::Finish);
     finishLinePassed = true;
   } else if (o.CompareTag("Engel")) {
     if (!jumping) Run(KnockBack());

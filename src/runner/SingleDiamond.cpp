@@ -14,6 +14,7 @@
 #include "runner/DropObject.h"
 #include "runner/PlayerController.h"
 #include "runner/PlayerMovement.h"
+#include "sound/Sounds.h"
 
 namespace facet {
 
@@ -82,6 +83,7 @@ void SingleDiamond::OnTriggerEnter(Collider& other) {
   } else if (o.CompareTag("Ground")) {
     if (stack && stack->cantPress) return;
     world().services().haptics->LightTap();
+    sound::Play(world(), sound::Sfx::Print);
     GameObject* print = PressPrint(*this, gameObject().position().y);
     if (print && stack && stack->doubling && stack->db) stack->db->GetObject(*print);
   } else if (o.CompareTag("DoorArea")) {
@@ -90,6 +92,7 @@ void SingleDiamond::OnTriggerEnter(Collider& other) {
     if (auto* barrel = o.GetComponentInParent<SingleVaril>()) barrel->GetHit();
   } else if (o.CompareTag("FinalAlani")) {
     world().services().haptics->LightTap();
+    sound::Play(world(), sound::Sfx::Print);
     const float y =
         PlayerMovement::instance ? PlayerMovement::instance->putY : GameManager::instance->objYPos;
     PressPrint(*this, y);

@@ -96,7 +96,8 @@ TEST_F(AutoPlayerTest, AWeakerSkillTakesWorseGatesTheSameWayForTheSameSeed) {
     line.erase("level");
     line.erase("position");
     line.erase("file");
-    line.erase("offers");  // each play is a level further on, with its own offers
+    line.erase("offers");   // each play is a level further on, with its own offers
+    line.erase("balance");  // and with the coins of the plays before
     return line;
   };
   const auto good = play(app::kGood, 1);

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Cli.h"
 #include "platform/DataPaths.h"
+#include "platform/Log.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "support/CliRun.h"
@@ -73,6 +75,24 @@ TEST(CliSimTest, KeepsProgressInTheGivenFileAndReadsTheGivenConfig) {
   EXPECT_TRUE(bad.out.empty());
 }
 
+TEST(CliTest, VerboseAddsTheDiagnosticLinesAndNothingElse) {
+  auto run = [](std::vector<std::string> args) {
+    testing::LogCapture log;  // what the level in force lets through
+    Result r = Facet(args);
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    return std::pair{r.out, log.Count(LogLevel::Info)};
+  };
+  auto [quietOut, quietInfo] = run({"sim", "--frames", "30"});
+  auto [verboseOut, verboseInfo] = run({"sim", "--frames", "30", "--verbose"});
+  auto [firstOut, firstInfo] = run({"--verbose", "sim", "--frames", "30"});
+  EXPECT_EQ(quietInfo, 0);
+  EXPECT_GT(verboseInfo, 0);
+  EXPECT_EQ(firstInfo, verboseInfo);
+  EXPECT_EQ(verboseOut, quietOut);  // the results on standard output are the same
+  EXPECT_EQ(firstOut, quietOut);
+  EXPECT_EQ(log::Level(), LogLevel::Warning);  // for that run only
+}
+
 TEST(CliTest, BadCommandLinesExitWithUsage) {
   struct Case {
     std::vector<std::string> args;
@@ -93,9 +113,13 @@ TEST(CliTest, BadCommandLinesExitWithUsage) {
       {{"sim", "--scene", "Nowhere"}, "no scene named 'Nowhere'"},
       {{"play", "--after", "soon"}, "--after wants seconds"},
       {{"play", "--frames", "0"}, "--frames wants a whole number of 1 or more"},
+      {{"play", "--shots", "out", "--screenshot", "x.png"}, "--shots does not go with --screenshot"},
       {{"sim", "--ads", "sometimes"}, "--ads wants finished, skipped, failed or unavailable"},
       {{"sim", "--multiplier", "maybe"}, "--multiplier wants always or never"},
       {{"sim", "--skill", "pro"}, "--skill wants careless, average or good"},
+      {{"sim", "--offers", "always"}, "--offers wants take, decline or random"},
+      {{"sim", "--fail-every", "0"}, "--fail-every wants a whole number of 1 or more"},
+      {{"sim", "--check-without", "coin-balance,nope"}, "--check-without wants invariant names"},
       {{"sim", "--report", "--levels", "3"}, "--report does not go with --levels"},
       {{"sim", "--replay", "r.json", "--autoplay"}, "--replay does not go with --autoplay"},
   };
@@ -129,7 +153,8 @@ TEST(CliTest, HelpListsEveryVerbAndEveryFlagItAccepts) {
       {"play", {"--seed", "1"}},         {"sim", {"--skill", "average"}},
       {"sim", {"--ads", "skipped"}},     {"sim", {"--multiplier", "always"}},
       {"sim", {"--upgrades"}},           {"sim", {"--stats"}},
-      {"play", {"--record", "x.json"}},
+      {"play", {"--record", "x.json"}},  {"sim", {"--verbose"}},
+      {"play", {"--shots", "out"}},
   };
   for (const Flag& f : flags) {
     SCOPED_TRACE(f.args[0]);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -46,6 +49,26 @@ TEST(FacetBinaryTest, SimFromTheShellMatchesTheSameRunInProcess) {
   EXPECT_NE(shell.out.find("\"frames\":60"), std::string::npos) << shell.out;
 
   EXPECT_EQ(Shell(Env(dir) + FACET_BINARY " sim --nope 2>/dev/null").code, 2);
+
+  // The log on standard error: quiet when all is well, the diagnostic lines with FACET_VERBOSE.
+  const std::string logOnly = FACET_BINARY " sim --frames 60 --seed 5 2>&1 >/dev/null";
+  EXPECT_EQ(Shell(Env(dir) + logOnly).out, "");
+  EXPECT_NE(Shell(Env(dir) + "FACET_VERBOSE=1 " + logOnly).out, "");
+}
+
+// openal-soft's wave-file output as the sound device: what a run played lands in `wav`.
+std::string WaveOutput(const testing::TempDir& dir, const std::filesystem::path& wav) {
+  std::ofstream(dir / "alsoft.conf") << "[general]\nchannels = mono\nsample-type = int16\n[wave]\nfile = "
+                                     << wav.string() << "\n";
+  return "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' ";
+}
+
+TEST(FacetBinaryTest, SimPlaysNoSound) {
+  testing::TempDir dir;
+  const auto wav = dir / "sim.wav";
+  Output sim = Shell(Env(dir) + WaveOutput(dir, wav) + FACET_BINARY " sim --levels 1 --autoplay 2>/dev/null");
+  ASSERT_EQ(sim.code, 0);
+  EXPECT_FALSE(std::filesystem::exists(wav));  // no sound device was even opened
 }
 
 // `./run play` passes no --scene: the window opens on the game's level scene.
@@ -56,16 +79,22 @@ TEST(FacetWindowTest, OpensTheLevelSceneUnderXvfb) {
   testing::TempDir dir;
   std::string png = (dir / "shot.png").string();
   // Mesa and X keep allocations until exit; they are not ours to find.
-  std::string command = Env(dir) +
+  const auto wav = dir / "play.wav";
+  std::string command = Env(dir) + WaveOutput(dir, wav) +
                         "ASAN_OPTIONS=detect_leaks=0 " FACET_XVFB_RUN
                         " -a -s '-screen 0 1080x1920x24' " FACET_BINARY
-                        " play --seed 1 --frames 900"
+                        " play --verbose --seed 1 --frames 900"
                         " --screenshot '" +
                         png + "' --after 0.5 2>'" + (dir / "log").string() + "'";
   Output run = Shell(command);
   std::string log = Shell("cat '" + (dir / "log").string() + "'").out;
   ASSERT_EQ(run.code, 0) << log;
   EXPECT_NE(log.find("play: scene MainScene"), std::string::npos) << log;
+  // The start screen's music came out of the sound device: the file holds more than silence.
+  std::ifstream in(wav, std::ios::binary);
+  const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(sound.size(), 44u) << log;
+  EXPECT_TRUE(std::any_of(sound.begin() + 44, sound.end(), [](char b) { return b != 0; })) << log;
 
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 3);

@@ -49,6 +49,45 @@ TEST(ExportLevelVerbTest, WritesTheLevelFileNamedAfterTheScene) {
       << text;
 }
 
+// The fixtures the level file has no field for go into the file beside it; a scene without any
+// removes an earlier one, and a gate's holes name the gate they stand under.
+TEST(ExportLevelVerbTest, WritesTheFixturesBesideTheLevelFile) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir / "LevelJsons");
+  std::string scene = kScene;
+  scene.replace(
+      scene.find(R"({"amount": 5}})"), 14,
+      R"({"amount": 5}}, "children": [{"name": "Holes", "position": {"x": -0.8, "y": 0, "z": -2.7},)"
+      R"( "components": {"HoleParents": {"x": 3, "z": 2, "door": true}}}])");
+  scene.replace(scene.find(R"({"name": "Finish")"), 0,
+                R"({"name": "Block", "tag": "Engel", "position": {"x": 1.55, "y": 0, "z": 20},)"
+                R"( "scale": {"x": 2.4, "y": 1, "z": 0.6}}, )");
+  Write(dir / "scene.json", scene);
+  Result written = Facet({"export-level", (dir / "scene.json").string(), "--data-dir", dir.path().string()});
+  ASSERT_EQ(written.code, kExitOk) << written.err;
+  std::ifstream in(dir / "LevelJsons" / "Tiny.fixtures.json");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(
+      text,
+      R"({"engelPositions":[{"x":1.55,"y":0.0,"z":20.0}],"engelScales":[{"x":2.4,"y":1.0,"z":0.6}],)"
+      R"("backSpeederPositions":[],"backSpeederScales":[],"speedUpPositions":[],"speedUpScales":[],)"
+      R"("holeGrids":[{"position":{"x":-0.8,"y":0.0,"z":27.3},"x":3,"z":2,"xDif":0.8,"zDif":0.8,"door":0}]})");
+
+  Write(dir / "scene.json", kScene);
+  ASSERT_EQ(Facet({"export-level", (dir / "scene.json").string(), "--data-dir", dir.path().string()}).code,
+            kExitOk);
+  EXPECT_FALSE(std::filesystem::exists(dir / "LevelJsons" / "Tiny.fixtures.json"));
+
+  std::string orphan = kScene;
+  orphan.replace(orphan.find(R"({"name": "Finish")"), 0,
+                 R"({"name": "Holes", "components": {"HoleParents": {"x": 1, "z": 1, "door": true}}}, )");
+  Write(dir / "scene.json", orphan);
+  Result r = Facet({"export-level", (dir / "scene.json").string(), "--data-dir", dir.path().string()});
+  EXPECT_EQ(r.code, kExitFailed);
+  EXPECT_NE(r.err.find("stands under no gate"), std::string::npos) << r.err;
+}
+
 TEST(ExportLevelVerbTest, FailuresAreMessagesWithExitCodeOneAndNoFile) {
   testing::TempDir dir;
   std::filesystem::create_directory(dir / "LevelJsons");
@@ -93,14 +132,17 @@ TEST(ExportLevelVerbTest, FailuresAreMessagesWithExitCodeOneAndNoFile) {
 
 TEST(CheckLevelVerbTest, PrintsOkOrEachFaultWithWhereItIs) {
   testing::TempDir dir;
-  Write(dir / "a-good.json", R"({"finishPosition":{"x":0,"y":0,"z":200}})");
+  Write(dir / "a-good.json",
+        R"({"platformPositions":[{"x":0,"y":0,"z":100}],)"
+        R"("platformScales":[{"x":6.4,"y":1,"z":200}],"finishPosition":{"x":0,"y":0,"z":200}})");
   Write(dir / "b-syntax.json", "{\"DoorPositions\": [\n{\"x\": 1 \"y\": 2}]}");
-  Write(dir / "c-uneven.json", R"({"DoorPositions":[{"x":0,"y":0,"z":1}],"doorAmount":[1],"lockAmount":[0],)"
-                               R"("doorMoveBools":[false],"questionMarkDoor":[false],"closedDoor":[false],)"
-                               R"("doorTypes":[4],"pervaneDoor":[false],"climberDoor":[]})");
-  Write(
-      dir / "d-type.json",
-      R"({"inGameVarilPowers":[1, true],"inGameVarilPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})");
+  Write(dir / "c-uneven.json",
+        R"({"finishPosition":{"x":0,"y":0,"z":1},"DoorPositions":[{"x":0,"y":0,"z":1}],)"
+        R"("doorAmount":[1],"lockAmount":[0],)"
+        R"("doorMoveBools":[false],"questionMarkDoor":[false],"closedDoor":[false],)"
+        R"("doorTypes":[4],"pervaneDoor":[false],"climberDoor":[]})");
+  Write(dir / "d-type.json", R"({"finishPosition":{"x":0,"y":0,"z":1},"inGameVarilPowers":[1, true],)"
+                             R"("inGameVarilPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})");
   Write(dir / "notes.txt", "not a level");
 
   Result r = Facet({"check-level", dir.path().string(), (dir / "missing.json").string()});
@@ -121,10 +163,38 @@ TEST(CheckLevelVerbTest, PrintsOkOrEachFaultWithWhereItIs) {
   EXPECT_EQ(Facet({"check-level"}).code, kExitUsage);
 }
 
-TEST(CheckLevelVerbTest, EveryShippedLevelIsOk) {
-  Result r = Facet({"check-level", FACET_DATA_DIR "/levels/LevelJsons"});
+// A level's fixtures file is checked with it, and its faults name that file; layout warnings
+// leave the exit code alone unless --strict.
+TEST(CheckLevelVerbTest, ChecksTheFixturesBesideALevelAndWarnsOfLayouts) {
+  testing::TempDir dir;
+  const std::string road =
+      R"("platformPositions":[{"x":0,"y":0,"z":100}],"platformScales":[{"x":6.4,"y":1,"z":200}],)";
+  Write(dir / "a.json", "{" + road + R"("finishPosition":{"x":0,"y":0,"z":200}})");
+  Write(dir / "a.fixtures.json", R"({"engelPositions":[{"x":0,"y":0,"z":50}]})");
+  Write(dir / "b.json", "{" + road + R"("finishPosition":{"x":0,"y":0,"z":200}})");
+  Write(dir / "b.fixtures.json",
+        R"({"engelPositions":[{"x":0,"y":0,"z":250}],"engelScales":[{"x":2,"y":1,"z":0.6}]})");
+  const std::string d = dir.path().string() + "/";
+
+  Result r = Facet({"check-level", dir.path().string()});
+  EXPECT_EQ(r.code, kExitFailed);
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0], d + "a.fixtures.json: engelScales: 0 entries, but engelPositions has 1");
+  EXPECT_EQ(lines[1], d + "b.json: warning: obstacle 0 (x 0, z 250): reaches past the finish at z 200");
+
+  Result warned = Facet({"check-level", (dir / "b.json").string()});
+  EXPECT_EQ(warned.code, kExitOk) << warned.out;
+  EXPECT_EQ(Facet({"check-level", "--strict", (dir / "b.json").string()}).code, kExitFailed);
+  Result alone = Facet({"check-level", (dir / "b.fixtures.json").string()});
+  EXPECT_EQ(alone.out,
+            d + "b.fixtures.json: warning: obstacle 0 (x 0, z 250): reaches past the finish at z 200\n");
+}
+
+TEST(CheckLevelVerbTest, EveryShippedLevelIsOkEvenStrictly) {
+  Result r = Facet({"check-level", "--strict", FACET_DATA_DIR "/levels/LevelJsons"});
   EXPECT_EQ(r.code, kExitOk) << r.out;
-  EXPECT_EQ(Lines(r.out).size(), 20u);
+  EXPECT_EQ(Lines(r.out).size(), 40u);
 }
 
 TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
@@ -149,6 +219,16 @@ TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
     EXPECT_EQ(positions[i], 5 - positions[i - 1]);  // in turn
   EXPECT_EQ(nlohmann::json::parse(lines[0])["file"],
             "levels/LevelJsons/Level05.json");  // position 0 is file 4
+
+  // Each line counts what its course spawned, by the volumes' tags.
+  Write(config, R"({"LevelFunnel": {"levelFunnel": [23, 1, 2, 3, 4]}})");
+  Result holes = Facet({"sim", "--levels", "1", "--frames", "3", "--config", config});
+  ASSERT_EQ(holes.code, kExitOk) << holes.err;
+  auto fixtures = nlohmann::json::parse(Lines(holes.out).at(0))["fixtures"];
+  EXPECT_EQ(fixtures["Hole"], 30) << fixtures;  // three grids on gates
+  EXPECT_EQ(fixtures["Engel"], 1) << fixtures;
+  EXPECT_EQ(fixtures["DoorArea"], 15) << fixtures;
+  EXPECT_EQ(fixtures["PervaneZone"], 1) << fixtures;
 
   Result demo = Facet({"sim", "--levels", "2", "--scene", "DemoScene"});
   EXPECT_EQ(demo.code, kExitUsage);

@@ -14,7 +14,9 @@
 #include "platform/DataPaths.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
+#include "platform/gfx/FrameBuilder.h"
 #include "platform/services/SqlitePrefs.h"
+#include "platform/window/FixedStep.h"
 #include "platform/window/InputFeed.h"
 #include "support/CliRun.h"
 
@@ -108,6 +110,42 @@ TEST(ReplayTest, AWindowSessionReplaysHeadlessToTheSameState) {
   EXPECT_NE(replayed.out.find("\"frames\":313"), std::string::npos) << replayed.out;
 }
 
+// The window draws between fixed steps; that is the renderer's business. An autoplayed run
+// stepped by a 60, 120 or 144 Hz display, drawn between the steps at every frame, ends in the
+// state it ends in undrawn.
+TEST(ReplayTest, DrawingBetweenStepsAtAnyRefreshRateLeavesTheRunAsItWas) {
+  static double hz = 0;  // 0: stepped and never drawn
+  static std::string hash;
+  auto window = [](World& world, const window::WindowOptions& options) {
+    constexpr std::uint64_t kFrames = 400;
+    window::FixedStepClock clock(world.time().fixedDelta);
+    gfx::FrameBuilder builder;
+    gfx::FrameData frame;
+    while (world.time().frame < kFrames) {
+      int steps = hz > 0 ? clock.Advance(1 / hz) : 1;
+      for (; steps > 0 && world.time().frame < kFrames; --steps) {
+        options.beforeStep(world);
+        world.Step();
+      }
+      if (hz > 0)
+        builder.Build(world, 540, 960, nullptr, frame, static_cast<float>(clock.pending() / clock.step()));
+    }
+    hash = StateHash(world);
+    return 0;
+  };
+  auto run = [&](double rate) {
+    testing::TempDir dir;
+    SetDataFolder(dir.path());
+    hz = rate;
+    const Result played = Facet({"play", "--autoplay", "--seed", "5"}, window);
+    SetDataFolder({});
+    EXPECT_EQ(played.code, kExitOk) << played.err;
+    return hash;
+  };
+  const std::string undrawn = run(0);
+  for (double rate : {60.0, 120.0, 144.0}) EXPECT_EQ(run(rate), undrawn) << rate << " Hz";
+}
+
 TEST(ReplayTest, TheFileKeepsEveryKindOfSampleAndValueExactly) {
   Replay r;
   r.madeBy = "sim";
@@ -169,6 +207,23 @@ TEST(ReplayTest, ABrokenOrForeignFileIsAMessageAndExitCodeOne) {
        R"("upgrades":false,"skill":"good"}})",
        "no mode \"maybe\""},
       {good + "]}", "cannot be loaded"},  // well formed, but no scene of that name here
+      // Counts that would replay for ever, or wrap to a negative count.
+      {R"({"format":"facet-replay-1","made_by":"play","scene":"DemoScene","seed":1,"reseed":true,)"
+       R"("remote_config":{},"progress":{},"frames":10000000000000000000,"end_hash":"x","input":[]})",
+       "\"frames\" is 10000000000000000000, more than the"},
+      {R"({"format":"facet-replay-1","made_by":"sim","scene":"MainScene","seed":1,"reseed":false,)"
+       R"("remote_config":{},"progress":{},"frames":1,"end_hash":"","input":[],)"
+       R"("sim":{"levels":18446744073709551615,"frames_per_level":9,"autoplay":true,"ads":"finished",)"
+       R"("multiplier":"never","upgrades":false,"skill":"good"}})",
+       "\"levels\" is 18446744073709551615, more than the"},
+      {R"({"format":"facet-replay-1","made_by":"play","scene":"DemoScene","seed":1,"reseed":true,"remote_config":)"
+       R"({"InterFirstLevel":)" +
+           std::string(100000, '[') + std::string(100000, ']') +
+           R"(},"progress":{},"frames":10,"end_hash":"x","input":[]})",
+       "nested deeper"},
+      {good.substr(0, good.find("\"remote_config\"")) + R"("remote_config":{"InterFirstLevel":"soon"},)" +
+           good.substr(good.find("\"progress\"")) + "]}",
+       "\"remote_config\": \"InterFirstLevel\" = soon is not an integer"},
   };
   const std::string file = (dir / "replay.json").string();
   for (const Case& c : cases) {

@@ -30,9 +30,13 @@ class GateStage : public SceneFixture {
  protected:
   std::vector<std::string> logLines;
 
-  void TearDown() override { log::SetSink({}); }
+  void TearDown() override {
+    log::SetSink({});
+    log::SetLevel(LogLevel::Warning);
+  }
 
-  void CaptureLog() {
+  void CaptureLog() {  // the diagnostic lines too: tests read them
+    log::SetLevel(LogLevel::Info);
     log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
   }
   int LogCount(std::string_view line) const {

@@ -145,6 +145,13 @@ TEST_F(ShootingScriptTest, APoolIsARingThatTakesBackItsOldestCopy) {
   EXPECT_EQ(again, first);
   EXPECT_EQ(again->position(), (Vec3{4, 5, 6}));
   EXPECT_TRUE(again->activeSelf());
+  // Taken back while still out, a copy jumps to its new place: no frame draws it on the way.
+  Step();
+  GameObject* moved = pooler.SpawnFromPool("MoneyBlast", {2, 2, 3}, Quat::Identity());
+  Step();
+  Vec3 p, scale;
+  Quat turn;
+  EXPECT_FALSE(moved->DrawnLocal(0.5f, p, turn, scale));
   EXPECT_EQ(pooler.SpawnFromPool("NoSuchPool", {}, Quat::Identity()), nullptr);
 
   pooler.addObjectsToPool("MoneyBlast", 3, 2);

@@ -123,7 +123,7 @@ TEST_F(RunObjectsTest, TheAutoplayerSteersByTheFingerTowardTheBetterGate) {
   EXPECT_NEAR(vehicle().position().x, 1.55f, 0.05f);
 }
 
-TEST_F(RunObjectsTest, ALevelThatTakesTooLongIsGivenUpAndRetried) {
+TEST_F(RunObjectsTest, ALevelThatTakesTooLongIsGivenUpAndLeftForTheNext) {
   levels = {StraightLevel(400)};
   Load();
   std::ostringstream out, err;
@@ -131,11 +131,13 @@ TEST_F(RunObjectsTest, ALevelThatTakesTooLongIsGivenUpAndRetried) {
   ASSERT_EQ(app::PlayLevels(world, options, out, err), 0) << err.str();
   std::istringstream lines(out.str());
   std::string line;
+  int level = 1;
   while (std::getline(lines, line)) {
     auto json = nlohmann::json::parse(line);
     EXPECT_EQ(json["result"], "failed");
-    EXPECT_EQ(json["level"], 1);
+    EXPECT_EQ(json["level"], level++);  // the fail screen leads on
   }
+  EXPECT_EQ(level, 3);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // does with broken orders, positions and files.
 #include <gtest/gtest.h>
 
+#include "combat/HoleParents.h"
 #include "combat/SingleDoorScript.h"
 #include "course/LevelInitilazier.h"
 #include "finish/SingleVaril.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
 #include "platform/Log.h"
@@ -87,7 +89,8 @@ class LevelInitilazierTest : public ::testing::Test {
 
   // Builds a level scene with these files and default texts; steps one frame so start steps run.
   LevelInitilazier& Build(std::vector<std::string> files, std::string funnel = "",
-                          std::string coefficients = R"({"doorCoefficients":[1]})") {
+                          std::string coefficients = R"({"doorCoefficients":[1]})",
+                          std::vector<std::string> fixtures = {}) {
     if (funnel.empty()) {  // every file in turn
       funnel = R"({"levelFunnel":[)";
       for (std::size_t i = 0; i < files.size(); ++i) funnel += (i ? "," : "") + std::to_string(i);
@@ -111,6 +114,15 @@ class LevelInitilazierTest : public ::testing::Test {
                                root.AddComponent<StartProbe>();
                              }};
       b.propellarPrefab = Plain("Propeller");
+      b.engelPrefab = Plain("Engel");
+      b.backSpeederPrefab = Plain("BackSpeeder");
+      b.speedUpPrefab = Plain("SpeedUp");
+      b.holeGridPrefab = {"HoleGrid", [](GameObject& root) {
+                            root.AddComponent<HoleParents>().holePrefab = {
+                                "Hole", [](GameObject& hole) { hole.SetTag("Hole"); }};
+                          }};
+      for (std::size_t i = 0; i < fixtures.size(); ++i)
+        b.fixtureJsons.push_back({"fixtures" + std::to_string(i), fixtures[i]});
       for (std::size_t i = 0; i < files.size(); ++i)
         b.levelJsons.push_back({"file" + std::to_string(i), files[i]});
       b.defaultLevelFunnel = {"funnel", funnel};
@@ -215,6 +227,59 @@ TEST_F(LevelInitilazierTest, SpawnsEveryKindAtItsPlaceAndScaleAndSkipsWideMultip
   EXPECT_EQ(powers, (std::vector<float>{15, 40}));
 }
 
+// The fixtures file beside the level: obstacles and zones at their place and scale, a hole grid
+// tied to the gate it names and laid out on its first frame; a level without one has none, and a
+// broken one is named while the course is built without it.
+TEST_F(LevelInitilazierTest, SpawnsTheFixturesOfTheFileBesideTheLevel) {
+  LevelData d = FourGates();
+  CourseFixtures fx;
+  fx.engelPositions = {{1.55f, 0, 52}};
+  fx.engelScales = {{2.4f, 1, 0.6f}};
+  fx.backSpeederPositions = {{-1.6f, 0, 20}};
+  fx.backSpeederScales = {{3.2f, 1, 10}};
+  fx.speedUpPositions = {{0, 0, 70}};
+  fx.speedUpScales = {{6.4f, 1, 8}};
+  fx.holeGrids = {{.position = {1, 0, 27}, .x = 3, .z = 2, .door = 1},
+                  {.position = {-2, 0, 124}, .x = 2, .z = 1}};
+  Build({level::WriteLevelFile(d), level::WriteLevelFile(d), level::WriteLevelFile(d)}, "",
+        R"({"doorCoefficients":[1]})",
+        {level::WriteFixturesFile(fx), "", R"({"holeGrids":[{"x":1,"z":1,"door":9}]})"});
+  world.Step();  // the grids lay out
+
+  ASSERT_EQ(Named("Engel").size(), 1u);
+  EXPECT_EQ(Named("Engel")[0]->position(), (Vec3{1.55f, 0, 52}));
+  EXPECT_EQ(Named("Engel")[0]->localScale(), (Vec3{2.4f, 1, 0.6f}));
+  EXPECT_EQ(Named("BackSpeeder").at(0)->localScale(), (Vec3{3.2f, 1, 10}));
+  EXPECT_EQ(Named("SpeedUp").at(0)->position(), (Vec3{0, 0, 70}));
+  std::vector<GameObject*> grids = Named("HoleGrid");
+  ASSERT_EQ(grids.size(), 2u);
+  auto* gateGrid = grids[0]->GetComponent<HoleParents>();
+  EXPECT_TRUE(gateGrid->door);
+  const auto gates = world.FindAll<SingleDoorScript>();
+  EXPECT_EQ(gateGrid->doorParent.get(), gates.at(1));
+  EXPECT_EQ(gateGrid->holesInstd.size(), 6u);
+  EXPECT_FALSE(grids[1]->GetComponent<HoleParents>()->door);
+  EXPECT_EQ(grids[1]->GetComponent<HoleParents>()->holesInstd.size(), 2u);
+  EXPECT_TRUE(errors.empty());
+
+  for (int file : {1, 2}) {  // no fixtures file; a broken one
+    SCOPED_TRACE(file);
+    errors.clear();
+    keys::LevelPref.Set(*services.prefs, file);
+    world.LoadSceneNow("Level");
+    world.Step();
+    EXPECT_EQ(world.FindAll<SingleDoorScript>().size(), 4u);
+    EXPECT_TRUE(Named("Engel").empty() && Named("HoleGrid").empty());
+    if (file == 1) {
+      EXPECT_TRUE(errors.empty());
+    } else {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("fixtures2"), std::string::npos) << errors[0];
+      EXPECT_NE(errors[0].find("holeGrids[0].door"), std::string::npos) << errors[0];
+    }
+  }
+}
+
 TEST_F(LevelInitilazierTest, AnEmptyLevelSpawnsTheFinishAlone) {
   Build({R"({"finishPosition":{"x":0,"y":0,"z":40}})"});
   EXPECT_EQ(RootNames(), (std::vector<std::string>{"LevelInitilazier", "Finish"}));
@@ -235,7 +300,7 @@ TEST_F(LevelInitilazierTest, DoorCoefficientIsAClampedLookupByLevelWithZeroMeani
       {3, nullptr, 3},
       {40, nullptr, 3},  // past the end: the last entry
       {1, R"({"doorCoefficients":[4,5]})", 5},
-      {1, R"({"doorCoefficients":"x"})", 1},  // does not read: the shipped default
+      {1, R"({"doorCoefficients":"x"})", 1},  // does not read: the document is refused
       {2, R"({"doorCoefficients":[]})", 2},   // empty: the shipped default
   };
   for (const Case& c : cases) {
@@ -245,7 +310,7 @@ TEST_F(LevelInitilazierTest, DoorCoefficientIsAClampedLookupByLevelWithZeroMeani
     if (c.remote) {
       Json doc = Json::object();
       doc["DoorCoefficients"] = c.remote;
-      ASSERT_TRUE(services.remoteConfig->LoadDocument(DumpJson(doc)));
+      services.remoteConfig->LoadDocument(DumpJson(doc));
     }
     EXPECT_EQ(Build({"{}"}, "", defaults).doorCoef, c.coef);
   }
@@ -270,7 +335,8 @@ TEST_F(LevelInitilazierTest, BuildsTheLevelAtTheSavedPositionOfTheRemoteOrElseTh
   Build(files, R"({"levelFunnel":[3,2,1,0]})");
   EXPECT_EQ(finishZ(), 100);
 
-  ASSERT_TRUE(services.remoteConfig->LoadDocument(R"({"LevelFunnel":"[1,0"})"));  // broken remote text
+  services.remoteConfig = std::make_unique<RemoteConfig>();
+  EXPECT_FALSE(services.remoteConfig->LoadDocument(R"({"LevelFunnel":"[1,0"})"));  // broken remote text
   EXPECT_EQ(Build(files, R"({"levelFunnel":[3,2,1,0]})").funnelList.size(), 4u);
   EXPECT_EQ(finishZ(), 300);
   EXPECT_FALSE(errors.empty());

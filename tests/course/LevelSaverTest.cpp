@@ -169,6 +169,22 @@ TEST_F(LevelSaverTest, FailuresSayWhyAndWriteNoFile) {
     EXPECT_TRUE(std::filesystem::is_empty(data / "LevelJsons"));
   }
 
+  // A scene whose numbers overflow the course is refused before it can replace a good file.
+  const std::filesystem::path good = data / "LevelJsons" / "Test.json";
+  std::ofstream(good) << "the good level\n";
+  Load(Scene(R"({"name": "Far", "position": {"x": 0, "y": 0, "z": 3e38}, "children": [)"
+             R"({"name": "Gate", "position": {"x": 0, "y": 0, "z": 3e38},)"
+             R"( "components": {"SingleDoorScript": {}}}]},)" +
+             std::string(kFinish)));
+  std::string overflow;
+  EXPECT_FALSE(LevelSaver::SaveLevel(world, data.path(), &overflow));
+  EXPECT_NE(overflow.find("would not read back (DoorPositions[0].z"), std::string::npos) << overflow;
+  EXPECT_EQ(ReadText(good), "the good level\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(data / "LevelJsons")) ++files;
+  EXPECT_EQ(files, 1u);  // and nothing left beside it
+  std::filesystem::remove(good);
+
   // Without a LevelJsons folder nothing is written, and the folder is not made.
   testing::TempDir bare;
   Load(Scene(kFinish));
@@ -221,6 +237,33 @@ TEST(AuthoringSceneTest, RefusesWhatItCannotReadAndSaysWhere) {
   World world;  // no "scene" key: the name it was given
   ASSERT_TRUE(level::LoadAuthoringScene(world, R"({"objects": []})", "FromFile", nullptr));
   EXPECT_EQ(world.sceneName(), "FromFile");
+}
+
+// The object tree is read with a stack of its own: deep trees load in order, and a tree deeper
+// than any scene sheet is refused with where, not a crash.
+TEST(AuthoringSceneTest, DeepTreesLoadInOrderAndTooDeepOnesAreRefused) {
+  auto nested = [](int depth) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"name": ")" + std::to_string(i) + R"(", "children": [)";
+    text += R"({"name": "leaf", "active": false}, {"name": "sibling"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+  };
+  World world;
+  std::string error;
+  ASSERT_TRUE(level::LoadAuthoringScene(world, nested(100), "Deep", &error)) << error;
+  ASSERT_EQ(world.roots().size(), 1u);
+  const GameObject* o = world.roots()[0];
+  for (int i = 1; i < 100; ++i) o = o->children().at(0);
+  ASSERT_EQ(o->children().size(), 2u);
+  EXPECT_EQ(o->children()[0]->name(), "leaf");
+  EXPECT_FALSE(o->children()[0]->activeSelf());
+  EXPECT_EQ(o->children()[1]->name(), "sibling");
+
+  World other;
+  EXPECT_FALSE(level::LoadAuthoringScene(other, nested(10000), "Deep", &error));
+  EXPECT_NE(error.find("nested deeper than 256"), std::string::npos) << error;
+  EXPECT_EQ(other.objectCount(), 0u);
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ TEST_F(AdManagerTest, OneGatewayServesTheWholeRunAndShowsTheBannerOnceTheService
   EXPECT_FALSE(second);
   EXPECT_EQ(AdManager::instance, first.get());
   ads.settings().closeWhenDone = true;
+  StartRun();
+  gm().WinGame();
+  StepSeconds(1.3f);
   gateway().CallRewarded(offer, AdManager::kMultiplierReward);
   StepSeconds(ads.settings().rewardedSeconds + 0.2f);
   EXPECT_EQ(ClaimEvents(), 1) << "the game flow was paid through the first gateway";
@@ -210,21 +213,27 @@ TEST_F(AdManagerTest, OutcomesGoWhereTheStoredNumberRoutesThem) {
   }
 }
 
-TEST_F(AdManagerTest, AnOutcomeAfterASceneLoadReachesTheNewLevelsInstances) {
+TEST_F(AdManagerTest, AMultiplierOutcomeAfterASceneLoadPaysNothingToTheNewLevel) {
+  keys::Coin.Set(prefs(), 100);
   LoadReady();
   StartRun();
+  gm().moneyGainedInLevel = 40;
   gm().WinGame();
   StepSeconds(1.3f);
   Tap(*gm().winCanvas->FindChild(content::kNextRewardedButton));
   ASSERT_TRUE(ads.showing());
   const Ref<GameManager> asker(&gm());
+  const int level = keys::Level.Get(prefs());
   Load();  // the level goes while the advertisement runs
   EXPECT_FALSE(asker);
   StepSeconds(ads.settings().rewardedSeconds);
   ads.Close();
-  Step(2);
-  EXPECT_EQ(keys::RewWatched.Get(prefs()), 1);
-  EXPECT_EQ(ClaimEvents(), 1) << "the new level's game flow was paid";
+  StepSeconds(3);
+  EXPECT_EQ(ClaimEvents(), 0) << "the new level was never won";
+  EXPECT_EQ(keys::RewWatched.Get(prefs()), 0);
+  EXPECT_EQ(keys::Level.Get(prefs()), level) << "nobody played the level it would advance past";
+  EXPECT_EQ(keys::Coin.Get(prefs()), 100);
+  EXPECT_TRUE(gm().startCanvas->activeSelf());
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(GameManagerTest, WinningAndFailingActOnceAndNotAfterEachOther) {
   EXPECT_TRUE(confetti->isPlaying());
 }
 
-TEST_F(GameManagerTest, TheFailScreenRetriesTheSameLevel) {
+TEST_F(GameManagerTest, TheFailScreenLeadsToTheNextLevel) {
   Load();
   StartRun();
   gm().FailGame();
@@ -74,9 +74,9 @@ TEST_F(GameManagerTest, TheFailScreenRetriesTheSameLevel) {
   EXPECT_FALSE(gm().winCanvas->activeSelf());
   EXPECT_EQ(Events("LevelCompleted"), 0);
   const Ref<GameManager> old(&gm());
-  Tap(*gm().failCanvas->FindChild(content::kRetryButton));
+  Tap(*gm().failCanvas->FindChild(content::kFailNextButton));
   EXPECT_FALSE(old);
-  EXPECT_EQ(keys::Level.Get(prefs()), 1);
+  EXPECT_EQ(keys::Level.Get(prefs()), 2);
   EXPECT_FALSE(gm().started);
 }
 
@@ -201,7 +201,6 @@ TEST_F(GameManagerTest, TheMiniGameScreenComesAndGoes) {
   EXPECT_TRUE(gm().inGameCanvas->activeSelf());
   EXPECT_FLOAT_EQ(gm().inGameCanvas->localScale().x, 1);
   gm().MiniGameExitted();
-  EXPECT_EQ(gm().percentageText->text, "%0");
   StepSeconds(0.25f);
   EXPECT_FALSE(gm().inGameCanvas->activeSelf());
 }

@@ -2,10 +2,12 @@
 // continue, the coin burst that credits "Coin" once and then advances, the gain labels and the
 // in-game barrel reward bar.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <set>
 
+#include "content/FinishTemplates.h"
 #include "flow/AdManager.h"
 #include "flow/ArrowAnimEvent.h"
 #include "level/Keys.h"
@@ -99,6 +101,20 @@ TEST_F(PayoutTest, EachContinuePaysItsAmountOnceAndAdvances) {
     EXPECT_EQ(keys::Level.Get(prefs()), 2);
     EXPECT_EQ(keys::Coin.Get(prefs()), 100 + c.paid);
   }
+}
+
+// Counters stop at the top of their range rather than wrap: a save at the top stays there.
+TEST_F(PayoutTest, ASaveAtTheTopStaysAtTheTop) {
+  SetRemote(R"({"FreeReward": 1})");
+  keys::Coin.Set(prefs(), INT_MAX - 10);
+  keys::Level.Set(prefs(), INT_MAX);
+  WinWith(INT_MAX / 2);
+  StopArrowOn(5);
+  EXPECT_EQ(gm().multipliedMoneyText->text, std::to_string(INT_MAX) + "$");
+  Tap(Button(content::kNextRewardedButton));
+  EXPECT_GT(FramesUntilAdvance(200), 0);
+  EXPECT_EQ(keys::Coin.Get(prefs()), INT_MAX);
+  EXPECT_EQ(keys::Level.Get(prefs()), INT_MAX);
 }
 
 TEST_F(PayoutTest, TheBurstFliesFifteenToNineteenCoinsAndAdvancesAfterItsLastOne) {
@@ -236,6 +252,48 @@ TEST_F(PayoutTest, GainLabelsRiseFadeAndEachAddsItsAmount) {
     EXPECT_FLOAT_EQ(label->localScale().x, 0) << label->GetComponent<UiLabel>()->text;
     EXPECT_FLOAT_EQ(label->GetComponent<UiLabel>()->color.a, 0);
   }
+}
+
+TEST_F(PayoutTest, MoneyOnTheCourseRisesAsALabelAndCountsInTheTallyNotTheBalance) {
+  keys::Coin.Set(prefs(), 70);
+  course = [](World& w) { w.Spawn(content::MoneyTemplate(), {0, 0.5f, 6}); };
+  Load();
+  EXPECT_FALSE(gm().levelMoneyText->gameObject().activeSelf()) << "no tally before the first coin";
+  StartRun();
+  StepSeconds(1.5f);  // the vehicle drives through the money
+  ASSERT_EQ(gm().moneyGainedInLevel, 20);
+  ASSERT_EQ(gm().moneyTexts.size(), 1u);
+  GameObject& label = *gm().moneyTexts[0];
+  EXPECT_EQ(label.GetComponent<UiLabel>()->text, "+20$");
+  EXPECT_TRUE(label.IsChildOf(*gm().hudCanvas)) << "on the course the heads-up screen shows it";
+  EXPECT_GT(label.localScale().x, 0.5f);
+  EXPECT_TRUE(gm().levelMoneyText->gameObject().activeInHierarchy());
+  EXPECT_EQ(gm().levelMoneyText->text, "+20$");
+  EXPECT_EQ(gm().coinText->text, "70") << "the balance waits for the payout";
+  EXPECT_EQ(keys::Coin.Get(prefs()), 70);
+}
+
+TEST_F(PayoutTest, AGainLabelThatStillShowsIsNeverTakenAgain) {
+  Load();
+  StartRun();
+  gm().OpenMiniGameCanvas();
+  const Vec3 at = vehicle().position() + Vec3{0, 1, 3};
+  // More labels alive at once than the pool holds, as in a quick polishing run.
+  constexpr int kLabels = content::kGainTextPool + 6;
+  for (int i = 0; i < kLabels; ++i) {
+    gm().InstNewMoney(at, 1, 1 + i);
+    Step(3);
+  }
+  ASSERT_EQ(gm().moneyTexts.size(), static_cast<std::size_t>(kLabels));
+  std::set<GameObject*> distinct;
+  for (const Ref<GameObject>& t : gm().moneyTexts) distinct.insert(t.get());
+  EXPECT_EQ(distinct.size(), gm().moneyTexts.size());
+  // The last label lives its whole time: nothing of an earlier use fades it early.
+  GameObject& last = *gm().moneyTexts.back();
+  StepSeconds(0.9f);
+  EXPECT_FLOAT_EQ(last.localScale().x, 0.8f);
+  EXPECT_EQ(last.GetComponent<UiLabel>()->text, "+" + std::to_string(kLabels) + "$");
+  EXPECT_FLOAT_EQ(last.GetComponent<UiLabel>()->color.a, 1);
 }
 
 TEST_F(PayoutTest, TheInGameRewardBarDrainsOverTheRewardsTime) {

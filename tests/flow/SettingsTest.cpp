@@ -4,6 +4,7 @@
 #include "flow/SettingsPanel.h"
 #include "level/Keys.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiLabel.h"
 #include "runner/RunFixture.h"
 
 namespace facet::test {
@@ -23,6 +24,9 @@ class SettingsTest : public RunFixture {
   void OpenSettings() {
     Tap(Find(content::kSettingsButton));
     ASSERT_TRUE(settings().isOpen());
+  }
+  std::string FindLabel(const char* toggle) {
+    return Find(toggle).FindChild("Label")->GetComponent<UiLabel>()->text;
   }
   int HapticTaps() {
     services().haptics->LightTap();
@@ -62,6 +66,40 @@ TEST_F(SettingsTest, TogglesAreSavedAndSwitchTheServicesNowAndInTheNextScene) {
   EXPECT_EQ(keys::VibrationOn.Get(prefs()), settings::kOn);
   EXPECT_EQ(HapticTaps(), 1);
   EXPECT_TRUE(services().analytics->enabled());
+}
+
+TEST_F(SettingsTest, SoundAndMusicAreSavedAndSwitchTheAudio) {
+  auto recorder = std::make_unique<RecordingAudio>();
+  RecordingAudio& audio = *recorder;
+  services().audio = std::move(recorder);
+  Load();
+  OpenSettings();
+  EXPECT_TRUE(audio.soundOn());
+  EXPECT_TRUE(audio.musicOn());
+  EXPECT_EQ(audio.Count("Button"), 1);  // the gear's press is heard
+
+  Tap(Find(content::kSoundToggle));
+  EXPECT_EQ(keys::SoundOn.Get(prefs()), settings::kOff);
+  EXPECT_FALSE(audio.soundOn());
+  EXPECT_TRUE(audio.musicOn());         // each switch is its own
+  EXPECT_EQ(audio.Count("Button"), 1);  // the press that silences is not heard
+  Tap(Find(content::kMusicToggle));
+  EXPECT_EQ(keys::MusicOn.Get(prefs()), settings::kOff);
+  EXPECT_FALSE(audio.musicOn());
+
+  // A fresh level scene takes the saved switches.
+  audio.SetSoundOn(true);
+  audio.SetMusicOn(true);
+  world.ReloadScene();
+  Step(2);
+  EXPECT_FALSE(audio.soundOn());
+  EXPECT_FALSE(audio.musicOn());
+  OpenSettings();
+  Tap(Find(content::kSoundToggle));
+  EXPECT_TRUE(audio.soundOn());
+  EXPECT_EQ(audio.Count("Button"), 2);  // the press that brings sound back is
+  EXPECT_EQ(FindLabel(content::kSoundToggle), "Sound: On");
+  EXPECT_EQ(FindLabel(content::kMusicToggle), "Music: Off");
 }
 
 TEST_F(SettingsTest, TapsOnTheOpenPanelDoNotStartTheRunAndCloseLetsItStart) {

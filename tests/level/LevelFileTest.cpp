@@ -73,21 +73,38 @@ TEST(LevelFileTest, ReadsBackTheVerySameNumbers) {
   EXPECT_TRUE(CheckLevelFile(text).empty());
 }
 
-TEST(LevelFileTest, MissingKeysLeaveEmptyListsAndUnknownOnesAreOnlyFlaggedByTheCheck) {
+TEST(LevelFileTest, MissingListsAreEmpty) {
   std::optional<LevelData> d = ReadLevelFile(R"({"finishPosition":{"x":1,"y":2,"z":3}})");
   ASSERT_TRUE(d);
   EXPECT_TRUE(d->DoorPositions.empty());
   EXPECT_TRUE(d->propellerRots.empty());
   EXPECT_EQ(d->finishPosition, (Vec3{1, 2, 3}));
-  std::optional<LevelData> empty = ReadLevelFile("{}");
-  ASSERT_TRUE(empty);
-  EXPECT_EQ(*empty, LevelData{});
+}
 
-  const char* typo = R"({"doorPositions":[],"finishPosition":{"x":0,"y":0,"z":9}})";
-  EXPECT_TRUE(ReadLevelFile(typo));
-  auto faults = CheckLevelFile(typo);
-  ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0].where, "doorPositions");
+// Files far past what a course holds are refused quickly, with where, and without the stack or
+// the memory of the machine.
+TEST(LevelFileTest, RefusesFilesBeyondItsBounds) {
+  const std::string finish = R"({"finishPosition":{"x":0,"y":0,"z":1},)";
+  std::string manyGates = finish + R"("DoorPositions":[)";
+  for (int i = 0; i < 5000; ++i) manyGates += std::string(i ? "," : "") + R"({"x":0,"y":0,"z":1})";
+  manyGates += "]}";
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {finish + R"("doorAmount":)" + std::string(200000, '[') + std::string(200000, ']') + "}",
+       "nested deeper"},
+      {manyGates, "more than the 4096"},
+      {finish + R"("doorAmount":[)" + std::string(3 << 20, ' ') + "]}", "bytes, more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<LevelFault> faults = CheckLevelFile(c.text);
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(faults[0].Text().find(c.says), std::string::npos) << faults[0].Text();
+    EXPECT_FALSE(ReadLevelFile(c.text));
+  }
 }
 
 // A small corpus of broken files: each fault says where it is, and the builder refuses each.
@@ -101,26 +118,43 @@ TEST(LevelFileTest, CheckFindsEveryFaultAndSaysWhere) {
       {"{\"DoorPositions\": [\n  {\"x\": 1,}\n]}", {"line 2, column 11"}, "not valid JSON"},
       {"", {"line 1, column 1"}, "not valid JSON"},
       {"[1,2]", {""}, "expected an object"},
-      {R"({"DoorPositions":[{"x":0,"y":0,"z":1}],"doorAmount":[1,2]})",
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"DoorPositions":[{"x":0,"y":0,"z":1}],"doorAmount":[1,2]})",
        {"doorAmount", "lockAmount", "doorMoveBools", "questionMarkDoor", "closedDoor", "doorTypes",
         "pervaneDoor", "climberDoor"},
        "2 entries, but DoorPositions has 1"},
-      {R"({"propellerPoses":[{"x":0,"y":0,"z":1}]})",
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"propellerPoses":[{"x":0,"y":0,"z":1}]})",
        {"propellerRots"},
        "0 entries, but propellerPoses has 1"},
-      {R"({"doorTypes":[0,3,-1],"DoorPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})",
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"doorTypes":[0,3,-1],"DoorPositions":[{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0},{"x":0,"y":0,"z":0}]})",
        {"doorTypes[1]", "doorTypes[2]", "doorAmount", "lockAmount", "doorMoveBools", "questionMarkDoor",
         "closedDoor", "pervaneDoor", "climberDoor"},
        "3 is not a gate kind"},
-      {R"({"inGameVarilPowers":["ten"],"inGameVarilPositions":[{"x":0,"y":0,"z":0}]})",
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"inGameVarilPowers":["ten"],"inGameVarilPositions":[{"x":0,"y":0,"z":0}]})",
        {"inGameVarilPowers[0]"},
        "expected a number"},
-      {R"({"platformPositions":[{"x":0,"y":"up","z":0}],"platformScales":[{"x":1,"y":1}]})",
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"platformPositions":[{"x":0,"y":"up","z":0}],"platformScales":[{"x":1,"y":1}]})",
        {"platformPositions[0].y", "platformScales[0]"},
        "expected a number"},
-      {R"({"closedDoor":[1],"DoorPositions":[]})", {"closedDoor[0]", "closedDoor"}, "expected true or false"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"closedDoor":[1],"DoorPositions":[]})",
+       {"closedDoor[0]", "closedDoor"},
+       "expected true or false"},
       {R"({"finishPosition":[0,0,0]})", {"finishPosition"}, "expected an object"},
-      {R"({"doorAmount":5})", {"doorAmount"}, "expected a list"},
+      {"{}", {"finishPosition"}, "needs its finish"},  // a course nobody can win
+      {R"({"finishPosition":{"x":0,"y":0}})", {"finishPosition"}, R"(no "z")"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"finishPosition":{"x":0,"y":0,"z":2}})",
+       {"finishPosition"},
+       "given twice"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1,"z":2}})", {"finishPosition.z"}, "given twice"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"DoorPositions":[{"x":0,"y":0,"z":3.4e38}]})",
+       {"DoorPositions[0].z", "doorAmount", "lockAmount", "doorMoveBools", "questionMarkDoor", "closedDoor",
+        "doorTypes", "pervaneDoor", "climberDoor"},
+       "beyond"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"doorAmount":[-2e9]})",
+       {"doorAmount[0]", "doorAmount"},
+       "beyond"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1e39}})", {""}, "number overflow"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"doorPositions":[]})", {"doorPositions"}, "unknown key"},
+      {R"({"finishPosition":{"x":0,"y":0,"z":1},"doorAmount":5})", {"doorAmount"}, "expected a list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

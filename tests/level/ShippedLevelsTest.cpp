@@ -1,16 +1,20 @@
-// The shipped levels: every authoring scene exports to exactly the level file that ships, every
-// level file is sound, and together they use every course element.
+// The shipped levels: every authoring scene exports to exactly the level file (and fixtures file)
+// that ships, every level file is sound and plays as laid out, and together they use every course
+// element.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "content/MainScene.h"
 #include "course/AuthoringScene.h"
 #include "course/LevelSaver.h"
+#include "level/CourseFixtures.h"
 #include "level/Keys.h"
+#include "level/LayoutCheck.h"
 #include "level/LevelFile.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
@@ -49,7 +53,7 @@ TEST(ShippedLevelsTest, EveryAuthoringSceneExportsToTheFileThatShips) {
   std::filesystem::create_directory(out / "LevelJsons");
   testing::LogCapture quiet;
   std::vector<std::filesystem::path> scenes = AuthoringScenes();
-  ASSERT_GE(scenes.size(), 20u);
+  ASSERT_GE(scenes.size(), 40u);
   for (const auto& scene : scenes) {
     SCOPED_TRACE(scene.filename().string());
     World world;
@@ -61,7 +65,25 @@ TEST(ShippedLevelsTest, EveryAuthoringSceneExportsToTheFileThatShips) {
     ASSERT_TRUE(std::filesystem::exists(shipped));
     EXPECT_EQ(ReadText(*written), ReadText(shipped))
         << "export it again: facet export-level " << scene.string();
+    const std::string fixtures = level::FixturesFileName(written->filename().string());
+    ASSERT_EQ(std::filesystem::exists(out / "LevelJsons" / fixtures),
+              std::filesystem::exists(kData / "levels/LevelJsons" / fixtures));
+    if (std::filesystem::exists(kData / "levels/LevelJsons" / fixtures)) {
+      EXPECT_EQ(ReadText(out / "LevelJsons" / fixtures), ReadText(kData / "levels/LevelJsons" / fixtures))
+          << "export it again: facet export-level " << scene.string();
+    }
   }
+}
+
+// The fixtures beside a level file, none when it has no such file.
+CourseFixtures ShippedFixtures(std::string_view name, std::size_t gates) {
+  const std::filesystem::path file =
+      kData / "levels/LevelJsons" / level::FixturesFileName(std::string(name) + ".json");
+  if (!std::filesystem::exists(file)) return {};
+  std::string error;
+  auto fixtures = level::ReadFixturesFile(ReadText(file), gates, &error);
+  EXPECT_TRUE(fixtures) << name << ": " << error;
+  return fixtures.value_or(CourseFixtures{});
 }
 
 TEST(ShippedLevelsTest, EveryShippedLevelIsSoundAndTheOrderNamesThemAll) {
@@ -70,6 +92,10 @@ TEST(ShippedLevelsTest, EveryShippedLevelIsSoundAndTheOrderNamesThemAll) {
     auto faults =
         level::CheckLevelFile(ReadText(kData / "levels/LevelJsons" / (std::string(name) + ".json")));
     for (const auto& f : faults) ADD_FAILURE() << f.Text();
+    if (!faults.empty()) continue;
+    const LevelData d = Shipped(name);
+    for (const auto& w : level::CheckLayout(d, ShippedFixtures(name, d.DoorPositions.size())))
+      ADD_FAILURE() << "warning: " << w.Text();
   }
   auto order =
       keys::LevelFunnel.Read(RemoteConfig{}, ReadText(kData / keys::LevelFunnel.resource)).levelFunnel;
@@ -82,6 +108,7 @@ TEST(ShippedLevelsTest, EveryShippedLevelIsSoundAndTheOrderNamesThemAll) {
 // Short courses on the road's width, and every element somewhere in the order.
 TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
   std::set<std::string> used;
+  std::map<std::string, int> fixtureLevels;  // levels holding each fixture of the file beside them
   int arenas = 0;
   for (std::string_view name : content::kLevelFiles) {
     SCOPED_TRACE(name);
@@ -92,6 +119,8 @@ TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
     for (std::size_t i = 0; i < d.DoorPositions.size(); ++i) {
       EXPECT_LE(std::abs(d.DoorPositions[i].x), 1.6f);  // the gate stays on the road
       EXPECT_LT(d.DoorPositions[i].z, d.finishPosition.z);
+      // A Width gate shows a number and gives nothing: a player would take it for a cheat.
+      EXPECT_NE(d.doorTypes[i], DoorType::Width) << "gate " << i;
       const char* kind[] = {"count", "width", "power"};
       used.insert(std::string(kind[static_cast<int>(d.doorTypes[i])]) + (d.doorAmount[i] < 0 ? "-" : "+"));
       if (d.lockAmount[i] > 0)
@@ -111,10 +140,31 @@ TEST(ShippedLevelsTest, TheLevelsUseEveryCourseElement) {
     if (!d.inGameVarilPositions.empty()) used.insert("barrel");
     if (!d.propellerPoses.empty()) used.insert("propeller");
     arenas += d.miniGamePositions.empty() ? 0 : 1;
+
+    // The fixtures of the file beside it, each counted once per level.
+    const CourseFixtures fx = ShippedFixtures(name, d.DoorPositions.size());
+    std::set<std::string> here;
+    if (!fx.engelPositions.empty()) here.insert("obstacle");
+    if (!fx.backSpeederPositions.empty()) here.insert("slow zone");
+    if (!fx.speedUpPositions.empty()) here.insert("fast zone");
+    for (const HoleGridPlacement& g : fx.holeGrids) here.insert(g.door >= 0 ? "gate holes" : "finish holes");
+    // A gate behind a climber gate, in its lane and within its ramp's reach: the ramp flattens it.
+    for (std::size_t c = 0; c < d.DoorPositions.size(); ++c) {
+      if (!d.climberDoor[c] || d.pervaneDoor[c]) continue;
+      for (std::size_t i = 0; i < d.DoorPositions.size(); ++i) {
+        const float dz = d.DoorPositions[i].z - d.DoorPositions[c].z;
+        if (dz >= 2 && dz <= 12 && std::abs(d.DoorPositions[i].x - d.DoorPositions[c].x) < 1.4f)
+          here.insert("flattened gate");
+      }
+    }
+    for (const std::string& kind : here) ++fixtureLevels[kind];
   }
-  for (const char* element : {"count+", "count-", "power+", "power-", "width+", "strong lock", "weak lock",
-                              "moving", "question", "closed", "propeller gate", "climber gate", "doubler",
-                              "multiplier", "bump", "reverse", "no-press", "barrel", "propeller"}) {
+  for (const char* kind :
+       {"obstacle", "slow zone", "fast zone", "gate holes", "finish holes", "flattened gate"})
+    EXPECT_GE(fixtureLevels[kind], 3) << kind;
+  for (const char* element : {"count+", "count-", "power+", "power-", "strong lock", "weak lock", "moving",
+                              "question", "closed", "propeller gate", "climber gate", "doubler", "multiplier",
+                              "bump", "reverse", "no-press", "barrel", "propeller"}) {
     EXPECT_TRUE(used.count(element)) << element;
   }
   EXPECT_GE(arenas, 3);

@@ -81,19 +81,39 @@ TEST(TuningTest, ARecordComesFromTheRemoteTextWhenItReadsElseFromTheDefault) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remote ? c.remote : "none");
     RemoteConfig remote;
+    LogCapture log;
     if (c.remote) {
       Json doc = Json::object();
       doc["FinalVarilPowers"] = c.remote;
-      ASSERT_TRUE(remote.LoadDocument(DumpJson(doc)));
+      // A record that does not read is refused with its whole document.
+      EXPECT_EQ(remote.LoadDocument(DumpJson(doc)), !c.logged);
     }
-    LogCapture log;
     EXPECT_EQ(keys::FinalVarilPowers.Read(remote, defaults).finalVarilPowers, c.powers);
-    EXPECT_EQ(log.Count(LogLevel::Warning) > 0, c.logged);
+    EXPECT_EQ(log.Count(LogLevel::Error) > 0, c.logged);
   }
 
   LogCapture log;  // a broken default gives an empty record, loudly
   EXPECT_TRUE(keys::FinalVarilPowers.Read(RemoteConfig{}, "{oops").finalVarilPowers.empty());
   EXPECT_GT(log.Count(LogLevel::Error), 0);
+}
+
+// Numbers no design would send give the shipped value, with one warning: a factor of 3e38 or a
+// negative price would carry the game past what its arithmetic holds, or pay the player to buy.
+TEST(TuningTest, OutOfRangeNumbersAndNegativePricesGiveTheShippedValue) {
+  RemoteConfig remote;
+  ASSERT_TRUE(remote.LoadDocument(
+      R"({"Multiplier_Speed_Multiplier":3e38,"Count_Upgrade_Increase_Multiplier":-1,"InGameVarilTime":7,)"
+      R"("UpgradePrices":{"rangePrices":[10,-2147483648],"ratePrices":[5]}})"));
+  LogCapture log;
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(keys::MultiplierSpeedMultiplier.Get(remote), 3.0f);
+    EXPECT_EQ(keys::CountUpgradeIncreaseMultiplier.Get(remote), 0.4f);
+    EXPECT_EQ(keys::InGameVarilTime.Get(remote), 7.0f);  // in range: as sent
+  }
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2);  // once per key, though read every frame
+  const std::string shipped = R"({"rangePrices":[100],"ratePrices":[50]})";
+  EXPECT_EQ(keys::UpgradePrices.Read(remote, shipped).rangePrices, (std::vector<int>{100}));
+  EXPECT_EQ(log.Count(LogLevel::Warning), 3);
 }
 
 TEST(TuningTest, ClampedLookupTakesTheLastEntryPastTheEnd) {

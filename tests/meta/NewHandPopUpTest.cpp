@@ -183,6 +183,7 @@ TEST_F(HandCycleTest, AtFrequencyZeroNoOfferIsMadeAndNoThanksGoesOn) {
   ASSERT_TRUE(OfferOpen());
   Tap(*OfferScreen().FindChild(content::kOfferLoseButton));
   EXPECT_EQ(keys::HandRejected.Get(prefs()), 1);
+  StepSeconds(2.5f);  // the payout, then the advance
   EXPECT_EQ(keys::Level.Get(prefs()), 5);
 }
 

@@ -122,8 +122,9 @@ TEST_F(UpgradeManagerTest, CoinsAndAdvertisementsReportTheirOwnForms) {
 }
 
 TEST_F(UpgradeManagerTest, ABrokenOrEmptyRemoteRecordFallsBackToTheShippedPrices) {
-  for (const char* remote : {R"({"UpgradePrices": "not json"})", R"({"UpgradePrices": {"rangePrices": []}})",
-                             R"({"UpgradePrices": {"rangePrices": [1], "ratePrices": []}})"}) {
+  for (const char* remote : {R"({"UpgradePrices": {"rangePrices": []}})",
+                             R"({"UpgradePrices": {"rangePrices": [1], "ratePrices": []}})",
+                             R"({"UpgradePrices": {"rangePrices": [10, -2147483648], "ratePrices": [5]}})"}) {
     SCOPED_TRACE(remote);
     ASSERT_TRUE(world.services().remoteConfig->LoadDocument(remote));
     testing::LogCapture log;

@@ -326,6 +326,44 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskTriggersIncluded) {
   EXPECT_EQ(all, (Lines{"zone", "wall", "far"}));
 }
 
+// A collider that starts moving changes tree; pairs and rays still meet it, and of two colliders
+// equally near, the one registered first is hit, whichever of them moves.
+TEST_F(PhysicsTest, ColliderThatStartsMovingStillPairsAndEqualRayHitsGoToTheFirstRegistered) {
+  struct Case {
+    bool moverFirst;
+    const char* expected;
+  };
+  const Case cases[] = {{false, "still"}, {true, "mover"}};
+  float x = 0;
+  for (const Case& c : cases) {
+    x += 10;
+    GameObject* mover = nullptr;
+    GameObject* still = nullptr;
+    auto addMover = [&] { mover = &Box("mover", {x + 100, 0, 5}, true); };
+    auto addStill = [&] { still = &Box("still", {x, 0, 5}, false); };
+    if (c.moverFirst) {
+      addMover();
+      addStill();
+    } else {
+      addStill();
+      addMover();
+    }
+    Step();
+    for (float to : {50.0f, 0.0f}) mover->SetPosition({x + to, 0, 5});  // far out of its fat box
+    EXPECT_EQ(StepLines(), (Lines{c.moverFirst ? "mover enter still" : "still enter mover",
+                                  c.moverFirst ? "still enter mover" : "mover enter still"}));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({x, 0, 0}, Vec3::Forward(), Physics::kUnlimited, kAllLayers, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), c.expected);
+    EXPECT_FLOAT_EQ(hit.distance, 4.5f);
+    EXPECT_EQ(physics().RaycastAll({x, 0, 0}, Vec3::Forward()).size(), 2u);
+    mover->SetPosition({x, 0, 50});
+    EXPECT_EQ(StepLines().size(), 2u) << "both sides hear the exit";
+    world.DestroyNow(*mover);
+    world.DestroyNow(*still);
+  }
+}
+
 TEST_F(PhysicsTest, RayFromInsideAColliderSkipsIt) {
   GameObject& car = world.CreateObject("car");
   car.SetPosition({0, 1, 0});

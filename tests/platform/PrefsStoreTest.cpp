@@ -258,6 +258,79 @@ TEST(SqlitePrefsTest, LockedStoreFallsBackToMemoryWithAWarning) {
   EXPECT_EQ(SqlitePrefs::Open(file)->GetInt("Level"), 5);
 }
 
+// Runs SQL on a file as another program would.
+void Sql(const std::filesystem::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close_v2(db);
+}
+
+TEST(SqlitePrefsTest, AnotherProgramsFileIsLeftUntouched) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "notes.db";
+  Sql(file, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep me');");
+  const std::string before = ReadAll(file);
+  LogCapture logs;
+  {
+    auto prefs = SqlitePrefs::Open(file);
+    EXPECT_EQ(dynamic_cast<SqlitePrefs*>(prefs.get()), nullptr);  // progress in memory
+    EXPECT_EQ(logs.Count(LogLevel::Error), 1);
+    prefs->SetInt("Level", 4);
+    EXPECT_EQ(prefs->GetInt("Level"), 4);
+  }
+  EXPECT_EQ(ReadAll(file), before);  // no table added, no journal switched
+  EXPECT_FALSE(std::filesystem::exists(dir / "notes.db-wal"));
+  EXPECT_TRUE(DamagedCopies(dir.path()).empty());
+}
+
+// A store of an earlier build (our table, no mark) is ours: it is marked and kept. A whole number
+// of the other kind reads as the number it is, so a "Level" of 3.0 is level 3, not level 0.
+TEST(SqlitePrefsTest, AnUnmarkedStoreIsAdoptedAndWholeNumbersReadAsWhatTheyAre) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "progress.db";
+  Sql(file,
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL);"
+      "INSERT INTO prefs VALUES ('Level', 1, 3.0), ('Coin', 0, 120.0), ('Power', 1, 1.5);");
+  {
+    auto prefs = SqlitePrefs::Open(file);
+    ASSERT_NE(dynamic_cast<SqlitePrefs*>(prefs.get()), nullptr);
+    EXPECT_EQ(prefs->GetInt("Level"), 3);
+    EXPECT_EQ(prefs->GetInt("Coin"), 120);
+    EXPECT_EQ(prefs->GetFloat("Power"), 1.5f);
+    prefs->SetInt("Level", prefs->GetInt("Level") + 1);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_NE(sqlite3_column_int(statement, 0), 0);
+  sqlite3_finalize(statement);
+  sqlite3_close_v2(db);
+  EXPECT_EQ(SqlitePrefs::Open(file)->GetInt("Level"), 4);
+}
+
+TEST(SqlitePrefsTest, AReadOnlyFolderIsStillReadAndTheRunGoesOnUnsaved) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TempDir dir;
+  std::filesystem::create_directory(dir / "data");
+  const std::filesystem::path file = dir / "data" / "progress.db";
+  SqlitePrefs::Open(file)->SetInt("Level", 3);
+  std::filesystem::permissions(dir / "data",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    LogCapture logs;
+    auto prefs = SqlitePrefs::Open(file);
+    EXPECT_EQ(dynamic_cast<SqlitePrefs*>(prefs.get()), nullptr);
+    EXPECT_EQ(prefs->GetInt("Level"), 3);  // the level-3 player plays level 3
+    EXPECT_EQ(logs.Count(LogLevel::Warning), 1);
+  }
+  std::filesystem::permissions(dir / "data", std::filesystem::perms::owner_all);
+}
+
 TEST(SqlitePrefsTest, FolderThatCannotBeMadeFallsBackToMemory) {
   TempDir dir;
   std::ofstream(dir / "blocker") << "a file where the folder should be";

@@ -145,6 +145,47 @@ TEST(RecordsTest, BadTextOrWrongTypeGivesNoRecordAndSaysWhere) {
   }
 }
 
+// Hostile text is refused before a value is built, and says where; keys given twice are named.
+TEST(RecordsTest, ParseJsonKeepsItsBoundsAndNamesRepeatedKeys) {
+  struct Case {
+    std::string text;
+    JsonLimits limits;
+    const char* says;  // empty: parses
+  };
+  const JsonLimits small{.maxBytes = 64, .maxDepth = 3, .maxEntries = 4};
+  const Case cases[] = {
+      {std::string(100000, '[') + std::string(100000, ']'), {}, "line 1, column 33: nested deeper than 32"},
+      {"{\n \"a\": [[[1]]]}", small, "line 2, column 9: nested deeper than 3"},
+      {"[[[1]]]", small, ""},
+      {"[1,2,3,4,5]", small, "line 1, column 9: more than 4 entries"},
+      {R"(["a,b,c,d,e", "[[[["])", small, ""},  // brackets and commas in text count for nothing
+      {std::string(65, ' ') + "1", small, "66 bytes, more than the 64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::string error;
+    std::optional<Json> json = ParseJson(c.text, &error, c.limits);
+    EXPECT_EQ(json.has_value(), *c.says == 0);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+
+  std::vector<std::string> repeats;
+  std::optional<Json> json =
+      ParseJson(R"({"a":1,"b":[{"x":1,"x":2}],"a":3,"c":{"d":{"e":0,"e":1}}})", nullptr, {}, &repeats);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(repeats, (std::vector<std::string>{".b[0].x", ".a", ".c.d.e"}));
+  EXPECT_EQ(DumpJson(*json), R"({"a":3,"b":[{"x":2}],"c":{"d":{"e":1}}})");  // the last one counts, in place
+
+  std::string wide = "{";  // many keys: kept in order, read at once
+  for (int i = 0; i < 50000; ++i)
+    wide += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  json = ParseJson(wide + "}");
+  ASSERT_TRUE(json);
+  EXPECT_EQ(json->size(), 50000u);
+  EXPECT_EQ(json->begin().key(), "k0");
+  EXPECT_EQ((*json)["k49999"], 49999);
+}
+
 struct Counters {
   std::int64_t big = 0;
   std::uint8_t small = 0;

@@ -142,6 +142,71 @@ TEST(RemoteConfigTest, CacheRoundTripAndCorruptCacheIgnored) {
   EXPECT_EQ(corrupt.GetInt("InterFirstLevel", 2), 2);  // the shipped default serves
 }
 
+// Every source of a document goes through one check: bounds, an object, and the game's keys of
+// the type their readers take. A refused document changes nothing, the cache included.
+TEST(RemoteConfigTest, TheCheckRefusesHostileDocumentsWhole) {
+  TempDir dir;
+  LogCapture logs;
+  RemoteConfig config(dir / "remote-config.json");
+  ASSERT_TRUE(config.LoadDocument(kGoodDocument));
+  std::string manyKeys = "{";
+  for (int i = 0; i < 2000; ++i) manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {R"({"InterFirstLevel":)" + std::string(70000, '[') + std::string(70000, ']') + "}", "nested deeper"},
+      {manyKeys + "}", "2000 keys, more than the 1024"},
+      {R"({"pad":")" + std::string(2 << 20, 'x') + R"("})", "bytes, more than"},
+      {R"({"InterFirstLevel":"soon"})", R"("InterFirstLevel" = soon is not an integer)"},
+      {R"({"InterFirstLevel":2.5})", "not an integer"},
+      {R"({"Multiplier_Speed_Multiplier":true})", "not a number"},
+      {R"({"LevelFunnel":"[1,0"})", R"("LevelFunnel" = [1,0 is not its record)"},
+      {R"({"LevelFunnel":[1,0]})", "not a record"},
+      {R"({"UpgradePrices":{"rangePrices":[1.5]}})", "rangePrices[0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::string why;
+    EXPECT_FALSE(RemoteConfig::CheckDocument(c.text, &why));
+    EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    logs.Clear();
+    EXPECT_FALSE(config.LoadDocument(c.text));
+    EXPECT_EQ(logs.Count(LogLevel::Error), 1);
+    EXPECT_EQ(config.GetInt("InterFirstLevel", 2), 3);
+  }
+  std::string barrels = R"({"FinalVarilPowers":{"finalVarilPowers":[1)";
+  for (int i = 0; i < 5000; ++i) barrels += ",1";
+  EXPECT_FALSE(config.LoadDocument(barrels + "]}}"));  // a record longer than any list of the game
+  EXPECT_EQ(ReadAll(dir / "remote-config.json"), kGoodDocument);
+  // Unknown keys may hold anything; a null is no value.
+  EXPECT_TRUE(config.LoadDocument(R"({"SomethingNew":[{"a":1}],"InterFirstLevel":null,"LevelFunnel":"{}"})"));
+}
+
+TEST(RemoteConfigTest, ACacheThatFailsTheCheckIsSetAside) {
+  TempDir dir;
+  const std::string deep = R"({"InterFirstLevel":)" + std::string(70000, '[') + std::string(70000, ']') + "}";
+  std::ofstream(dir / "remote-config.json", std::ios::binary) << deep;
+  LogCapture logs;
+  RemoteConfig config(dir / "remote-config.json");
+  EXPECT_FALSE(config.LoadCache());
+  EXPECT_EQ(logs.Count(LogLevel::Error), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "remote-config.json"));
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) aside.push_back(entry.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_NE(aside[0].filename().string().find("remote-config.json.damaged-"), std::string::npos);
+  EXPECT_EQ(ReadAll(aside[0]), deep);  // kept for a look
+
+  logs.Clear();  // the next start is a first start again, and a good document becomes the cache
+  RemoteConfig next(dir / "remote-config.json");
+  EXPECT_FALSE(next.LoadCache());
+  EXPECT_EQ(logs.Count(LogLevel::Error), 0);
+  ASSERT_TRUE(next.LoadDocument(kGoodDocument));
+  EXPECT_TRUE(RemoteConfig(dir / "remote-config.json").LoadCache());
+}
+
 // Answers the first connection on a loopback port with a canned reply (or with silence), then
 // stops by itself.
 class OneShotServer {

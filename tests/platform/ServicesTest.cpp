@@ -33,13 +33,13 @@ TEST(ServicesTest, DesktopBundleKeepsEverythingInTheDataFolder) {
   LogCapture logs;
   std::ofstream(dir / "remote-config.json") << R"({"InterFirstLevel":5})";
   {
-    Services services = Services::ForDesktop({.dataFolder = dir.path(), .seed = 3});
+    Services services = Services::ForDesktop({.dataFolder = dir.path(), .seed = 3, .sound = false});
     EXPECT_NE(dynamic_cast<SqlitePrefs*>(services.prefs.get()), nullptr);
     EXPECT_EQ(services.remoteConfig->GetInt("InterFirstLevel", 2), 5);  // from the cache, before any level
     services.prefs->SetInt("Level", 2);
     services.analytics->LevelStarted(2);
   }
-  Services again = Services::ForDesktop({.dataFolder = dir.path()});
+  Services again = Services::ForDesktop({.dataFolder = dir.path(), .sound = false});
   EXPECT_EQ(again.prefs->GetInt("Level"), 2);
   EXPECT_TRUE(std::filesystem::exists(dir / "analytics.jsonl"));
   EXPECT_EQ(logs.Count(LogLevel::Error), 0);

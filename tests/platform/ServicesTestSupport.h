@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Collects log lines while alive, instead of printing them.
+// Collects log lines while alive, instead of printing them: the lines shown at the level in force,
+// or from `from` up when given.
 class LogCapture {
  public:
   struct Line {
@@ -44,12 +46,16 @@ class LogCapture {
     std::string text;
   };
 
-  LogCapture() {
+  explicit LogCapture(std::optional<LogLevel> from = std::nullopt)
+      : previousLevel_(from ? log::SetLevel(*from) : log::Level()) {
     previous_ = log::SetSink([this](LogLevel level, std::string_view text) {
       lines_.push_back({level, std::string(text)});
     });
   }
-  ~LogCapture() { log::SetSink(std::move(previous_)); }
+  ~LogCapture() {
+    log::SetSink(std::move(previous_));
+    log::SetLevel(previousLevel_);
+  }
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -62,6 +68,7 @@ class LogCapture {
 
  private:
   std::vector<Line> lines_;
+  LogLevel previousLevel_;
   log::Sink previous_;
 };
 

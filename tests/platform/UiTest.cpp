@@ -242,6 +242,23 @@ TEST(UiButtonTest, TheTopmostElementTakesThePress) {
   s.Button("hud button", {0, 800}, {200, 100}, &hudRoot);
   s.Tap({0, 800});
   EXPECT_EQ(s.clicks, std::vector<std::string>{"popup button"});
+
+  // Of equal sort orders, the canvas later in scene order lies above, whenever it was made.
+  s.clicks.clear();
+  GameObject& holder = s.w.CreateObject("holder");
+  GameObject& under = s.w.CreateObject("under");
+  under.AddComponent<Canvas>().sortOrder = 2;
+  s.Button("under button", {0, -800}, {200, 100}, &under);
+  GameObject& over = s.w.CreateObject("over");
+  over.AddComponent<Canvas>().sortOrder = 2;
+  s.Button("over button", {0, -800}, {200, 100}, &over);
+  s.Tap({0, -800});
+  under.SetParent(&holder, /*keepWorld=*/false);  // out of the roots and back: last of them now
+  under.SetParent(nullptr, /*keepWorld=*/false);
+  s.Tap({0, -800});
+  under.SetParent(&holder, /*keepWorld=*/false);  // inside `holder`, which was made first
+  s.Tap({0, -800});
+  EXPECT_EQ(s.clicks, (std::vector<std::string>{"over button", "under button", "over button"}));
 }
 
 TEST(UiRectTest, PlacesElementsAtWorldPointsAndKeepsThemWhenMoved) {

@@ -2,6 +2,7 @@
 // destroying, handles, scene loads and timed sequences.
 #include <gtest/gtest.h>
 
+#include "platform/Camera.h"
 #include "platform/World.h"
 #include "support/SceneFixture.h"
 
@@ -239,6 +240,34 @@ TEST_F(WorldTest, QueriesFindComponentsTagsAncestorsAndChildren) {
   EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 2u);
   EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 3u);
   EXPECT_EQ(root.FindChild("hidden"), &hidden);
+}
+
+// The main camera is the first tagged one in scene order, else the first enabled one; scene
+// order is the walk of the tree, not the order the cameras were made in.
+TEST_F(WorldTest, MainCameraIsTheFirstTaggedThenTheFirstEnabledInSceneOrder) {
+  EXPECT_EQ(world.mainCamera(), nullptr);
+  GameObject& rig = world.CreateObject("rig");
+  GameObject& late = world.CreateObject("late");
+  Camera& lateCamera = late.AddComponent<Camera>();
+  GameObject& early = world.CreateObject("early", &rig);  // made later, walked first
+  Camera& earlyCamera = early.AddComponent<Camera>();
+  EXPECT_EQ(world.mainCamera(), &earlyCamera);
+
+  late.SetTag("MainCamera");
+  EXPECT_EQ(world.mainCamera(), &lateCamera) << "a tag beats scene order";
+  GameObject& second = world.CreateObject("second", &rig);
+  second.SetTag("MainCamera");
+  Camera& secondCamera = second.AddComponent<Camera>();
+  EXPECT_EQ(world.mainCamera(), &secondCamera) << "of two tagged, the first in scene order";
+
+  second.SetActive(false);
+  EXPECT_EQ(world.mainCamera(), &lateCamera) << "an inactive camera is left out";
+  lateCamera.SetEnabled(false);
+  EXPECT_EQ(world.mainCamera(), &earlyCamera) << "so is a disabled one";
+  world.DestroyNow(rig);
+  EXPECT_EQ(world.mainCamera(), nullptr) << "a destroyed camera leaves the list";
+  lateCamera.SetEnabled(true);
+  EXPECT_EQ(world.mainCamera(), &lateCamera);
 }
 
 TEST_F(WorldTest, WorldTransformComposesParentsAndReparentingKeepsTheWorldPose) {

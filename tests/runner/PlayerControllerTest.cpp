@@ -259,5 +259,28 @@ TEST_F(PlayerControllerTest, TheHandOfTheSavedNumberIsShown) {
   }
 }
 
+TEST_F(PlayerControllerTest, ARollerThatOpensShowsOnlyTheStacksDiamondsFromItsFirstFrame) {
+  Load();
+  StartRun();
+  stack().AddDiamond(6, nullptr, false);
+  StepSeconds(0.5f);
+  ASSERT_NE(stack().secondRoller.get(), nullptr);
+  PlayerController& second = *stack().secondRoller.get();
+  auto drawn = [&] {
+    int n = 0;
+    for (const Ref<GameObject>& d : second.diamondsInside) {
+      n += d->activeInHierarchy() && d->localScale().x > 0 ? 1 : 0;
+    }
+    return n;
+  };
+  runner().OpenSeconRoller();
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_LE(drawn(), stack().currentDiamondAmountInside) << "frame " << frame;
+    Step();
+  }
+  StepSeconds(0.5f);
+  EXPECT_EQ(drawn(), stack().currentDiamondAmountInside);
+}
+
 }  // namespace
 }  // namespace facet::test

@@ -45,7 +45,10 @@ class RunFixture : public SceneFixture {
   std::vector<LevelData> levels;
   std::vector<std::string> logLines;
 
-  void TearDown() override { log::SetSink({}); }
+  void TearDown() override {
+    log::SetSink({});
+    log::SetLevel(LogLevel::Warning);
+  }
 
   // Builds and loads the scene, then runs one frame so every start step has run.
   void Load() {
@@ -54,7 +57,8 @@ class RunFixture : public SceneFixture {
     Step();
   }
 
-  void CaptureLog() {
+  void CaptureLog() {  // the diagnostic lines too: tests read them
+    log::SetLevel(LogLevel::Info);
     log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
   }
   int LogCount(std::string_view line) const {

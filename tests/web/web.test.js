@@ -37,6 +37,27 @@ function gamePoint(state, [x, y]) {
   return {x: x * scale, y: state.screen.height - y * scale};
 }
 
+// A phone browser's rule for sound, which headless Chromium does not keep: a page's audio starts
+// held, and may be resumed only from the end of a touch (or a click, a key) onwards.
+function phoneAutoplayRule() {
+  const Real = window.AudioContext;
+  if (!Real) return;
+  let allowed = false;
+  for (const type of ["touchend", "click", "keydown"]) addEventListener(type, () => { allowed = true; }, true);
+  window.AudioContext = class extends Real {
+    constructor(...args) {
+      super(...args);
+      super.suspend();
+    }
+    resume() { return allowed ? super.resume() : Promise.resolve(); }
+  };
+}
+
+// The state of the page's sound output ("running", "suspended", ...), or "none".
+function soundState(page) {
+  return page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none"));
+}
+
 function assertPointerAt(state, cssPoint) {
   const want = gamePoint(state, cssPoint);
   assert.ok(Math.abs(state.pointer.x - want.x) <= 3 && Math.abs(state.pointer.y - want.y) <= 3,
@@ -49,6 +70,7 @@ describe("the web build on a phone", () => {
   before(async () => {
     site = await startSite();
     phone = await launchPhone();
+    await phone.context.addInitScript(phoneAutoplayRule);
     page = await phone.context.newPage();
     console_ = watchConsole(page);
     await page.goto(site.url);
@@ -86,6 +108,13 @@ describe("the web build on a phone", () => {
     assert.ok(visible.length >= 3, `only ${visible.length} colours show: ${JSON.stringify(visible)}`);
 
     assert.deepEqual(console_.errors(), []);
+  });
+
+  it("holds its sound until the first touch", async () => {
+    assert.equal(await soundState(page), "suspended");
+    const state = await debugState(page);
+    assert.equal(state.sound.voices, 0);
+    assert.equal(state.sound.music, 0);  // the menu music waits too
   });
 
   it("has a manifest for installing: standalone, portrait, icons of the sizes it names", async () => {
@@ -208,6 +237,21 @@ describe("the web build on a phone", () => {
     assert.deepEqual(console_.errors(), []);
   });
 
+  // After the earlier tests' touches the page may sound: the start screen's music and the run.
+  it("plays once touched, and holds its sound while the page is hidden", async () => {
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 10000});
+    await until(page, (s) => s.sound.voices > 0 || s.sound.music > 0, "a sound playing");
+    const hide = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await hide(true);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "suspended", null, {timeout: 5000});
+    await hide(false);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 5000});
+    assert.deepEqual(console_.errors(), []);
+  });
+
   it("keeps progress in browser storage across a reload", async () => {
     const launches = (await debugState(page)).prefs.Launches;
     assert.ok(launches >= 1);
@@ -217,6 +261,18 @@ describe("the web build on a phone", () => {
     assert.equal(state.storage, "localStorage");
     assert.equal(state.prefs.Launches, launches + 1);
     assert.equal(await page.evaluate(() => localStorage.getItem("facet-run/Launches")), `i:${launches + 1}`);
+    assert.deepEqual(console_.errors(), []);
+  });
+
+  it("keeps the diagnostic lines off the console unless the address asks for them", async () => {
+    const diagnostic = () => console_.lines.filter((l) => l.text.startsWith("web: scene"));
+    assert.deepEqual(diagnostic(), [], "shown without ?verbose");
+    await page.goto(site.url + "?verbose");
+    await waitForFrames(page, 2);
+    assert.equal(diagnostic().length, 1);
+    assert.equal(diagnostic()[0].type, "log");
+    await page.goto(site.url);
+    await waitForFrames(page, 2);
     assert.deepEqual(console_.errors(), []);
   });
 

@@ -23,6 +23,10 @@ constexpr float kFlatHalfHeight = 0.05f;  // things lower than twice this cast n
 constexpr float kMaxShadowHalf = 6;       // nor do things wider than twice this
 constexpr float kShadowStrength = 0.5f;
 constexpr float kShadowFadeHeight = 5;  // a caster this high above the ground casts nothing
+// A world label's line, as a share of the screen's height, below which it cannot be read (gone)
+// and above which it reads well (whole); it fades in between.
+constexpr float kLabelUnreadable = 0.014f;
+constexpr float kLabelReadable = 0.02f;
 
 std::uint8_t Byte01(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -109,7 +113,10 @@ std::uint8_t FrameBuilder::ProgramOf(const Material& m) {
   return kProgramLit;
 }
 
-void FrameBuilder::Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame) {
+void FrameBuilder::Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame,
+                         float blend) {
+  blend_ = std::clamp(blend, 0.0f, 1.0f);
+  stepDelta_ = world.time().delta;
   frame.width = width;
   frame.height = height;
   frame.time = world.time().time;
@@ -122,10 +129,11 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   canvases_.clear();
   casters_.clear();
   receivers_.clear();
+  labels_.clear();
   sky_ = nullptr;
 
   SetCamera(world, frame);
-  for (const GameObject* root : world.roots()) Walk(*root, frame, font);
+  for (const GameObject* root : world.roots()) Walk(*root, frame, font, nullptr);
   SetSky(frame);
   AddShadows(frame);
 
@@ -149,6 +157,7 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   for (const Canvas* c : canvases_) screenLayer_.AppendCanvas(*c, font, frame.screen);
+  PlaceLabels(frame, font);
 }
 
 void FrameBuilder::SetCamera(const World& world, FrameData& frame) {
@@ -170,8 +179,9 @@ void FrameBuilder::SetCamera(const World& world, FrameData& frame) {
   float fov = 60, nearPlane = 0.3f, farPlane = 1000;
   look.background = Camera().background;
   if (camera) {
-    eye = camera->gameObject().position();
-    turn = camera->gameObject().rotation();
+    const Pose pose = WorldPoseOf(camera->gameObject());
+    eye = pose.position;
+    turn = pose.rotation;
     fov = camera->fieldOfView;
     nearPlane = camera->nearPlane;
     farPlane = camera->farPlane;
@@ -211,19 +221,40 @@ void FrameBuilder::SetSky(FrameData& frame) {
   }
 }
 
-void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAtlas* font) {
+FrameBuilder::Pose FrameBuilder::PoseOf(const GameObject& object, const Pose* parent) const {
+  Pose local;
+  const bool own = object.DrawnLocal(blend_, local.position, local.rotation, local.scale);
+  if (!own && !(parent && parent->blended))
+    return {object.position(), object.rotation(), object.lossyScale(), false};
+  if (!own) local = {object.localPosition(), object.localRotation(), object.localScale(), false};
+  local.blended = true;
+  if (!parent) return local;
+  // As the object's world transform is made from its parent's, with the parent's drawn pose.
+  return {parent->position + parent->rotation * Scale(parent->scale, local.position),
+          parent->rotation * local.rotation, Scale(parent->scale, local.scale), true};
+}
+
+FrameBuilder::Pose FrameBuilder::WorldPoseOf(const GameObject& object) const {
+  if (!object.parent()) return PoseOf(object, nullptr);
+  const Pose parent = WorldPoseOf(*object.parent());
+  return PoseOf(object, &parent);
+}
+
+void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAtlas* font,
+                        const Pose* parent) {
   if (!object.activeSelf()) return;
+  const Pose pose = PoseOf(object, parent);
   for (const auto& component : object.components()) {
     const Component& c = *component;
     if (!c.enabled()) continue;
     switch (Classify(c)) {
       case Kind::Other: break;
-      case Kind::Mesh: AddMesh(static_cast<const MeshRenderer&>(c), false, frame); break;
-      case Kind::Deformable: AddMesh(static_cast<const MeshRenderer&>(c), true, frame); break;
+      case Kind::Mesh: AddMesh(static_cast<const MeshRenderer&>(c), false, pose, frame); break;
+      case Kind::Deformable: AddMesh(static_cast<const MeshRenderer&>(c), true, pose, frame); break;
       case Kind::Sprite: {
         const auto& s = static_cast<const SpriteRenderer&>(c);
-        const Vec3 scale = Scale(object.lossyScale(), {s.size.x, s.size.y, 1});
-        const Affine m = Affine::FromTrs(object.position(), object.rotation(), scale);
+        const Vec3 scale = Scale(pose.scale, {s.size.x, s.size.y, 1});
+        const Affine m = Affine::FromTrs(pose.position, pose.rotation, scale);
         const Vec3 center = m.Point({});
         if (!frame.frustum.IntersectsSphere(center, 0.71f * MaxAbs(scale))) break;
         std::uint8_t texture = 0;
@@ -246,23 +277,32 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
       case Kind::Text: {
         const auto& t = static_cast<const TextLabel&>(c);
         if (!font || t.text.empty()) break;
-        const Vec3 scale = object.lossyScale();
-        const Vec3 at = object.position();
+        const Vec3 scale = pose.scale;
+        const Vec3 at = pose.position;
         const float reach = t.fontSize * MaxAbs(scale) * (1 + 0.7f * static_cast<float>(t.text.size()));
         if (!frame.frustum.IntersectsSphere(at, reach)) break;
-        frame.worldText.Text(font, t.text, t.fontSize, t.alignment, t.color, TextOutline(t.color, 0.16f),
-                             Affine::FromTrs(at, object.rotation(), scale));
+        // A label reads from its front (local -z); seen from behind it turns round rather than
+        // read mirrored.
+        Quat turn = pose.rotation;
+        if (Dot(frame.camera.position - at, turn * Vec3::Back()) < 0) turn = turn * Quat::Euler({0, 180, 0});
+        const float depth = Dot(at - frame.camera.position, frame.camera.forward);
+        if (depth <= 0) break;
+        const float line = t.fontSize * std::fabs(scale.y) / (2 * depth * frame.camera.tanHalfFov);
+        labels_.push_back({&t, Affine::FromTrs(at, turn, scale), depth, line});
         break;
       }
       case Kind::Particles: {
         const auto& e = static_cast<const ParticleEffect&>(c);
         const float life = std::max(e.lifetime, 1e-4f);
+        // Between steps a particle is drawn back along its last step's move; one born in the
+        // last step (age 0) is drawn where it was born.
+        const float back = (1 - blend_) * stepDelta_;
         for (const Particle& p : e.particles()) {
           const float t = std::clamp(p.age / life, 0.0f, 1.0f);
           Color col = e.color;
           col.a *= 1 - t * t;
-          frame.particles.push_back(
-              {p.position.x, p.position.y, p.position.z, e.size * (1 - 0.35f * t), ToBytes(col)});
+          const Vec3 at = p.age > 0 ? p.position - p.velocity * back : p.position;
+          frame.particles.push_back({at.x, at.y, at.z, e.size * (1 - 0.35f * t), ToBytes(col)});
         }
         break;
       }
@@ -279,10 +319,10 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
         break;
     }
   }
-  for (const GameObject* child : object.children()) Walk(*child, frame, font);
+  for (const GameObject* child : object.children()) Walk(*child, frame, font, &pose);
 }
 
-void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& frame) {
+void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame) {
   int meshIndex = meshNames_.Find(r.mesh);
   if (meshIndex < 0) {
     if (std::find(warned_.begin(), warned_.end(), r.mesh) == warned_.end()) {
@@ -293,9 +333,9 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& fr
   }
   const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
   const GameObject& o = r.gameObject();
-  const Vec3 scale = o.lossyScale();
-  const Vec3 position = o.position();
-  const Quat rotation = o.rotation();
+  const Vec3 scale = pose.scale;
+  const Vec3 position = pose.position;
+  const Quat rotation = pose.rotation;
   // Culled before the transform is built: most of a long course is out of view.
   const Vec3 center = position + rotation * Scale(scale, info.center);
   const float radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
@@ -349,6 +389,67 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, FrameData& fr
     const Vec3 half = m.AbsDirection(info.halfExtents);
     if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) {
       casters_.push_back({center, half, mat.color.a});
+    }
+  }
+}
+
+void FrameBuilder::PlaceLabels(FrameData& frame, const FontAtlas* font) {
+  labelRects_.clear();
+  if (!font || labels_.empty()) return;
+  // What the screen layer covers (mostly opaque quads: the heads-up display, panels, buttons)
+  // hides the labels under it, as a nearer label does.
+  const std::vector<QuadVertex>& screen = frame.screen.vertices;
+  for (std::size_t q = 0; q + 3 < screen.size(); q += 4) {
+    if (screen[q].color[3] < 128) continue;
+    std::array<float, 4> r{screen[q].x, screen[q].y, screen[q].x, screen[q].y};
+    for (std::size_t i = q + 1; i < q + 4; ++i) {
+      r = {std::min(r[0], screen[i].x), std::min(r[1], screen[i].y), std::max(r[2], screen[i].x),
+           std::max(r[3], screen[i].y)};
+    }
+    labelRects_.push_back(r);
+  }
+  std::stable_sort(labels_.begin(), labels_.end(),
+                   [](const PendingLabel& a, const PendingLabel& b) { return a.depth < b.depth; });
+  const Mat4& vp = frame.camera.viewProjection;
+  const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+  std::vector<QuadVertex>& out = frame.worldText.vertices;
+  for (const PendingLabel& p : labels_) {
+    const float readable =
+        std::clamp((p.lineHeight - kLabelUnreadable) / (kLabelReadable - kLabelUnreadable), 0.0f, 1.0f);
+    if (readable <= 0) continue;
+    const TextLabel& t = *p.label;
+    const std::size_t first = out.size();
+    frame.worldText.Text(font, t.text, t.fontSize, t.alignment, t.color, TextOutline(t.color, 0.16f),
+                         p.placement);
+    if (out.size() == first) continue;
+    // Where its glyphs land on the screen, in pixels.
+    std::array<float, 4> rect{1e30f, 1e30f, -1e30f, -1e30f};
+    for (std::size_t i = first; i < out.size(); ++i) {
+      const QuadVertex& v = out[i];
+      float clip[4];
+      for (int row = 0; row < 4; ++row) {
+        clip[row] = vp.at(row, 0) * v.x + vp.at(row, 1) * v.y + vp.at(row, 2) * v.z + vp.at(row, 3);
+      }
+      const float iw = clip[3] > 1e-6f ? 1 / clip[3] : 1e6f;
+      const float x = (clip[0] * iw * 0.5f + 0.5f) * w, y = (clip[1] * iw * 0.5f + 0.5f) * h;
+      rect = {std::min(rect[0], x), std::min(rect[1], y), std::max(rect[2], x), std::max(rect[3], y)};
+    }
+    // Glyph quads reach past the ink; a little overlap of their boxes is no overlap of letters.
+    const float inset = 0.15f * std::min(rect[2] - rect[0], rect[3] - rect[1]);
+    rect = {rect[0] + inset, rect[1] + inset, rect[2] - inset, rect[3] - inset};
+    const bool covers =
+        std::any_of(labelRects_.begin(), labelRects_.end(), [&](const std::array<float, 4>& r) {
+          return rect[0] < r[2] && r[0] < rect[2] && rect[1] < r[3] && r[1] < rect[3];
+        });
+    if (covers) {
+      out.resize(first);
+      continue;
+    }
+    labelRects_.push_back(rect);
+    if (readable < 1) {
+      for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].color[3] = static_cast<std::uint8_t>(static_cast<float>(out[i].color[3]) * readable + 0.5f);
+      }
     }
   }
 }

@@ -7,6 +7,11 @@
 // straight into the buffers below. The buffers live in the builder and keep their capacity, so a
 // steady scene allocates nothing per frame.
 //
+// World labels: nearest first, a label that would cover part of a nearer one, or lie under the
+// screen layer's opaque parts, is left out until the two draw apart on the screen (a row of
+// numbers seen end on shows only its front one; a far gate's number waits below the heads-up
+// display), and labels too small on the screen to read fade out.
+//
 // Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
 // under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an
 // object tagged "Ground"), fading and spreading as the object rises. Flat things (prints) cast
@@ -34,6 +39,7 @@ class GameObject;
 class Component;
 class MeshRenderer;
 class Canvas;
+class TextLabel;
 struct Material;
 }  // namespace facet
 
@@ -105,8 +111,11 @@ class FrameBuilder {
  public:
   FrameBuilder();
 
-  // Gathers the world as seen by its main camera on a width x height framebuffer.
-  void Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame);
+  // Gathers the world as seen by its main camera on a width x height framebuffer. `blend` in
+  // [0, 1] is how far real time has gone from the last fixed step toward the next: objects the
+  // last step moved are drawn that far along their move from the step before (1: where they are).
+  void Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame,
+             float blend = 1);
 
   const KeyTable& keys() const { return keys_; }
   const std::vector<MeshInfo>& meshes() const { return meshes_; }
@@ -118,9 +127,19 @@ class FrameBuilder {
  private:
   enum class Kind : std::uint8_t { Other, Mesh, Deformable, Sprite, Text, Particles, Canvas, Sky, Camera };
   Kind Classify(const Component& c);
-  void Walk(const GameObject& object, FrameData& frame, const FontAtlas* font);
-  void AddMesh(const MeshRenderer& r, bool deformable, FrameData& frame);
+  // Where an object is drawn this frame: its world transform, or one blended between steps.
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    bool blended = false;  // it or an ancestor is drawn between steps
+  };
+  Pose PoseOf(const GameObject& object, const Pose* parent) const;
+  Pose WorldPoseOf(const GameObject& object) const;
+  void Walk(const GameObject& object, FrameData& frame, const FontAtlas* font, const Pose* parent);
+  void AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame);
   void AddShadows(FrameData& frame);
+  void PlaceLabels(FrameData& frame, const FontAtlas* font);
   void SetCamera(const World& world, FrameData& frame);
   void SetSky(FrameData& frame);
   std::uint8_t ProgramOf(const Material& m);
@@ -132,6 +151,8 @@ class FrameBuilder {
   int fallbackMesh_ = 0;
   int spriteMesh_ = 0;
   int quadMesh_ = 0;
+  float blend_ = 1;
+  float stepDelta_ = 0;  // the last step's scaled length
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
   std::vector<std::string> warned_;  // unknown names already logged
 
@@ -150,6 +171,14 @@ class FrameBuilder {
   };
   std::vector<Receiver> receivers_;
   std::vector<float> reach_;
+  struct PendingLabel {
+    const TextLabel* label;
+    Affine placement;
+    float depth;       // along the view
+    float lineHeight;  // one line's share of the screen's height
+  };
+  std::vector<PendingLabel> labels_;
+  std::vector<std::array<float, 4>> labelRects_;  // pixels: x0, y0, x1, y1
   ScreenLayer screenLayer_;
 };
 

@@ -473,11 +473,11 @@ void Renderer::DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat
   stats_.triangles += 2 * static_cast<long long>(count);
 }
 
-void Renderer::Draw(const World& world, int width, int height) {
+void Renderer::Draw(const World& world, int width, int height, float blend) {
   stats_ = {};
   const auto start = Clock::now();
   const FontAtlas* font = font_ ? &*font_ : nullptr;
-  builder_.Build(world, width, height, font, frame_);
+  builder_.Build(world, width, height, font, frame_, blend);
   overlayQuads_.Clear();
   if (!overlay_.empty() && font) {
     // A dark panel behind the lines, at the top left, sized for the screen.

@@ -54,8 +54,9 @@ class Renderer {
   void SetFont(std::optional<FontAtlas> font);
   bool hasFont() const { return font_.has_value(); }
 
-  // Draws the world into the bound framebuffer, width x height pixels.
-  void Draw(const World& world, int width, int height);
+  // Draws the world into the bound framebuffer, width x height pixels; `blend` is how far real
+  // time has gone toward the next fixed step (see FrameBuilder::Build).
+  void Draw(const World& world, int width, int height, float blend = 1);
 
   // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
   void SetOverlay(std::string text) { overlay_ = std::move(text); }

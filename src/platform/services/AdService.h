@@ -71,6 +71,8 @@ class AdService {
   // What a tester or the panel does.
   bool initialized() const { return initialized_; }
   bool showing() const { return showing_; }
+  // An outcome is on its way: it reaches the game at the next frame.
+  bool outcomePending() const { return !pending_.empty(); }
   bool bannerShown() const { return bannerShown_; }
   const std::string& currentPlacement() const { return placement_; }
   float secondsLeft() const { return secondsLeft_; }

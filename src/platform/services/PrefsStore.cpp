@@ -1,5 +1,7 @@
 #include "platform/services/PrefsStore.h"
 
+#include <cmath>
+
 #include "platform/Log.h"
 
 namespace facet {
@@ -8,8 +10,13 @@ int PrefsStore::GetInt(std::string_view key, int fallback) const {
   auto found = values_.find(key);
   if (found == values_.end()) return fallback;
   if (const int* value = std::get_if<int>(&found->second)) return *value;
+  // A whole float (3.0, from another writer) is the number it says; only a fraction is a mix-up.
+  const float stored = std::get<float>(found->second);
+  if (std::trunc(stored) == stored && stored >= -2147483648.0f && stored < 2147483648.0f) {
+    return static_cast<int>(stored);
+  }
   if (warnedKeys_.insert(std::string(key)).second) {
-    log::Warn("prefs: \"{}\" holds a float and was read as an int; using {}", key, fallback);
+    log::Warn("prefs: \"{}\" holds {} and was read as an int; using {}", key, stored, fallback);
   }
   return fallback;
 }

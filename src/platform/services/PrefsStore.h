@@ -3,8 +3,8 @@
 // Each key holds one value together with its kind; writing an int to a key that held a float
 // replaces it, and the other way round. A key never written reads 0 (or the caller's fallback).
 // GetFloat of an int value gives that int as a float (3 -> 3.0): the widening shows nothing a
-// player could tell apart. GetInt of a float value is a mix-up of keys; it gives the fallback and
-// logs a warning once for that key.
+// player could tell apart. GetInt of a whole float value gives that number (3.0 -> 3); of one
+// with a fraction it is a mix-up of keys and gives the fallback, with a warning once for the key.
 //
 // Reads come from a copy of every value held here, so they never wait on storage. Every Set and
 // Delete reaches the backend before it returns (SQLite commits it at once), so a crash of the

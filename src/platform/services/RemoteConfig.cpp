@@ -1,7 +1,10 @@
 #include "platform/services/RemoteConfig.h"
 
+#include <fmt/format.h>
+
 #include <climits>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -30,6 +33,51 @@ void ReadNumber(const Json& number, std::optional<int>& asInt, std::optional<flo
       asInt = static_cast<int>(value);
     }
   }
+}
+
+struct Readings {
+  std::string text;
+  std::optional<int> asInt;
+  std::optional<float> asFloat;
+};
+
+// What a document's value gives Get, GetInt and GetFloat.
+Readings Read(const Json& json) {
+  Readings r;
+  if (json.is_string()) {
+    r.text = json.get<std::string>();
+    // A number sent as text: exactly the JSON number syntax, so "12" counts and "12px" not.
+    if (std::optional<Json> number = ParseJson(r.text); number && number->is_number()) {
+      ReadNumber(*number, r.asInt, r.asFloat);
+    }
+  } else if (json.is_number()) {
+    ReadNumber(json, r.asInt, r.asFloat);
+    r.text = DumpJson(json);
+  } else {
+    r.text = DumpJson(json);  // booleans, and records sent inline
+  }
+  return r;
+}
+
+std::vector<RemoteKey>& KnownKeys() {
+  static std::vector<RemoteKey> keys;
+  return keys;
+}
+
+// Renames a damaged cache to "<file>.damaged-<time>"; empty when it cannot.
+std::filesystem::path SetAside(const std::filesystem::path& file) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::error_code error;
+  std::filesystem::path target = file.string() + ".damaged-" + stamp;
+  for (int n = 2; std::filesystem::exists(target, error); ++n) {
+    target = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(file, target, error);
+  return error ? std::filesystem::path() : target;
 }
 
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
@@ -63,10 +111,59 @@ float RemoteConfig::GetFloat(std::string_view key, float fallback) const {
   return fallback;
 }
 
+float RemoteConfig::GetFloat(std::string_view key, float fallback, float min, float max) const {
+  float value = GetFloat(key, fallback);
+  if (value >= min && value <= max) return value;
+  WarnOnce(key, fmt::format("a number from {} to {}", min, max));
+  return fallback;
+}
+
 void RemoteConfig::WarnOnce(std::string_view key, std::string_view type) const {
   if (!warnedKeys_.insert(std::string(key)).second) return;
   log::Warn("remote config: \"{}\" = {} is not {}; using the default", key, values_.find(key)->second.text,
             type);
+}
+
+void RemoteConfig::SetKnownKeys(std::vector<RemoteKey> keys) { KnownKeys() = std::move(keys); }
+
+std::optional<Json> RemoteConfig::CheckDocument(std::string_view text, std::string* error) {
+  auto fail = [&](std::string message) -> std::optional<Json> {
+    if (error) *error = std::move(message);
+    return std::nullopt;
+  };
+  std::string parseError;
+  std::optional<Json> document = ParseJson(text, &parseError, kLimits);
+  if (!document) return fail(std::move(parseError));
+  if (!document->is_object()) return fail("it is not an object of key -> value");
+  if (document->size() > kMaxKeys) {
+    return fail(fmt::format("{} keys, more than the {} a document may have", document->size(), kMaxKeys));
+  }
+  for (const RemoteKey& known : KnownKeys()) {
+    auto found = document->find(known.name);
+    if (found == document->end() || found->is_null()) continue;
+    Readings value = Read(*found);
+    std::string why;
+    switch (known.kind) {
+      case RemoteKey::Kind::Int:
+        if (!value.asInt) why = "not an integer";
+        break;
+      case RemoteKey::Kind::Float:
+        if (!value.asFloat) why = "not a number";
+        break;
+      case RemoteKey::Kind::Record:
+        if (!found->is_string() && !found->is_object()) {
+          why = "not a record";
+        } else if (known.reads && !known.reads(value.text, &why)) {
+          why = "not its record: " + why;
+        }
+        break;
+    }
+    if (!why.empty()) {
+      std::string shown = value.text.size() > 40 ? value.text.substr(0, 37) + "..." : value.text;
+      return fail(fmt::format("\"{}\" = {} is {}", known.name, shown, why));
+    }
+  }
+  return document;
 }
 
 bool RemoteConfig::LoadDocument(std::string_view text, std::string_view source) {
@@ -88,6 +185,16 @@ bool RemoteConfig::LoadCache() {
   if (cacheFile_.empty()) return false;
   std::optional<std::string> text = ReadText(cacheFile_);
   if (!text) return false;  // first start, or never fetched: the shipped defaults serve
+  std::string error;
+  if (!CheckDocument(*text, &error)) {
+    // Only a checked document is ever cached: this one was damaged on the disk. Kept for a look,
+    // out of the way of every later start.
+    std::filesystem::path aside = SetAside(cacheFile_);
+    log::Error("remote config: the cached copy {} is damaged ({}); {}; the shipped defaults serve",
+               cacheFile_.string(), error,
+               aside.empty() ? "it cannot be moved aside" : "kept it as " + aside.string());
+    return false;
+  }
   return Apply(*text, "the cached copy " + cacheFile_.string());
 }
 
@@ -104,9 +211,8 @@ bool RemoteConfig::Refresh(std::string_view address, std::chrono::milliseconds t
 
 bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
   std::string error;
-  std::optional<Json> document = ParseJson(text, &error);
-  if (document && !document->is_object()) error = "it is not an object of key -> value";
-  if (!document || !document->is_object()) {
+  std::optional<Json> document = CheckDocument(text, &error);
+  if (!document) {
     log::Error("remote config: rejected {}: {}; keeping the {} values in place", source, error,
                values_.size());
     return false;
@@ -114,20 +220,8 @@ bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
   std::map<std::string, Value, std::less<>> values;
   for (const auto& [key, json] : document->items()) {
     if (json.is_null()) continue;
-    Value value;
-    if (json.is_string()) {
-      value.text = json.get<std::string>();
-      // A number sent as text: exactly the JSON number syntax, so "12" counts and "12px" not.
-      if (std::optional<Json> number = ParseJson(value.text); number && number->is_number()) {
-        ReadNumber(*number, value.asInt, value.asFloat);
-      }
-    } else if (json.is_number()) {
-      ReadNumber(json, value.asInt, value.asFloat);
-      value.text = DumpJson(json);
-    } else {
-      value.text = DumpJson(json);  // booleans, and records sent inline
-    }
-    values[key] = std::move(value);
+    Readings r = Read(json);
+    values[key] = Value{std::move(r.text), r.asInt, r.asFloat};
   }
   values_ = std::move(values);
   warnedKeys_.clear();

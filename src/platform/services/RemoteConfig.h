@@ -6,9 +6,11 @@
 // floats, so one beyond float range (1e39) makes the document invalid.
 //
 // At start the game reads the last good document from the cache file (remote-config.json in the
-// data folder) and, when an address is configured, fetches a fresh one with a short time-out. A
-// document that is not valid JSON, or not an object, is rejected whole and logged, and the
-// values in place stay; an accepted one (other than the cache itself) becomes the new cache.
+// data folder) and, when an address is configured, fetches a fresh one with a short time-out.
+// Every document, whatever brought it, passes CheckDocument before anything of it is used: one
+// that fails is rejected whole and logged, and the values in place stay; an accepted one (other
+// than the cache itself) becomes the new cache. A cache that fails the check is damaged: it is
+// set aside as "<cache>.damaged-<time>" with a message, and the shipped defaults serve.
 // Reads are plain lookups: they never wait and may run every frame.
 //
 // Reading a value as a type:
@@ -20,17 +22,42 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/Records.h"
 
 namespace facet {
+
+// A key the game reads, with the type its reader takes.
+struct RemoteKey {
+  enum class Kind { Int, Float, Record };
+  std::string name;
+  Kind kind = Kind::Float;
+  // For a record: whether a text reads as the record, with the reason in `error` when not.
+  std::function<bool(std::string_view text, std::string* error)> reads;
+};
 
 class RemoteConfig {
  public:
   static constexpr std::chrono::milliseconds kRefreshTimeout{1500};
+  // Bounds of a document: a real one is a few dozen keys and a few kilobytes.
+  static constexpr JsonLimits kLimits{.maxBytes = std::size_t{1} << 20, .maxDepth = 8, .maxEntries = 4096};
+  static constexpr std::size_t kMaxKeys = 1024;
+
+  // The one check every document passes before it is applied or becomes the cache, whatever
+  // brought it (the cache file, a fetch, a --config file, a replay): within kLimits, a JSON
+  // object of at most kMaxKeys keys, and each known key (SetKnownKeys) of the type its reader
+  // takes: an integer, a number, or text or an object that reads as its record. Returns the
+  // document, or nothing with the reason in `error`.
+  static std::optional<Json> CheckDocument(std::string_view text, std::string* error);
+  // The keys the game reads and their types, for CheckDocument; the game sets them once at start.
+  static void SetKnownKeys(std::vector<RemoteKey> keys);
 
   RemoteConfig() = default;  // no cache: for tests and headless runs
   explicit RemoteConfig(std::filesystem::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
@@ -38,6 +65,9 @@ class RemoteConfig {
   std::string Get(std::string_view key, std::string_view fallback) const;
   int GetInt(std::string_view key, int fallback) const;
   float GetFloat(std::string_view key, float fallback) const;
+  // GetFloat of a value that must lie in [min, max]: one outside gives the default and a warning,
+  // once per key.
+  float GetFloat(std::string_view key, float fallback, float min, float max) const;
   bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
   std::size_t size() const { return values_.size(); }
 
@@ -46,8 +76,8 @@ class RemoteConfig {
   bool LoadDocument(std::string_view text, std::string_view source = "the document");
   // LoadDocument with the text of a file (a --config file, say).
   bool LoadFile(const std::filesystem::path& file);
-  // Takes the values of the cached document. A missing cache is normal; a corrupt one is logged
-  // and ignored. False when no values came from it.
+  // Takes the values of the cached document. A missing cache is normal; one that fails the check
+  // is logged and set aside. False when no values came from it.
   bool LoadCache();
   // Fetches the document at `address` (http:// only) and loads it. False, with the values
   // unchanged and a warning logged, when it cannot be fetched or is rejected.
@@ -63,7 +93,7 @@ class RemoteConfig {
     std::optional<float> asFloat;
   };
 
-  // Validates and takes a document; does not touch the cache.
+  // Checks and takes a document; does not touch the cache.
   bool Apply(std::string_view text, std::string_view source);
   void WriteCache(std::string_view text) const;
   void WarnOnce(std::string_view key, std::string_view type) const;

@@ -1,9 +1,9 @@
 // One of each service, bundled so a game world can carry them.
 //
-// ForTests() is all in memory with a seeded random source, and keeps typed views of its test
-// doubles for checks. ForDesktop() keeps progress in SQLite, the remote-config cache and the
-// analytics log in the data folder. Fields are public: a headless run swaps single services
-// (say, SQLite progress in a given file) after building a bundle.
+// ForTests() is all in memory with a seeded random source and silent sound, and keeps typed
+// views of its test doubles for checks. ForDesktop() keeps progress in SQLite, the remote-config
+// cache and the analytics log in the data folder, and plays sound on the default device. Fields are public: a
+// headless run swaps single services (say, SQLite progress in a given file) after building a bundle.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,10 @@
 #include <string>
 
 #include "platform/DataPaths.h"
+#include "platform/audio/OpenAlAudio.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Audio.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/PrefsStore.h"
 #include "platform/services/Random.h"
@@ -27,6 +29,7 @@ struct DesktopServiceOptions {
   std::filesystem::path dataFolder;  // empty: DataFolder()
   std::string remoteConfigAddress;   // http://...; empty: the cached copy only
   std::uint64_t seed = 0;            // 0: from the clock
+  bool sound = true;                 // false: silent, the sound device left alone
 };
 
 struct Services {
@@ -37,6 +40,7 @@ struct Services {
   std::unique_ptr<StoreReviewService> storeReview;
   std::unique_ptr<Random> random;
   std::unique_ptr<AdService> ads;
+  std::unique_ptr<AudioService> audio;
 
   // Views of the test doubles above; set by ForTests() only.
   AnalyticsRecorder* analyticsEvents = nullptr;
@@ -48,6 +52,7 @@ struct Services {
   void Pump(float dt) {
     if (storeReview) storeReview->Pump();
     if (ads) ads->Pump(dt);
+    if (audio) audio->Pump(dt);
   }
 
   // Where the wall clock is not wanted: tests get this fixed time.
@@ -69,6 +74,7 @@ struct Services {
     services.storeReviewCalls = review.get();
     services.storeReview = std::move(review);
     services.ads = std::make_unique<AdService>(AdSettings{}, seed);
+    services.audio = std::make_unique<NullAudio>();
     return services;
   }
 
@@ -90,6 +96,8 @@ struct Services {
     services.haptics = std::make_unique<NoHaptics>();
     services.storeReview = std::make_unique<BuiltInStoreReview>();
     services.ads = std::make_unique<AdService>(AdSettings{}, seed);
+    if (options.sound) services.audio = OpenAlAudio::Open();
+    if (!services.audio) services.audio = std::make_unique<NullAudio>();
     return services;
   }
 };

@@ -18,7 +18,11 @@ constexpr int kKindFloat = 1;
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)";
 
-enum class Health { Good, Damaged, Unavailable };
+// The mark of our file in its header ("FRun"): a SQLite file without it and with tables of its
+// own belongs to another program.
+constexpr int kApplicationId = 0x4652756e;
+
+enum class Health { Good, Damaged, Unavailable, Foreign };
 
 struct Opened {
   Health health = Health::Unavailable;
@@ -54,8 +58,11 @@ int LoadValues(sqlite3* db, PrefValues& values) {
     std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
     int kind = sqlite3_column_int(statement, 1);
     if (kind == kKindInt) {
+      // A whole number stored as a real (by another writer) is the number it says.
+      double real = sqlite3_column_double(statement, 2);
       sqlite3_int64 value = sqlite3_column_int64(statement, 2);
-      if (value >= INT_MIN && value <= INT_MAX) {
+      bool whole = sqlite3_column_type(statement, 2) == SQLITE_INTEGER || real == static_cast<double>(value);
+      if (whole && value >= INT_MIN && value <= INT_MAX) {
         values[key] = static_cast<int>(value);
         continue;
       }
@@ -67,6 +74,27 @@ int LoadValues(sqlite3* db, PrefValues& values) {
   }
   sqlite3_finalize(statement);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whether the open file is ours: marked with our id, or not marked and holding nothing but (at
+// most) our table, as a new file or a store of an earlier build does. Reads only.
+int IsOurs(sqlite3* db, bool& ours) {
+  std::string id, tables, columns;
+  int rc = Exec(db, "PRAGMA application_id", &id);
+  if (rc != SQLITE_OK) return rc;
+  if (id == std::to_string(kApplicationId)) {
+    ours = true;
+    return SQLITE_OK;
+  }
+  rc = Exec(db, "SELECT group_concat(name) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", &tables);
+  if (rc != SQLITE_OK) return rc;
+  if (tables.empty()) {
+    ours = id == "0";
+    return SQLITE_OK;
+  }
+  rc = Exec(db, "SELECT group_concat(name) FROM pragma_table_info('prefs')", &columns);
+  ours = rc == SQLITE_OK && id == "0" && tables == "prefs" && columns == "key,kind,value";
+  return rc;
 }
 
 // One attempt at opening the store: sets the journal up, checks the file and reads every value.
@@ -87,6 +115,15 @@ Opened TryOpen(const std::filesystem::path& file) {
   if (rc != SQLITE_OK) return failed(rc);
   // Another copy of the game may be mid-write; waiting this long still feels instant.
   sqlite3_busy_timeout(result.db, 250);
+
+  // Before anything writes to it: another program's file is left exactly as it is.
+  bool ours = false;
+  if ((rc = IsOurs(result.db, ours)) != SQLITE_OK) return failed(rc);
+  if (!ours) {
+    result.health = Health::Foreign;
+    result.reason = "it is another program's SQLite file";
+    return result;
+  }
 
   std::string journal;
   if ((rc = Exec(result.db, "PRAGMA journal_mode=WAL", &journal)) != SQLITE_OK) return failed(rc);
@@ -109,8 +146,32 @@ Opened TryOpen(const std::filesystem::path& file) {
     result.reason = "the file is read-only";
     return result;
   }
+  if ((rc = Exec(result.db, ("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str())) !=
+      SQLITE_OK)
+    return failed(rc);
   result.health = Health::Good;
   return result;
+}
+
+// The values of a store that cannot be written (a read-only file or folder, where SQLite cannot
+// even set its journal up): read-only, and as an unchanging file when even that fails.
+void ReadOnly(const std::filesystem::path& file, Opened& result) {
+  if (!result.values.empty()) return;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return;
+  for (const std::string& name : {file.string(), "file:" + file.string() + "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READONLY | (name.starts_with("file:") ? SQLITE_OPEN_URI : 0);
+    bool ours = false;
+    PrefValues values;
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK && IsOurs(db, ours) == SQLITE_OK &&
+        ours && LoadValues(db, values) == SQLITE_OK) {
+      sqlite3_close_v2(db);
+      result.values = std::move(values);
+      return;
+    }
+    sqlite3_close_v2(db);
+  }
 }
 
 // Renames a damaged store and its WAL to "<file>.damaged-<time>"; empty when it cannot.
@@ -137,6 +198,13 @@ std::filesystem::path MoveAside(const std::filesystem::path& file) {
 
 std::unique_ptr<PrefsStore> SqlitePrefs::Open(const std::filesystem::path& file) {
   Opened opened = TryOpen(file);
+  if (opened.health == Health::Foreign) {
+    sqlite3_close_v2(opened.db);
+    log::Error(
+        "{} is not a Facet Run save ({}); left it untouched, and this run keeps progress in memory only",
+        file.string(), opened.reason);
+    return std::make_unique<MemoryPrefs>();
+  }
   if (opened.health == Health::Damaged) {
     sqlite3_close_v2(opened.db);
     std::filesystem::path aside = MoveAside(file);
@@ -153,10 +221,9 @@ std::unique_ptr<PrefsStore> SqlitePrefs::Open(const std::filesystem::path& file)
   if (opened.health == Health::Good) {
     store.reset(new SqlitePrefs(file, opened.db));
     opened.db = nullptr;  // the store owns it now
-    const char* sql[] = {
-        "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-        "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
+    const char* sql[] = {("INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                          "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
+                         "DELETE FROM prefs WHERE key = ?1", "DELETE FROM prefs"};
     sqlite3_stmt** statements[] = {&store->upsert_, &store->erase_, &store->eraseAll_};
     for (int i = 0; i < 3 && store; ++i) {
       if (sqlite3_prepare_v3(store->db_, sql[i], -1, SQLITE_PREPARE_PERSISTENT, statements[i], nullptr) !=
@@ -168,6 +235,8 @@ std::unique_ptr<PrefsStore> SqlitePrefs::Open(const std::filesystem::path& file)
   }
   if (!store) {
     sqlite3_close_v2(opened.db);
+    opened.db = nullptr;
+    ReadOnly(file, opened);
     log::Warn("saved progress {} cannot be written ({}); this run keeps progress in memory only",
               file.string(), opened.reason);
     return std::make_unique<MemoryPrefs>(std::move(opened.values));

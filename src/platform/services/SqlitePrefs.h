@@ -28,6 +28,9 @@ class SqlitePrefs final : public PrefsStore {
   //   moved aside as "<file>.damaged-<time>" (with its WAL), and a fresh store started in its place.
   // - A file or folder that cannot be written (read-only, locked by another program) gives a
   //   MemoryPrefs holding whatever could be read, with a warning: the run goes on unsaved.
+  // - Another program's SQLite file (not marked with our application_id, holding tables that
+  //   are not ours) is left untouched, with an error: the run keeps progress in memory.
+  // Our file is marked with our application_id in its header.
   static std::unique_ptr<PrefsStore> Open(const std::filesystem::path& file);
 
   ~SqlitePrefs() override;

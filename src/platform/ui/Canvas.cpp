@@ -4,6 +4,7 @@
 
 #include "platform/Input.h"
 #include "platform/World.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
@@ -74,11 +75,23 @@ std::vector<Canvas::Element> Canvas::DrawList() const {
   return out;
 }
 
+Canvas::~Canvas() {
+  if (listedIn_) std::erase(listedIn_->canvases_, this);
+}
+
+void Canvas::OnAttached() {
+  listedIn_ = &world();
+  listedIn_->canvases_.push_back(this);
+}
+
 GameObject* Canvas::HitTest(World& world, Vec2 pixels) {
-  std::vector<Canvas*> canvases = world.FindAll<Canvas>();
+  std::vector<Canvas*> canvases = world.canvases();
   std::erase_if(canvases, [](const Canvas* c) { return !c->isActiveAndEnabled(); });
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // By sort order, then in scene order.
+  std::sort(canvases.begin(), canvases.end(), [&world](const Canvas* a, const Canvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return world.WalksBefore(a->gameObject(), b->gameObject());
+  });
   for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
     const std::vector<Element> list = (*c)->DrawList();
     for (auto e = list.rbegin(); e != list.rend(); ++e) {
@@ -115,7 +128,10 @@ void Canvas::OnUpdate() {
     Disarm();
     if (over && button->onClick) {
       auto action = button->onClick;  // the action may replace itself or destroy the button
+      World& w = world();
       action();
+      // After the action, so the press that switches sound on is heard.
+      if (AudioService* audio = w.services().audio.get()) audio->PlayButton();
     }
     return;
   }

@@ -68,13 +68,17 @@ class Canvas : public Component {
   // screen layer, and game code that reads raw input may want to leave it alone.
   static bool PointerOverUi(World& world);
 
+  ~Canvas() override;
+
  protected:
+  void OnAttached() override;
   void OnUpdate() override;
   void OnDisable() override;
 
  private:
   void Disarm();
   Ref<UiButton> armed_;
+  World* listedIn_ = nullptr;  // the world whose canvas list holds it
 };
 
 }  // namespace facet

@@ -9,4 +9,8 @@ namespace facet::web {
 // tools); empty when there is none.
 std::string SceneParameter();
 
+// Whether ?verbose is in the page's address (anything but ?verbose=0): the game's diagnostic
+// lines then go to the console too, not only its warnings and errors.
+bool VerboseParameter();
+
 }  // namespace facet::web

@@ -180,7 +180,9 @@ void Frame(void* user) {
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
-  loop.renderer.Draw(world, loop.width, loop.height);
+  // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
+  loop.renderer.Draw(world, loop.width, loop.height,
+                     static_cast<float>(loop.clock.pending() / loop.clock.step()));
   if (++loop.drawn == 1) facet_page_first_frame();
 }
 
@@ -260,6 +262,10 @@ std::string DebugState() {
                       {"viewportY", viewport.y},           {"presses", loop.pointer.presses},
                       {"releases", loop.pointer.releases}, {"touchEvents", loop.pointer.touches}};
   Services& services = world.services();
+  if (const AudioService* audio = services.audio.get()) {
+    state["sound"] = {
+        {"on", audio->soundOn()}, {"voices", audio->busyVoices()}, {"music", audio->musicLevel()}};
+  }
   nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
   if (services.prefs) {
     state["storage"] = StorageKind(*services.prefs);

@@ -80,12 +80,12 @@ EM_JS(int, facet_storage_remove_prefixed, (const char* prefix), {
       if (key !== null && key.startsWith(p)) doomed.push(key);
     }
     doomed.forEach(function(key) { storage.removeItem(key); });
-    // clang-format on
     return 1;
   } catch (e) {
     return 0;
   }
 });
+// clang-format on
 
 // clang-format off
 EM_JS(void, facet_show_notice, (const char* text), {

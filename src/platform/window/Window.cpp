@@ -145,9 +145,19 @@ int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const Window
     renderer.SetOverlay(bridge && bridge->overlay
                             ? gfx::StatsText(renderer.stats(), timer.average(), timer.worst(), width, height)
                             : "");
-    renderer.Draw(world, width, height);
+    // Between the last two steps, as far as real time has gone; a screenshot shows a step itself.
+    const float blend =
+        options.screenshotPath.empty() ? static_cast<float>(clock.pending() / clock.step()) : 1.0f;
+    renderer.Draw(world, width, height, blend);
     ++drawn;
 
+    if (options.afterDraw) {
+      FrameShots shots = options.afterDraw(world);
+      for (const std::string& file : shots.files) {
+        if (!SaveFramebufferPng(file, width, height)) return 1;
+      }
+      if (shots.quit) return 0;
+    }
     bool lastFrame = options.maxFrames > 0 && drawn >= options.maxFrames;
     if (!options.screenshotPath.empty()) {
       // Unscaled game time, so a paused game still gets its picture taken.

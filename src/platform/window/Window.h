@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/window/InputFeed.h"
 
@@ -16,6 +17,11 @@ class World;
 }
 
 namespace facet::window {
+
+struct FrameShots {
+  std::vector<std::string> files;
+  bool quit = false;
+};
 
 struct WindowOptions {
   int width = 540;  // portrait, in screen coordinates; the window stays resizable
@@ -26,6 +32,9 @@ struct WindowOptions {
   long maxFrames = 0;           // quit after this many drawn frames; 0 runs until the window closes
   InputFeed::Listener onInput;  // sees every sample the window hands the world (a replay recorder)
   std::function<void(World&)> beforeStep;  // runs before each step of the world (an autoplayer)
+  // After each draw, before it is shown: the PNG files to write that frame to, and whether to stop
+  // (pictures of chosen moments).
+  std::function<FrameShots(World&)> afterDraw;
 };
 
 // Opens the window and runs the world in it until it closes (or the options say stop): fixed

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Camera.h"
@@ -13,8 +15,13 @@
 #include "platform/gfx/FrameBuilder.h"
 #include "platform/gfx/MeshNames.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Sky.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextLabel.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiRect.h"
 
 namespace facet::gfx {
 namespace {
@@ -243,6 +250,187 @@ TEST(FrameBuilderTest, TheProjectionPutsPointsWhereTheCameraSaysTheyAre) {
     EXPECT_NEAR(clip[0] / clip[3] * 0.5f + 0.5f, viewport.x, 1e-4f);
     EXPECT_NEAR(clip[1] / clip[3] * 0.5f + 0.5f, viewport.y, 1e-4f);
     EXPECT_NEAR(clip[3], viewport.z, 1e-3f) << "w is the depth in front of the camera";
+  }
+}
+
+TEST(FrameBuilderTest, AFrameBetweenTwoStepsDrawsWhatMovedPartWayAndWhatJumpedWhereItIs) {
+  // A box stood at x = 0 for a while; then, before the last step, the row did this to it. The
+  // frame is drawn `blend` of the way from that step toward the next.
+  struct Case {
+    const char* what;
+    std::function<GameObject&(Scene&, GameObject& box)> act;
+    float blend, x;
+  };
+  auto moveTo = [](float x) {
+    return [x](Scene&, GameObject& box) -> GameObject& {
+      box.SetLocalPosition({x, 0, 20});
+      return box;
+    };
+  };
+  const Case cases[] = {
+      {"moved: halfway", moveTo(2), 0.5f, 1},
+      {"moved: at the step before", moveTo(2), 0, 0},
+      {"moved: at the last step", moveTo(2), 1, 2},
+      {"moved through a parent",
+       [](Scene& s, GameObject& box) -> GameObject& {
+         GameObject& parent = s.world.CreateObject("parent");
+         box.SetParent(&parent);
+         s.world.Step();
+         parent.SetLocalPosition({2, 0, 0});
+         return box;
+       },
+       0.25f, 0.5f},
+      {"spawned in the step",
+       [](Scene& s, GameObject& box) -> GameObject& {
+         s.world.DestroyNow(box);
+         return s.Mesh(mesh::kBox, {2, 0, 20}).gameObject();
+       },
+       0.5f, 2},
+      {"taken from a pool",
+       [](Scene&, GameObject& box) -> GameObject& {
+         box.SetActive(false);
+         box.SetLocalPosition({2, 0, 20});
+         box.SetActive(true);
+         return box;
+       },
+       0.5f, 2},
+      {"told to snap",
+       [](Scene&, GameObject& box) -> GameObject& {
+         box.SetLocalPosition({2, 0, 20});
+         box.SnapDrawn();
+         return box;
+       },
+       0.5f, 2},
+      {"jumped farther than anything runs", moveTo(5), 0.5f, 5},
+      {"moved a step earlier",
+       [](Scene& s, GameObject& box) -> GameObject& {
+         box.SetLocalPosition({2, 0, 20});
+         s.world.Step();
+         return box;
+       },
+       0.5f, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    GameObject* box = &s.Mesh(mesh::kBox, {0, 0, 20}).gameObject();
+    s.world.StepFrames(2);
+    box = &c.act(s, *box);
+    s.world.Step();
+    s.builder.Build(s.world, 540, 960, nullptr, s.frame, c.blend);
+    ASSERT_EQ(s.frame.batches.instanceCount(), 1u);
+    EXPECT_NEAR(s.frame.batches.Instances(s.frame.batches.batches()[0])[0].model[3], c.x, 1e-5f);
+    EXPECT_FLOAT_EQ(box->position().x, c.x == 5 ? 5 : 2) << "the game sees only the step";
+  }
+
+  // The camera is drawn between steps too, and so is a turn.
+  Scene s;
+  GameObject& camera = *s.world.FindWithTag("MainCamera");
+  s.world.Step();
+  camera.SetLocalPosition({2, 0, 0});
+  camera.SetLocalEulerAngles({0, 90, 0});
+  s.world.Step();
+  s.builder.Build(s.world, 540, 960, nullptr, s.frame, 0.5f);
+  EXPECT_NEAR(s.frame.camera.position.x, 1, 1e-5f);
+  EXPECT_NEAR(Angle(Quat::Euler({0, 45, 0}), Quat::LookRotation(s.frame.camera.forward)), 0, 0.1f);
+
+  // A particle goes back along its last step's move; one just born stays where it was born.
+  Scene p;
+  GameObject& emitter = p.world.CreateObject("sparks");
+  emitter.SetLocalPosition({0, 0, 10});
+  auto& sparks = emitter.AddComponent<ParticleEffect>();
+  sparks.burstCount = 1;
+  sparks.duration = 0;
+  sparks.spread = 0;
+  sparks.speed = 6;
+  p.world.Step();
+  sparks.Play();  // the burst comes out at once
+  ASSERT_EQ(sparks.particles().size(), 1u);
+  const float dt = p.world.time().delta;
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step == 0 ? "just born" : "moved");
+    const Vec3 at = sparks.particles()[0].position;
+    p.builder.Build(p.world, 540, 960, nullptr, p.frame, 0.5f);
+    ASSERT_EQ(p.frame.particles.size(), 1u);
+    EXPECT_NEAR(p.frame.particles[0].y, at.y - (step == 0 ? 0 : 0.5f * 6 * dt), 1e-5f);
+    p.world.Step();
+  }
+}
+
+TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMirrored) {
+  static const std::optional<FontAtlas> font = LoadFontAtlas(kDefaultFontPath);
+  ASSERT_TRUE(font.has_value());
+  // Labels in front of a camera at the origin looking down the course; each is told apart by
+  // its red. Which are drawn, and how opaque (0: left out).
+  struct Label {
+    Vec3 at;
+    float size;
+    int alpha;  // 255 whole, -1 partly faded, 0 left out
+  };
+  struct Case {
+    const char* what;
+    std::vector<Label> labels;
+    float panel = 0;  // the alpha of a screen panel over the middle of the screen (0: none)
+  };
+  const Case cases[] = {
+      {"a row seen end on: its front one",
+       {{{0, 0, 12}, 0.5f, 0}, {{0, 0, 6}, 0.5f, 255}, {{0, 0, 9}, 0.5f, 0}}},
+      {"side by side: both", {{{-2, 1, 8}, 0.5f, 255}, {{2, 1, 8}, 0.5f, 255}}},
+      {"a row seen from close by: spread apart", {{{0, 1.5f, 4}, 0.5f, 255}, {{0, -1, 4.5f}, 0.5f, 255}}},
+      {"too small to read", {{{0, 1, 80}, 0.5f, 0}}},
+      {"barely readable: faded", {{{0, 1, 25}, 0.5f, -1}}},
+      {"under an opaque panel", {{{0, 0, 8}, 0.5f, 0}}, 0.9f},
+      {"under a light shade", {{{0, 0, 8}, 0.5f, 255}}, 0.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      GameObject& o = s.world.CreateObject("label");
+      o.SetLocalPosition(c.labels[i].at);
+      auto& t = o.AddComponent<TextLabel>();
+      t.text = "25";
+      t.fontSize = c.labels[i].size;
+      t.color = {static_cast<float>(i + 1) / 10, 1, 1, 1};
+    }
+    if (c.panel > 0) {
+      GameObject& canvas = s.world.CreateObject("canvas");
+      canvas.AddComponent<Canvas>();
+      GameObject& panel = s.world.CreateObject("panel", &canvas);
+      UiRect::Of(panel).sizeDelta = {400, 400};
+      panel.AddComponent<UiImage>().color = {0, 0, 0, c.panel};
+    }
+    s.builder.Build(s.world, 540, 960, &*font, s.frame);
+    for (std::size_t i = 0; i < c.labels.size(); ++i) {
+      const auto red = ToBytes({static_cast<float>(i + 1) / 10, 0, 0, 0})[0];
+      int alpha = 0;
+      for (const QuadVertex& v : s.frame.worldText.vertices) {
+        if (v.color[0] == red) alpha = v.color[3];
+      }
+      if (c.labels[i].alpha < 0) {
+        EXPECT_GT(alpha, 0) << "label " << i;
+        EXPECT_LT(alpha, 255) << "label " << i;
+      } else {
+        EXPECT_EQ(alpha, c.labels[i].alpha) << "label " << i;
+      }
+    }
+  }
+
+  // "12" reads left to right from either side of its face.
+  for (float cameraZ : {-4.0f, 16.0f}) {
+    SCOPED_TRACE(cameraZ);
+    Scene s;
+    GameObject& camera = *s.world.FindWithTag("MainCamera");
+    camera.SetLocalPosition({0, 1, cameraZ});
+    camera.SetLocalRotation(Quat::LookRotation({0, 0, 6 - cameraZ}));
+    GameObject& o = s.world.CreateObject("label");
+    o.SetLocalPosition({0, 1, 6});
+    o.AddComponent<TextLabel>().text = "12";
+    s.builder.Build(s.world, 540, 960, &*font, s.frame);
+    const auto& v = s.frame.worldText.vertices;
+    ASSERT_EQ(v.size(), 8u);
+    const Vec3 right = camera.right();
+    EXPECT_LT(Dot(Vec3{v[0].x, v[0].y, v[0].z}, right), Dot(Vec3{v[4].x, v[4].y, v[4].z}, right));
   }
 }
 
