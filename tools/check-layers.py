@@ -3,7 +3,7 @@
 
 The folders stand in layers, highest first (the README's Layout says what each holds):
 
-    app > content > course > flow runner combat finish minigame meta ambient > level > platform
+    app > content > course > flow runner combat finish minigame meta ambient > level sound > platform
 
 A file may include its own folder and any folder of a lower layer. Everything else -- an include
 upward, or one between two game folders of the same layer -- must be listed in the README's
@@ -19,7 +19,7 @@ import sys
 
 LAYERS = [
     ["platform"],
-    ["level"],
+    ["level", "sound"],
     ["flow", "runner", "combat", "finish", "minigame", "meta", "ambient"],
     ["course"],
     ["content"],
