@@ -43,22 +43,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/JsonFwd.h"
 #include "platform/Math.h"
 #include "platform/RecordFields.h"
 
 namespace facet {
-
-// Our JSON document type: keys keep their order and numbers are single-precision, like the game.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
-
-// Bounds on a JSON document that no real file comes near. Text beyond them is refused before a
-// value is built, so a hostile document cannot exhaust the stack or the memory, or take minutes.
-struct JsonLimits {
-  std::size_t maxBytes = std::size_t{16} << 20;   // the whole text
-  int maxDepth = 32;                              // lists and objects inside one another
-  std::size_t maxEntries = std::size_t{1} << 20;  // entries of one list, or keys of one object
-};
 
 // Parses a whole JSON document in time linear in its size. On failure returns nothing and, when
 // `error` is given, says what went wrong and where: "line 1, column 5: ..." (a syntax error

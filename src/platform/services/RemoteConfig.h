@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Records.h"
+#include "platform/JsonFwd.h"
 
 namespace facet {
 
