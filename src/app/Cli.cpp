@@ -23,21 +23,22 @@
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
 #include "app/Live.h"
+#include "app/PlayReplay.h"
 #include "app/Replay.h"
+#include "app/Scenes.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
-#include "content/DemoScene.h"
-#include "content/GfxShowcase.h"
+#include "app/StateHash.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
+#include "course/AuthoringScene.h"
+#include "course/LevelInitilazier.h"
+#include "course/LevelSaver.h"
 #include "flow/GameManager.h"
 #include "flow/Settings.h"
-#include "level/AuthoringScene.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
-#include "level/LevelInitilazier.h"
-#include "level/LevelSaver.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 #include "platform/World.h"
@@ -361,20 +362,6 @@ std::vector<std::string> GivenFlags(std::span<const std::string> args) {
   return names;
 }
 
-// Loads the scene at once; false (and a message) when no scene has that name.
-bool LoadScene(World& world, const std::string& scene, std::string_view verb, std::ostream& err) {
-  RegisterDemoScene(world);
-  RegisterMainScene(world);
-  RegisterGfxShowcase(world);
-  world.LoadSceneNow(scene);
-  if (world.sceneName() != scene) {
-    err << "facet " << verb << ": no scene named '" << scene << "' (known: " << kMainScene << ", "
-        << kDemoScene << ", " << kGfxShowcaseScene << ")\n";
-    return false;
-  }
-  return true;
-}
-
 // Ends a recording with the world's final frame and state and the input heard, and writes it.
 bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const World& world,
                    const std::string& file, std::string_view verb, std::ostream& err) {
@@ -400,64 +387,6 @@ int RemoteKeys(std::span<const std::string> args, std::ostream& out, std::ostrea
                        : key.kind == RemoteKey::Kind::Float ? "a number"
                                                             : "a record: an object, or a text holding one";
     out << key.name << "  " << type << "\n";
-  }
-  return kExitOk;
-}
-
-// facet sim --replay FILE: the recorded run again, from its own settings.
-int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostream& err) {
-  std::string error;
-  std::optional<app::Replay> replay = LoadReplay(file, &error);
-  if (!replay) {
-    err << "facet sim: --replay " << file << ": " << error << "\n";
-    return kExitFailed;
-  }
-  auto services = std::make_unique<Services>(Services::ForTests(replay->seed));
-  services->prefs = std::make_unique<MemoryPrefs>(replay->progress);
-  if (replay->reseed) services->random->Seed(replay->seed);  // as play does after its set-up
-  services->remoteConfig->LoadDocument(DumpJson(replay->remoteConfig), "the replay's remote values");
-  if (replay->madeBy == "sim") ApplyAdMode(*services->ads, replay->sim.ads);
-  World world(services.get());
-  if (!LoadScene(world, replay->scene, "sim", err)) {
-    err << "facet sim: --replay " << file << ": the recorded scene cannot be loaded\n";
-    return kExitFailed;
-  }
-  ReplayFinger finger(replay->input);
-  if (replay->madeBy == "sim" && replay->sim.levels > 0) {
-    SimOptions options = replay->sim;
-    options.stats = stats;
-    if (int code = PlayLevels(world, options, finger, out, err); code != kExitOk) return code;
-  } else {
-    // A window session, or frames without levels: the same frames, and the line of every level
-    // that ended in them.
-    LevelWatch watch;
-    bool watching = false, told = false;
-    while (world.time().frame < replay->frames) {
-      if (!watch.Alive()) {
-        watching = watch.Begin(world);
-        told = false;
-      }
-      finger.BeforeFrame(world);
-      world.Step();
-      if (watching && !told && watch.AfterFrame(world)) {
-        out << ToJsonLine(watch.result()) << "\n";
-        told = true;
-      }
-    }
-    nlohmann::ordered_json summary;
-    summary["scene"] = world.sceneName();
-    summary["seed"] = replay->seed;
-    summary["frames"] = world.time().frame;
-    summary["objects"] = world.objectCount();
-    summary["hash"] = StateHash(world);
-    out << summary.dump() << "\n" << std::flush;
-  }
-  const std::string hash = StateHash(world);
-  if (world.time().frame != replay->frames || hash != replay->endHash) {
-    err << "facet sim: --replay " << file << ": the run went another way: it ended after "
-        << world.time().frame << " frames in state " << hash << ", the recording after " << replay->frames
-        << " in " << replay->endHash << "\n";
-    return kExitFailed;
   }
   return kExitOk;
 }
@@ -785,50 +714,9 @@ int CheckLevel(std::span<const std::string> args, std::ostream& out, std::ostrea
   return anyFault ? kExitFailed : kExitOk;
 }
 
-// FNV-1a, 64 bits: small, and the same on every platform.
-class Hasher {
- public:
-  void Bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-      h_ ^= p[i];
-      h_ *= 0x100000001b3ull;
-    }
-  }
-  void Float(float f) {
-    std::uint32_t bits = std::bit_cast<std::uint32_t>(f + 0.0f);  // -0 and +0 hash alike
-    unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                          static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    Bytes(b, 4);
-  }
-  void Object(const GameObject& o) {
-    Bytes(o.name().data(), o.name().size());
-    unsigned char active = o.activeSelf() ? 1 : 0;
-    Bytes(&active, 1);
-    Vec3 p = o.position(), s = o.lossyScale();
-    Quat q = o.rotation();
-    for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, s.x, s.y, s.z}) Float(f);
-    for (const GameObject* child : o.children()) Object(*child);
-  }
-  std::uint64_t value() const { return h_; }
-
- private:
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
-
 }  // namespace
 
 std::string Usage() { return std::string(kUsage); }
-
-std::string StateHash(const World& world) {
-  Hasher h;
-  for (const GameObject* root : world.roots()) h.Object(*root);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(16, '0');
-  std::uint64_t v = h.value();
-  for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kHex[v & 0xf];
-  return out;
-}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, PlayBackend play) {
   // --verbose, before or after the verb, shows the diagnostic lines for this run only: the level

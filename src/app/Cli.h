@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/StateHash.h"  // StateHash, for the verbs' callers
 #include "platform/window/Window.h"
 
 namespace facet {
@@ -36,9 +37,5 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 // The --help text: every verb and flag.
 std::string Usage();
-
-// A hash of every object's name, active flag and world transform, in hierarchy order, as 16 hex
-// digits. Equal scenes give equal hashes; a seeded run gives the same hash every time.
-std::string StateHash(const World& world);
 
 }  // namespace facet::app

@@ -25,10 +25,10 @@
 #include "content/OfferScreens.h"
 #include "content/Resources.h"
 #include "content/Screens.h"
+#include "course/LevelInitilazier.h"
 #include "finish/FinishSingleLiner.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
-#include "level/LevelInitilazier.h"
 #include "minigame/MiniGameScript.h"
 #include "minigame/PlayerMiniGameScript.h"
 #include "platform/Collider.h"
@@ -736,8 +736,7 @@ int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostrea
   for (long long played = 0; played < opts.levels; ++played) {
     LevelWatch watch;
     if (!watch.Begin(world)) {
-      err << "facet sim: --levels needs the level scene (" << GameManager::kLevelScene
-          << ") with its run objects\n";
+      err << "facet sim: --levels needs the level scene (" << kLevelScene << ") with its run objects\n";
       return kExitUsage;
     }
     GameManager* gm = GameManager::instance;

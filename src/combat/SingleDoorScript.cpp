@@ -5,7 +5,7 @@
 
 #include "combat/IncreaserPrefab.h"
 #include "level/Keys.h"
-#include "level/LevelInitilazier.h"
+#include "level/LevelInPlay.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "platform/TextFormat.h"
@@ -63,7 +63,7 @@ void SingleDoorScript::OnStart() {
                  static_cast<float>(keys::CountLevel.Get(*services.prefs));
     lockPower += keys::PowerUpgradeIncreaseMultiplier.Get(remote) *
                  static_cast<float>(keys::PowerLevel.Get(*services.prefs));
-    if (!climberDoor && LevelInitilazier::instance) lockPower *= LevelInitilazier::instance->doorCoef;
+    if (!climberDoor && LevelInPlay::instance) lockPower *= LevelInPlay::instance->doorCoef;
     SetUpTriangle();
     locked = true;
   } else if (lockTriangle) {

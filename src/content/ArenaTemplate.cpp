@@ -133,15 +133,16 @@ MachineScript& BuildMachine(GameObject& root) {
   machine.fillBar = Ref<WorldFillBar>(&bar);
 
   GameObject& sparks = Child(o, "Particles", {0, 0.8f, -0.4f});
-  auto& burst = Child(sparks, "Burst").AddComponent<ParticleEffect>();
-  burst.duration = 0.2f;
-  burst.rate = 0;
-  burst.burstCount = 12;
-  burst.lifetime = 0.5f;
-  burst.speed = 3;
-  burst.spread = 60;
-  burst.gravity = 6;
-  burst.color = colors::kCollectable;
+  Child(sparks, "Burst")
+      .AddComponent<ParticleEffect>()
+      .Set({.duration = 0.2f,
+            .rate = 0,
+            .burstCount = 12,
+            .lifetime = 0.5f,
+            .speed = 3,
+            .spread = 60,
+            .gravity = 6,
+            .color = colors::kCollectable});
   machine.particleObj = Ref<GameObject>(&sparks);
 
   // The intake spans the road above the vehicle's head, where the flying bodies pass.

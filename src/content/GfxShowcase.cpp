@@ -256,16 +256,15 @@ void BuildGfxShowcase(World& world, const GfxShowcaseOptions& options) {
 
   // A doubler's sparkle and a collectable swelling under fire, by the road.
   GameObject& sparkle = Place(world, "Sparkle", {1.6f, 0.3f, vehicleZ + 5}, Vec3::One());
-  auto& fx = sparkle.AddComponent<ParticleEffect>();
-  fx.loop = true;
-  fx.playOnEnable = true;
-  fx.rate = 60;
-  fx.speed = 2.5f;
-  fx.spread = 35;
-  fx.gravity = 3;
-  fx.lifetime = 1.2f;
-  fx.size = 0.22f;
-  fx.color = Color::Hex(0xffe066);
+  sparkle.AddComponent<ParticleEffect>().Set({.loop = true,
+                                              .playOnEnable = true,
+                                              .rate = 60,
+                                              .lifetime = 1.2f,
+                                              .speed = 2.5f,
+                                              .spread = 35,
+                                              .gravity = 3,
+                                              .size = 0.22f,
+                                              .color = Color::Hex(0xffe066)});
   GameObject& collectable = Place(world, "Collectable", {-1.8f, 0.7f, vehicleZ + 5.5f}, Vec3::One() * 1.1f);
   auto& swell = collectable.AddComponent<DeformableMesh>();
   swell.mesh = mesh::kSphere;

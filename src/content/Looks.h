@@ -10,9 +10,10 @@
 
 #include <vector>
 
+#include "meta/NewDiamondPopUp.h"
 #include "meta/NewHandPopUp.h"
+#include "meta/NewRollerPopUp.h"
 #include "meta/OfferKit.h"
-#include "meta/UnlockOffers.h"
 #include "platform/Math.h"
 
 namespace facet {

@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "level/LevelInPlay.h"
+
 namespace facet {
 
 class World;
 
-inline constexpr const char* kMainScene = "MainScene";
+inline constexpr const char* kMainScene = kLevelScene;
 
 namespace content {
 

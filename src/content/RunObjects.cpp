@@ -46,16 +46,15 @@ Template GainTextTemplate() {
 
 Template BurstTemplate(const char* name, Color color, int count) {
   return {name, [color, count](GameObject& root) {
-            auto& burst = root.AddComponent<ParticleEffect>();
-            burst.duration = 0.2f;
-            burst.rate = 0;
-            burst.burstCount = count;
-            burst.lifetime = 0.7f;
-            burst.speed = 4;
-            burst.spread = 70;
-            burst.gravity = 9;
-            burst.size = 0.12f;
-            burst.color = color;
+            root.AddComponent<ParticleEffect>().Set({.duration = 0.2f,
+                                                     .rate = 0,
+                                                     .burstCount = count,
+                                                     .lifetime = 0.7f,
+                                                     .speed = 4,
+                                                     .spread = 70,
+                                                     .gravity = 9,
+                                                     .size = 0.12f,
+                                                     .color = color});
           }};
 }
 
@@ -79,15 +78,14 @@ void AddCameraFollow(World& world, GameObject& vehicle) {
   camera.fieldOfView = 60;
   GameObject& confetti = world.CreateObject("WinConfetti", &o);
   confetti.SetLocalPosition({0, 1.5f, 6});
-  auto& burst = confetti.AddComponent<ParticleEffect>();
-  burst.duration = 1.5f;
-  burst.rate = 80;
-  burst.burstCount = 60;
-  burst.lifetime = 1.6f;
-  burst.speed = 5;
-  burst.spread = 50;
-  burst.gravity = 6;
-  burst.color = Color::Hex(0xf783ac);
+  confetti.AddComponent<ParticleEffect>().Set({.duration = 1.5f,
+                                               .rate = 80,
+                                               .burstCount = 60,
+                                               .lifetime = 1.6f,
+                                               .speed = 5,
+                                               .spread = 50,
+                                               .gravity = 6,
+                                               .color = Color::Hex(0xf783ac)});
   if (o.childCount() > 1) {
     // The celebration must be the camera's first child.
     confetti.SetParent(nullptr, true);

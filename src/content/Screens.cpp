@@ -10,7 +10,7 @@
 #include "flow/ArrowAnimEvent.h"
 #include "flow/GameManager.h"
 #include "flow/LevelProgressBar.h"
-#include "flow/Settings.h"
+#include "flow/SettingsPanel.h"
 #include "platform/World.h"
 #include "platform/render/AnimationPlayer.h"
 #include "platform/ui/Canvas.h"

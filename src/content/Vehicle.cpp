@@ -284,13 +284,8 @@ void BuildVehicle(GameObject& root) {
   }
 
   GameObject& rewardEffect = Child(root, "InGameRwParticle", {0, 0.5f, 0});
-  auto& sparks = rewardEffect.AddComponent<ParticleEffect>();
-  sparks.loop = true;
-  sparks.rate = 30;
-  sparks.lifetime = 0.6f;
-  sparks.speed = 2.5f;
-  sparks.spread = 60;
-  sparks.color = colors::kReward;
+  rewardEffect.AddComponent<ParticleEffect>().Set(
+      {.loop = true, .rate = 30, .lifetime = 0.6f, .speed = 2.5f, .spread = 60, .color = colors::kReward});
   rewardEffect.SetActive(false);
   stack.inGameRwParticle = Ref<GameObject>(&rewardEffect);
 

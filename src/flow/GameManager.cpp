@@ -6,10 +6,11 @@
 #include "combat/ObjectPooler.h"
 #include "flow/AdManager.h"
 #include "level/Keys.h"
-#include "level/LevelInitilazier.h"
-#include "meta/BoostOffers.h"
+#include "level/LevelInPlay.h"
+#include "meta/DoubleShotPopUp.h"
 #include "meta/MachineObjectSetter.h"
 #include "meta/NewHandPopUp.h"
+#include "meta/StartWithMore.h"
 #include "minigame/PlayerMiniGameScript.h"
 #include "platform/Camera.h"
 #include "platform/Input.h"
@@ -52,10 +53,6 @@ constexpr float kGainRise = 300;
 constexpr float kGainRiseSeconds = 1.4f;
 constexpr float kGainHold = 1.0f;
 constexpr float kGainFade = 0.3f;
-
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.get()) o->SetActive(active);
-}
 
 // A screen grows in from nothing.
 void PopIn(World& world, GameObject& screen, float duration = kScreenTween) {
@@ -236,7 +233,7 @@ void GameManager::NextLevel(bool fromUI) {
     if (AdManager::instance) AdManager::instance->ShowInterstitial();
   }
   if (fromUI) keys::HandRejected.Set(prefs, 1);
-  if (LevelInitilazier::instance) LevelInitilazier::instance->ChooseNextLevel();
+  if (LevelInPlay::instance) LevelInPlay::instance->ChooseNextLevel();
   if (UiButton* button = nextButton.get()) button->SetEnabled(false);
   keys::Level.Set(prefs, keys::SaturatedSum(level, 1));
   world().LoadScene(kLevelScene);

@@ -43,8 +43,6 @@ class UiLabel;
 class GameManager : public Component, public CanReward {
  public:
   static GameManager* instance;
-  // The level scene that every level is played in.
-  static constexpr const char* kLevelScene = "MainScene";
   // Lanes of the prints: kLaneCount entries from kFirstLane in steps of kLaneStep.
   static constexpr int kLaneCount = 18;
   static constexpr float kFirstLane = -2.580001f;
@@ -85,6 +83,8 @@ class GameManager : public Component, public CanReward {
 
   // Run state.
   bool started = false;
+  // A level scene is loaded and its run has started.
+  static bool Started() { return instance && instance->started; }
   int moneyGainedInLevel = 0;               // coins earned in this level, paid out on the win screen
   int bonusMultiplier = 0;                  // the win screen arrow's multiplier: 1, 3 or 5
   std::vector<Ref<GameObject>> moneyTexts;  // gain labels shown in this level

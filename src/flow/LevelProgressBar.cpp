@@ -1,7 +1,7 @@
 #include "flow/LevelProgressBar.h"
 
 #include "flow/GameManager.h"
-#include "level/LevelInitilazier.h"
+#include "level/LevelInPlay.h"
 #include "platform/Math.h"
 #include "platform/ui/UiImage.h"
 #include "runner/PlayerMovement.h"
@@ -20,7 +20,7 @@ void LevelProgressBar::OnUpdate() {
   if (GameObject* b = bar.get(); b && b->activeSelf() != running) b->SetActive(running);
 
   const PlayerMovement* runner = PlayerMovement::instance;
-  const LevelInitilazier* level = LevelInitilazier::instance;
+  const LevelInPlay* level = LevelInPlay::instance;
   if (!runner || !level) return;
   const float z = runner->gameObject().position().z;
   if (!haveStart_) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/Records.h"
+
 namespace facet::level {
 namespace {
 

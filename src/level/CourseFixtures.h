@@ -22,7 +22,7 @@
 
 #include "level/LevelFile.h"
 #include "platform/Math.h"
-#include "platform/Records.h"
+#include "platform/RecordFields.h"
 
 namespace facet {
 

@@ -10,7 +10,7 @@
 
 #include "level/DoorType.h"
 #include "platform/Math.h"
-#include "platform/Records.h"
+#include "platform/RecordFields.h"
 
 namespace facet {
 

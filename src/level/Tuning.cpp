@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "level/Keys.h"
+#include "platform/Log.h"
+#include "platform/Records.h"
 
 namespace facet {
 namespace {
@@ -18,6 +20,57 @@ const bool kRemoteKeysKnown = [] {
 }();
 
 }  // namespace
+
+// Bounds of a tuning record's text: a real one is a line of a few dozen numbers.
+constexpr JsonLimits kTuningLimits{.maxBytes = 64 * 1024, .maxDepth = 4, .maxEntries = 1024};
+
+template <typename Record>
+std::optional<Record> ReadTuningText(std::string_view text, std::string* error) {
+  return ReadRecord<Record>(text, error, kTuningLimits);
+}
+
+template <typename Record>
+Record ParseTuning(std::string_view text, std::string_view source) {
+  std::string error;
+  if (auto record = ReadTuningText<Record>(text, &error)) return *std::move(record);
+  log::Error("tuning {}: {}; using empty lists", source, error);
+  return Record{};
+}
+
+template <typename Record>
+Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
+                  TuningCheck<Record> check) {
+  if (remote.Has(key)) {
+    std::string error;
+    std::optional<Record> record = ReadTuningText<Record>(remote.Get(key, defaultText), &error);
+    if (record && (!check || check(*record, &error))) return *std::move(record);
+    log::Warn("remote {}: {}; using the shipped default", key, error);
+  }
+  return ParseTuning<Record>(defaultText, key);
+}
+
+// Every tuning record, read from its text.
+#define FACET_TUNING_RECORD_(Record)                                                          \
+  template std::optional<Record> ReadTuningText<Record>(std::string_view, std::string*);      \
+  template Record ParseTuning<Record>(std::string_view, std::string_view);                    \
+  template Record ReadTuning<Record>(const RemoteConfig&, std::string_view, std::string_view, \
+                                     TuningCheck<Record>);
+FACET_TUNING_RECORD_(LevelFunnelData)
+FACET_TUNING_RECORD_(DoorCoefficients)
+FACET_TUNING_RECORD_(PowersList)
+FACET_TUNING_RECORD_(ErimeHizlari)
+FACET_TUNING_RECORD_(MeltSpeedByDiamond)
+FACET_TUNING_RECORD_(PowerNeedClass)
+FACET_TUNING_RECORD_(PriceList)
+FACET_TUNING_RECORD_(NewDiamondShapeLevels)
+FACET_TUNING_RECORD_(PopUpLevels)
+FACET_TUNING_RECORD_(NewCollectableLevels)
+FACET_TUNING_RECORD_(NewMachineLevels)
+FACET_TUNING_RECORD_(OpenWithMoreLevels)
+FACET_TUNING_RECORD_(DiamondPowerUpAmounts)
+FACET_TUNING_RECORD_(RollerPowerUpAmounts)
+FACET_TUNING_RECORD_(HandPowerUpAmounts)
+#undef FACET_TUNING_RECORD_
 
 bool IsOfferLevel(const std::vector<int>& levels, int level) {
   return std::find(levels.begin(), levels.end(), level) != levels.end();

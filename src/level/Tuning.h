@@ -6,12 +6,12 @@
 // default, and a default that does not parse gives an empty record. Both are logged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Records.h"
+#include "platform/RecordFields.h"
 #include "platform/services/RemoteConfig.h"
 
 namespace facet {
@@ -105,23 +105,15 @@ struct HandPowerUpAmounts {  // indexed by "CurrentHandNumber"
 };
 FACET_RECORD(HandPowerUpAmounts, powerAddAmount, rangeAddAmount, rateAddAmount)
 
-// Bounds of a tuning record's text: a real one is a line of a few dozen numbers.
-inline constexpr JsonLimits kTuningLimits{.maxBytes = 64 * 1024, .maxDepth = 4, .maxEntries = 1024};
-
 // The record in a tuning text, or nothing with the reason in `error`.
+// These three are defined in Tuning.cpp for each record above, so the JSON reader stays out of
+// this header.
 template <typename Record>
-std::optional<Record> ReadTuningText(std::string_view text, std::string* error) {
-  return ReadRecord<Record>(text, error, kTuningLimits);
-}
+std::optional<Record> ReadTuningText(std::string_view text, std::string* error);
 
 // The record in `text`; an empty record, logged with `source`, when it does not parse.
 template <typename Record>
-Record ParseTuning(std::string_view text, std::string_view source) {
-  std::string error;
-  if (auto record = ReadTuningText<Record>(text, &error)) return *std::move(record);
-  log::Error("tuning {}: {}; using empty lists", source, error);
-  return Record{};
-}
+Record ParseTuning(std::string_view text, std::string_view source);
 
 // Whether a record's numbers are ones the game can use; false with the reason in `error`.
 template <typename Record>
@@ -131,15 +123,7 @@ using TuningCheck = bool (*)(const Record&, std::string* error);
 // `defaultText`.
 template <typename Record>
 Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
-                  TuningCheck<Record> check = nullptr) {
-  if (remote.Has(key)) {
-    std::string error;
-    std::optional<Record> record = ReadTuningText<Record>(remote.Get(key, defaultText), &error);
-    if (record && (!check || check(*record, &error))) return *std::move(record);
-    log::Warn("remote {}: {}; using the shipped default", key, error);
-  }
-  return ParseTuning<Record>(defaultText, key);
-}
+                  TuningCheck<Record> check = nullptr);
 
 // A price list the shop can charge: no price below 0 (a negative one would pay the player).
 bool PricesCanBeCharged(const PriceList& prices, std::string* error);

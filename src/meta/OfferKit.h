@@ -54,5 +54,17 @@ void Forget(T*& instance, T* self) {
   if (instance == self) instance = nullptr;
 }
 
+// A boost offer in two forms registers as T::instanceOne from the side, T::instanceTwo as the
+// pop-up, and forgets whichever it is.
+template <typename T>
+void RegisterForm(T* self, bool side) {
+  (side ? T::instanceOne : T::instanceTwo) = self;
+}
+template <typename T>
+void ForgetForms(T* self) {
+  Forget(T::instanceOne, self);
+  Forget(T::instanceTwo, self);
+}
+
 }  // namespace offers
 }  // namespace facet

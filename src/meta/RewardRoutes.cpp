@@ -1,24 +1,28 @@
 #include "meta/RewardRoutes.h"
 
-#include "meta/BoostOffers.h"
+#include "meta/CollectablePopUp.h"
+#include "meta/DoubleShotPopUp.h"
+#include "meta/MachineStartLevelPopUp.h"
+#include "meta/NewDiamondPopUp.h"
 #include "meta/NewHandPopUp.h"
-#include "meta/UnlockOffers.h"
+#include "meta/NewRollerPopUp.h"
+#include "meta/StartWithMore.h"
 #include "meta/UpgradeManager.h"
 
 namespace facet {
 
 CanReward* OfferCompletionReceiver(int rewNumber) {
   switch (rewNumber) {
-    case 0: return UpgradeManager::instance;
-    case 1: return DoubleShotPopUp::instanceOne;
-    case 2: return DoubleShotPopUp::instanceTwo;
-    case 4: return NewHandPopUp::instance;
-    case 5: return MachineStartLevelPopUp::instance;
-    case 6: return NewDiamondPopUp::instance;
-    case 7: return NewRollerPopUp::instance;
-    case 8: return StartWithMore::instanceOne;
-    case 9: return StartWithMore::instanceTwo;
-    case 10: return CollectablePopUp::instance;
+    case UpgradeManager::kRewardNumber: return UpgradeManager::instance;
+    case DoubleShotPopUp::kSideRewardNumber: return DoubleShotPopUp::instanceOne;
+    case DoubleShotPopUp::kPopUpRewardNumber: return DoubleShotPopUp::instanceTwo;
+    case NewHandPopUp::kRewardNumber: return NewHandPopUp::instance;
+    case MachineStartLevelPopUp::kRewardNumber: return MachineStartLevelPopUp::instance;
+    case NewDiamondPopUp::kRewardNumber: return NewDiamondPopUp::instance;
+    case NewRollerPopUp::kRewardNumber: return NewRollerPopUp::instance;
+    case StartWithMore::kSideRewardNumber: return StartWithMore::instanceOne;
+    case StartWithMore::kPopUpRewardNumber: return StartWithMore::instanceTwo;
+    case CollectablePopUp::kRewardNumber: return CollectablePopUp::instance;
     default: return nullptr;
   }
 }
@@ -26,10 +30,10 @@ CanReward* OfferCompletionReceiver(int rewNumber) {
 // The unlock offers and the bigger start do nothing on a failure, so they are not told.
 CanReward* OfferFailureReceiver(int rewNumber) {
   switch (rewNumber) {
-    case 0: return UpgradeManager::instance;
-    case 1: return DoubleShotPopUp::instanceOne;
-    case 2: return DoubleShotPopUp::instanceTwo;
-    case 4: return NewHandPopUp::instance;
+    case UpgradeManager::kRewardNumber: return UpgradeManager::instance;
+    case DoubleShotPopUp::kSideRewardNumber: return DoubleShotPopUp::instanceOne;
+    case DoubleShotPopUp::kPopUpRewardNumber: return DoubleShotPopUp::instanceTwo;
+    case NewHandPopUp::kRewardNumber: return NewHandPopUp::instance;
     default: return nullptr;
   }
 }

@@ -291,4 +291,9 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
   return all.empty() ? nullptr : all.front();
 }
 
+// Switches the object on or off, when it is still there.
+inline void SetActive(const Ref<GameObject>& object, bool active) {
+  if (GameObject* o = object.get()) o->SetActive(active);
+}
+
 }  // namespace facet

@@ -43,21 +43,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/JsonFwd.h"
 #include "platform/Math.h"
+#include "platform/RecordFields.h"
 
 namespace facet {
-
-// Our JSON document type: keys keep their order and numbers are single-precision, like the game.
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, float>;
-
-// Bounds on a JSON document that no real file comes near. Text beyond them is refused before a
-// value is built, so a hostile document cannot exhaust the stack or the memory, or take minutes.
-struct JsonLimits {
-  std::size_t maxBytes = std::size_t{16} << 20;   // the whole text
-  int maxDepth = 32;                              // lists and objects inside one another
-  std::size_t maxEntries = std::size_t{1} << 20;  // entries of one list, or keys of one object
-};
 
 // Parses a whole JSON document in time linear in its size. On failure returns nothing and, when
 // `error` is given, says what went wrong and where: "line 1, column 5: ..." (a syntax error
@@ -70,46 +60,6 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error = nullpt
 // Compact one-line text of a value. Strings that are not valid UTF-8 are written with
 // replacement characters instead of failing.
 std::string DumpJson(const Json& value);
-
-// One field of a record: its JSON key and the member it is stored in.
-template <typename Record, typename Member>
-struct RecordField {
-  std::string_view key;
-  Member Record::*member;
-};
-
-template <typename Record, typename Member>
-constexpr RecordField<Record, Member> Field(std::string_view key, Member Record::*member) {
-  return {key, member};
-}
-
-// FACET_RECORD(Type, member, member, ...): the record's fields, keyed by their member names.
-// Up to 64 fields.
-#define FACET_RECORD(Type, ...)                                                  \
-  constexpr auto RecordFields(std::type_identity<Type>) {                        \
-    using FacetRecordSelf = Type;                                                \
-    return std::tuple{FACET_RECORD_FOR_EACH_(FACET_RECORD_FIELD_, __VA_ARGS__)}; \
-  }
-
-// FACET_RECORD_FOR_EACH_(macro, a, b, ...) calls macro(a) macro(b) ...: each rescan of the
-// EXPAND chain (4 x 4 x 4 of them) peels one argument off.
-#define FACET_RECORD_FIELD_(member) ::facet::Field(#member, &FacetRecordSelf::member),
-#define FACET_RECORD_PARENS_ ()
-#define FACET_RECORD_EXPAND_(...) \
-  FACET_RECORD_EXPAND3_(FACET_RECORD_EXPAND3_(FACET_RECORD_EXPAND3_(FACET_RECORD_EXPAND3_(__VA_ARGS__))))
-#define FACET_RECORD_EXPAND3_(...) \
-  FACET_RECORD_EXPAND2_(FACET_RECORD_EXPAND2_(FACET_RECORD_EXPAND2_(FACET_RECORD_EXPAND2_(__VA_ARGS__))))
-#define FACET_RECORD_EXPAND2_(...) \
-  FACET_RECORD_EXPAND1_(FACET_RECORD_EXPAND1_(FACET_RECORD_EXPAND1_(FACET_RECORD_EXPAND1_(__VA_ARGS__))))
-#define FACET_RECORD_EXPAND1_(...) __VA_ARGS__
-#define FACET_RECORD_FOR_EACH_(macro, ...) \
-  __VA_OPT__(FACET_RECORD_EXPAND_(FACET_RECORD_FOR_EACH_STEP_(macro, __VA_ARGS__)))
-#define FACET_RECORD_FOR_EACH_STEP_(macro, first, ...) \
-  macro(first) __VA_OPT__(FACET_RECORD_FOR_EACH_AGAIN_ FACET_RECORD_PARENS_(macro, __VA_ARGS__))
-#define FACET_RECORD_FOR_EACH_AGAIN_() FACET_RECORD_FOR_EACH_STEP_
-
-FACET_RECORD(Vec2, x, y)
-FACET_RECORD(Vec3, x, y, z)
 
 namespace detail {
 

@@ -12,6 +12,7 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -31,6 +32,20 @@ float Mix(float a, float b, float e) {
   if (e == 1.0f) return b;
   return a + (b - a) * e;
 }
+
+// A record's four floats of one value: a vector, a colour, a number.
+using Four = std::array<float, 4>;
+Four Of(float f) { return {f, 0, 0, 0}; }
+Four Of(Vec2 v) { return {v.x, v.y, 0, 0}; }
+Four Of(Vec3 v) { return {v.x, v.y, v.z, 0}; }
+Four Of(Color c) { return {c.r, c.g, c.b, c.a}; }
+// One coordinate of a vector, the others zero.
+Four At(Axis axis, float value) {
+  Four four{};
+  four[static_cast<std::size_t>(axis)] = value;
+  return four;
+}
+std::int8_t Index(Axis axis) { return static_cast<std::int8_t>(axis); }
 
 Vec3 Load3(const float* v) { return {v[0], v[1], v[2]}; }
 void Store3(float* v, Vec3 p) {
@@ -66,12 +81,12 @@ enum class TweenSystem::Kind : std::uint8_t {
   LocalRotation,  // local, by RotateMode
   LocalRotateBy,
   Jump,
-  FloatField,
+  FloatField,  // the fields after the transforms, the setters last: Apply tells them by order
   IntField,
   Vec2Field,
   Vec3Field,
   ColorField,
-  FloatSetter,  // the setters last: Advance tells them by order
+  FloatSetter,  // Advance tells the setters by order too
   IntSetter,
   Vec3Setter,
   ColorSetter,
@@ -114,6 +129,26 @@ struct TweenSystem::Record {
   bool Live() const { return state == State::Waiting || state == State::Running; }
   bool OwnerAlive() const { return !owner || ObjectRegistry::Alive(owner); }
   GameObject& object() const { return *static_cast<GameObject*>(subject); }
+
+  // The blend of the start and end values at eased progress e: every coordinate, or with an
+  // axis only that one of `current`.
+  Vec3 Mix3(Vec3 current, float e) const;
+  Color MixColor(float e) const;
+  // One step's value, by kind: to the object's transform (a jump also needs the raw progress),
+  // to the field, or to the setter.
+  void MoveObject(float e, float progress);
+  void WriteField(float e);
+  void CallSetter(float e);
+};
+
+// What a starter says of its tween. What it leaves out stays zero: Start and Apply read each
+// array by the tween's kind.
+struct TweenSystem::Values {
+  Four from{};   // a setter's start value (the others read theirs when they start)
+  Four to{};     // the end value; with an axis, only that coordinate
+  Four extra{};  // a jump's height and number of arcs
+  std::int8_t axis = -1;
+  RotateMode rotateMode = RotateMode::Fast;
 };
 
 // ---- Targets and handles -------------------------------------------------------------------
@@ -192,7 +227,8 @@ TweenSystem::Actions& TweenSystem::ActionsOf(Record& r) {
   return *r.actions;
 }
 
-std::uint32_t TweenSystem::Add(Kind kind, const TweenTarget& target, void* subject, float duration) {
+Tween TweenSystem::Add(Kind kind, const TweenTarget& target, void* subject, float duration,
+                       const Values& values) {
   std::uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -211,9 +247,14 @@ std::uint32_t TweenSystem::Add(Kind kind, const TweenTarget& target, void* subje
   r.kind = kind;
   r.state = State::Waiting;
   r.duration = std::max(0.0f, duration);
+  std::copy(values.from.begin(), values.from.end(), r.a);
+  std::copy(values.to.begin(), values.to.end(), r.b);
+  std::copy(values.extra.begin(), values.extra.end(), r.c);
+  r.axis = values.axis;
+  r.rotateMode = values.rotateMode;
   keys_[index] = target.key;
   ++live_;
-  return index;
+  return {this, index, r.serial};
 }
 
 void TweenSystem::End(std::uint32_t index, State state) {
@@ -242,35 +283,23 @@ void TweenSystem::Free(std::uint32_t index) {
 // ---- Starting tweens -----------------------------------------------------------------------
 
 Tween TweenSystem::Move(GameObject& object, Vec3 position, float duration) {
-  std::uint32_t i = Add(Kind::Position, object, &object, duration);
-  Store3(records_[i].b, position);
-  return {this, i, records_[i].serial};
+  return Add(Kind::Position, object, &object, duration, {.to = Of(position)});
 }
 
 Tween TweenSystem::Move(GameObject& object, Axis axis, float value, float duration) {
-  std::uint32_t i = Add(Kind::Position, object, &object, duration);
-  records_[i].axis = static_cast<std::int8_t>(axis);
-  records_[i].b[static_cast<int>(axis)] = value;
-  return {this, i, records_[i].serial};
+  return Add(Kind::Position, object, &object, duration, {.to = At(axis, value), .axis = Index(axis)});
 }
 
 Tween TweenSystem::LocalMove(GameObject& object, Vec3 position, float duration) {
-  std::uint32_t i = Add(Kind::LocalPosition, object, &object, duration);
-  Store3(records_[i].b, position);
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalPosition, object, &object, duration, {.to = Of(position)});
 }
 
 Tween TweenSystem::LocalMove(GameObject& object, Axis axis, float value, float duration) {
-  std::uint32_t i = Add(Kind::LocalPosition, object, &object, duration);
-  records_[i].axis = static_cast<std::int8_t>(axis);
-  records_[i].b[static_cast<int>(axis)] = value;
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalPosition, object, &object, duration, {.to = At(axis, value), .axis = Index(axis)});
 }
 
 Tween TweenSystem::Scale(GameObject& object, Vec3 scale, float duration) {
-  std::uint32_t i = Add(Kind::LocalScale, object, &object, duration);
-  Store3(records_[i].b, scale);
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalScale, object, &object, duration, {.to = Of(scale)});
 }
 
 Tween TweenSystem::Scale(GameObject& object, float uniform, float duration) {
@@ -278,110 +307,73 @@ Tween TweenSystem::Scale(GameObject& object, float uniform, float duration) {
 }
 
 Tween TweenSystem::Scale(GameObject& object, Axis axis, float value, float duration) {
-  std::uint32_t i = Add(Kind::LocalScale, object, &object, duration);
-  records_[i].axis = static_cast<std::int8_t>(axis);
-  records_[i].b[static_cast<int>(axis)] = value;
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalScale, object, &object, duration, {.to = At(axis, value), .axis = Index(axis)});
 }
 
 Tween TweenSystem::Rotate(GameObject& object, Vec3 euler, float duration, RotateMode mode) {
-  std::uint32_t i = Add(Kind::Rotation, object, &object, duration);
-  records_[i].rotateMode = mode;
-  Store3(records_[i].b, euler);
-  return {this, i, records_[i].serial};
+  return Add(Kind::Rotation, object, &object, duration, {.to = Of(euler), .rotateMode = mode});
 }
 
 Tween TweenSystem::LocalRotate(GameObject& object, Vec3 euler, float duration, RotateMode mode) {
-  std::uint32_t i = Add(Kind::LocalRotation, object, &object, duration);
-  records_[i].rotateMode = mode;
-  Store3(records_[i].b, euler);
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalRotation, object, &object, duration, {.to = Of(euler), .rotateMode = mode});
 }
 
 Tween TweenSystem::LocalRotateBy(GameObject& object, Vec3 degrees, float duration) {
-  std::uint32_t i = Add(Kind::LocalRotateBy, object, &object, duration);
-  Store3(records_[i].b, degrees);
-  return {this, i, records_[i].serial};
+  return Add(Kind::LocalRotateBy, object, &object, duration, {.to = Of(degrees)});
 }
 
 Tween TweenSystem::Jump(GameObject& object, Vec3 end, float height, int jumps, float duration) {
-  std::uint32_t i = Add(Kind::Jump, object, &object, duration);
-  Record& r = records_[i];
-  Store3(r.b, end);
-  r.c[0] = height;
-  r.c[1] = static_cast<float>(std::max(0, jumps));
-  return {this, i, r.serial};
+  return Add(Kind::Jump, object, &object, duration,
+             {.to = Of(end), .extra = {height, static_cast<float>(std::max(0, jumps))}});
 }
 
 Tween TweenSystem::Float(TweenTarget target, float from, float to, float duration,
                          std::function<void(float)> setter) {
-  std::uint32_t i = Add(Kind::FloatSetter, target, nullptr, duration);
-  Record& r = records_[i];
-  r.a[0] = from;
-  r.b[0] = to;
-  ActionsOf(r).setFloat = std::move(setter);
-  return {this, i, r.serial};
+  Tween tween = Add(Kind::FloatSetter, target, nullptr, duration, {.from = Of(from), .to = Of(to)});
+  ActionsOf(records_[tween.index_]).setFloat = std::move(setter);
+  return tween;
 }
 
 Tween TweenSystem::Int(TweenTarget target, int from, int to, float duration,
                        std::function<void(int)> setter) {
-  std::uint32_t i = Add(Kind::IntSetter, target, nullptr, duration);
-  Record& r = records_[i];
-  r.a[0] = static_cast<float>(from);
-  r.b[0] = static_cast<float>(to);
-  ActionsOf(r).setInt = std::move(setter);
-  return {this, i, r.serial};
+  Tween tween = Add(Kind::IntSetter, target, nullptr, duration,
+                    {.from = Of(static_cast<float>(from)), .to = Of(static_cast<float>(to))});
+  ActionsOf(records_[tween.index_]).setInt = std::move(setter);
+  return tween;
 }
 
 Tween TweenSystem::Vector(TweenTarget target, Vec3 from, Vec3 to, float duration,
                           std::function<void(Vec3)> setter) {
-  std::uint32_t i = Add(Kind::Vec3Setter, target, nullptr, duration);
-  Record& r = records_[i];
-  Store3(r.a, from);
-  Store3(r.b, to);
-  ActionsOf(r).setVec3 = std::move(setter);
-  return {this, i, r.serial};
+  Tween tween = Add(Kind::Vec3Setter, target, nullptr, duration, {.from = Of(from), .to = Of(to)});
+  ActionsOf(records_[tween.index_]).setVec3 = std::move(setter);
+  return tween;
 }
 
 Tween TweenSystem::ColorTo(TweenTarget target, Color from, Color to, float duration,
                            std::function<void(Color)> setter) {
-  std::uint32_t i = Add(Kind::ColorSetter, target, nullptr, duration);
-  Record& r = records_[i];
-  StoreQuat(r.a, {from.r, from.g, from.b, from.a});
-  StoreQuat(r.b, {to.r, to.g, to.b, to.a});
-  ActionsOf(r).setColor = std::move(setter);
-  return {this, i, r.serial};
+  Tween tween = Add(Kind::ColorSetter, target, nullptr, duration, {.from = Of(from), .to = Of(to)});
+  ActionsOf(records_[tween.index_]).setColor = std::move(setter);
+  return tween;
 }
 
 Tween TweenSystem::To(TweenTarget target, float& field, float to, float duration) {
-  std::uint32_t i = Add(Kind::FloatField, target, &field, duration);
-  records_[i].b[0] = to;
-  return {this, i, records_[i].serial};
+  return Add(Kind::FloatField, target, &field, duration, {.to = Of(to)});
 }
 
 Tween TweenSystem::To(TweenTarget target, int& field, int to, float duration) {
-  std::uint32_t i = Add(Kind::IntField, target, &field, duration);
-  records_[i].b[0] = static_cast<float>(to);
-  return {this, i, records_[i].serial};
+  return Add(Kind::IntField, target, &field, duration, {.to = Of(static_cast<float>(to))});
 }
 
 Tween TweenSystem::To(TweenTarget target, Vec2& field, Vec2 to, float duration) {
-  std::uint32_t i = Add(Kind::Vec2Field, target, &field, duration);
-  records_[i].b[0] = to.x;
-  records_[i].b[1] = to.y;
-  return {this, i, records_[i].serial};
+  return Add(Kind::Vec2Field, target, &field, duration, {.to = Of(to)});
 }
 
 Tween TweenSystem::To(TweenTarget target, Vec3& field, Vec3 to, float duration) {
-  std::uint32_t i = Add(Kind::Vec3Field, target, &field, duration);
-  Store3(records_[i].b, to);
-  return {this, i, records_[i].serial};
+  return Add(Kind::Vec3Field, target, &field, duration, {.to = Of(to)});
 }
 
 Tween TweenSystem::To(TweenTarget target, Color& field, Color to, float duration) {
-  std::uint32_t i = Add(Kind::ColorField, target, &field, duration);
-  StoreQuat(records_[i].b, {to.r, to.g, to.b, to.a});
-  return {this, i, records_[i].serial};
+  return Add(Kind::ColorField, target, &field, duration, {.to = Of(to)});
 }
 
 // ---- Stopping ------------------------------------------------------------------------------
@@ -547,89 +539,99 @@ void TweenSystem::Start(Record& r) {
 void TweenSystem::Apply(std::uint32_t index, float progress) {
   Record& r = records_[index];
   const float e = Evaluate(r.ease, progress);
-  auto mix3 = [&](Vec3 current) {
-    if (r.axis < 0) return Vec3{Mix(r.a[0], r.b[0], e), Mix(r.a[1], r.b[1], e), Mix(r.a[2], r.b[2], e)};
-    // One coordinate: the others stay free for other tweens and code to move.
-    float* p = r.axis == 0 ? &current.x : r.axis == 1 ? &current.y : &current.z;
-    *p = Mix(r.a[static_cast<int>(r.axis)], r.b[static_cast<int>(r.axis)], e);
-    return current;
-  };
-  auto mixColor = [&] {
-    return Color{Mix(r.a[0], r.b[0], e), Mix(r.a[1], r.b[1], e), Mix(r.a[2], r.b[2], e),
-                 Mix(r.a[3], r.b[3], e)};
-  };
-  switch (r.kind) {
-    case Kind::Position: {
-      GameObject& o = r.object();
-      o.SetPosition(mix3(r.axis < 0 ? Vec3{} : o.position()));
-      return;
-    }
-    case Kind::LocalPosition: {
-      GameObject& o = r.object();
-      o.SetLocalPosition(mix3(o.localPosition()));
-      return;
-    }
-    case Kind::LocalScale: {
-      GameObject& o = r.object();
-      o.SetLocalScale(mix3(o.localScale()));
-      return;
-    }
+  if (r.kind >= Kind::FloatSetter) {
+    r.CallSetter(e);  // user code: `r` may not outlive the call
+  } else if (r.kind >= Kind::FloatField) {
+    r.WriteField(e);
+  } else {
+    r.MoveObject(e, progress);
+  }
+}
+
+Vec3 TweenSystem::Record::Mix3(Vec3 current, float e) const {
+  if (axis < 0) return Vec3{Mix(a[0], b[0], e), Mix(a[1], b[1], e), Mix(a[2], b[2], e)};
+  // One coordinate: the others stay free for other tweens and code to move.
+  float* p = axis == 0 ? &current.x : axis == 1 ? &current.y : &current.z;
+  *p = Mix(a[static_cast<int>(axis)], b[static_cast<int>(axis)], e);
+  return current;
+}
+
+Color TweenSystem::Record::MixColor(float e) const {
+  return Color{Mix(a[0], b[0], e), Mix(a[1], b[1], e), Mix(a[2], b[2], e), Mix(a[3], b[3], e)};
+}
+
+void TweenSystem::Record::MoveObject(float e, float progress) {
+  GameObject& o = object();
+  switch (kind) {
+    case Kind::Position: o.SetPosition(Mix3(axis < 0 ? Vec3{} : o.position(), e)); return;
+    case Kind::LocalPosition: o.SetLocalPosition(Mix3(o.localPosition(), e)); return;
+    case Kind::LocalScale: o.SetLocalScale(Mix3(o.localScale(), e)); return;
     case Kind::Rotation:
     case Kind::LocalRotation: {
       Quat q;
       if (e == 1.0f) {
-        q = Quat::Euler(Load3(r.b));
-      } else if (r.rotateMode == RotateMode::FastBeyond360) {
-        q = Quat::Euler(Vec3{Mix(r.a[0], r.b[0], e), Mix(r.a[1], r.b[1], e), Mix(r.a[2], r.b[2], e)});
+        q = Quat::Euler(Load3(b));
+      } else if (rotateMode == RotateMode::FastBeyond360) {
+        q = Quat::Euler(Vec3{Mix(a[0], b[0], e), Mix(a[1], b[1], e), Mix(a[2], b[2], e)});
       } else {
-        q = LoadQuat(r.a) * Quat::AngleAxis(r.c[3] * e, Load3(r.c));
+        q = LoadQuat(a) * Quat::AngleAxis(c[3] * e, Load3(c));
       }
-      if (r.kind == Kind::Rotation) {
-        r.object().SetRotation(q);
+      if (kind == Kind::Rotation) {
+        o.SetRotation(q);
       } else {
-        r.object().SetLocalRotation(q);
+        o.SetLocalRotation(q);
       }
       return;
     }
-    case Kind::LocalRotateBy:
-      r.object().SetLocalRotation(LoadQuat(r.a) * Quat::Euler(Load3(r.b) * e));
-      return;
+    case Kind::LocalRotateBy: o.SetLocalRotation(LoadQuat(a) * Quat::Euler(Load3(b) * e)); return;
     case Kind::Jump: {
-      Vec3 p = mix3(Vec3{});
-      p.y += JumpArc(progress, r.c[0], static_cast<int>(r.c[1]));
-      r.object().SetPosition(p);
+      Vec3 p = Mix3(Vec3{}, e);
+      p.y += JumpArc(progress, c[0], static_cast<int>(c[1]));
+      o.SetPosition(p);
       return;
     }
-    case Kind::FloatField: *static_cast<float*>(r.subject) = Mix(r.a[0], r.b[0], e); return;
+    default: return;  // not a transform
+  }
+}
+
+void TweenSystem::Record::WriteField(float e) {
+  switch (kind) {
+    case Kind::FloatField: *static_cast<float*>(subject) = Mix(a[0], b[0], e); return;
     case Kind::IntField:
-      *static_cast<int*>(r.subject) = static_cast<int>(std::lround(Mix(r.a[0], r.b[0], e)));
+      *static_cast<int*>(subject) = static_cast<int>(std::lround(Mix(a[0], b[0], e)));
       return;
-    case Kind::Vec2Field:
-      *static_cast<Vec2*>(r.subject) = {Mix(r.a[0], r.b[0], e), Mix(r.a[1], r.b[1], e)};
-      return;
-    case Kind::Vec3Field: *static_cast<Vec3*>(r.subject) = mix3(Vec3{}); return;
-    case Kind::ColorField: *static_cast<Color*>(r.subject) = mixColor(); return;
-    // Setters are user code: the call comes last, as `r` may not outlive it.
+    case Kind::Vec2Field: *static_cast<Vec2*>(subject) = {Mix(a[0], b[0], e), Mix(a[1], b[1], e)}; return;
+    case Kind::Vec3Field: *static_cast<Vec3*>(subject) = Mix3(Vec3{}, e); return;
+    case Kind::ColorField: *static_cast<Color*>(subject) = MixColor(e); return;
+    default: return;  // not a field
+  }
+}
+
+void TweenSystem::Record::CallSetter(float e) {
+  // The value first, the call last: the call may end this record or move the array under it.
+  Actions& act = *actions;
+  switch (kind) {
     case Kind::FloatSetter: {
-      float v = Mix(r.a[0], r.b[0], e);
-      if (r.actions->setFloat) r.actions->setFloat(v);
+      float v = Mix(a[0], b[0], e);
+      if (act.setFloat) act.setFloat(v);
       return;
     }
     case Kind::IntSetter: {
-      int v = static_cast<int>(std::lround(Mix(r.a[0], r.b[0], e)));
-      if (r.actions->setInt) r.actions->setInt(v);
+      int v = static_cast<int>(std::lround(Mix(a[0], b[0], e)));
+      if (act.setInt) act.setInt(v);
       return;
     }
     case Kind::Vec3Setter: {
-      Vec3 v = mix3(Vec3{});
-      if (r.actions->setVec3) r.actions->setVec3(v);
+      Vec3 v = Mix3(Vec3{}, e);
+      if (act.setVec3) act.setVec3(v);
       return;
     }
     case Kind::ColorSetter: {
-      Color v = mixColor();
-      if (r.actions->setColor) r.actions->setColor(v);
+      Color v = MixColor(e);
+      if (act.setColor) act.setColor(v);
       return;
     }
+    default: return;  // not a setter
   }
 }
 

@@ -159,8 +159,10 @@ class TweenSystem {
   enum class State : std::uint8_t;
   struct Actions;
   struct Record;
+  struct Values;
 
-  std::uint32_t Add(Kind kind, const TweenTarget& target, void* subject, float duration);
+  // Every starter: a new record of `kind` on `subject` (the object or the field) with `values`.
+  Tween Add(Kind kind, const TweenTarget& target, void* subject, float duration, const Values& values);
   Record* Find(std::uint32_t index, std::uint32_t serial);
   const Record* Find(std::uint32_t index, std::uint32_t serial) const;
   Actions& ActionsOf(Record& r);

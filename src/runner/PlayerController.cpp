@@ -36,15 +36,9 @@ constexpr float kPopSeconds = 0.2f;
 constexpr float kFinalRaySideStep = 0.45f;
 constexpr int kMoneyPickUp = 20;  // coins a money piece on the course is worth
 
-bool Started() { return GameManager::instance && GameManager::instance->started; }
-
 CameraFollow* MainCameraFollow(World& world) {
   Camera* camera = world.mainCamera();
   return camera ? camera->GetComponent<CameraFollow>() : nullptr;
-}
-
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (GameObject* o = object.get()) o->SetActive(active);
 }
 
 // Switches a pick-up off where it lies: no more contacts, and it shrinks away.
@@ -401,7 +395,7 @@ void PlayerController::SetPipeOn(bool on) {
 }
 
 void PlayerController::FinalShooter() {
-  if (Started()) {
+  if (GameManager::Started()) {
     log::Info("FinlShotCalled");
     Physics& physics = world().physics();
     const Vec3 from = gameObject().position();

@@ -29,8 +29,6 @@ namespace {
 // Height of the vehicle's origin above a climbing surface.
 constexpr float kClimbHeight = 0.6262138f;
 
-bool Started() { return GameManager::instance && GameManager::instance->started; }
-
 }  // namespace
 
 void PlayerMovement::OnCreate() {
@@ -98,7 +96,7 @@ void PlayerMovement::OnUpdate() {
     if (mainCam && !_camFollow) _camFollow = mainCam->GetComponent<CameraFollow>();
   }
   if (world().input().KeyDown(Key::D)) OpenSeconRoller();
-  if (!Started()) return;
+  if (!GameManager::Started()) return;
 
   const float dt = DeltaTime();
   Drag(dt);

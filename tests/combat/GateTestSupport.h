@@ -9,7 +9,7 @@
 #include "combat/SingleDoorScript.h"
 #include "content/GateTemplates.h"
 #include "content/Templates.h"
-#include "level/LevelInitilazier.h"
+#include "course/LevelInitilazier.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "runner/PlayerController.h"

@@ -8,9 +8,11 @@
 #include "content/Looks.h"
 #include "content/OfferScreens.h"
 #include "level/Keys.h"
+#include "meta/CollectablePopUp.h"
 #include "meta/MachineObjectSetter.h"
+#include "meta/NewDiamondPopUp.h"
 #include "meta/NewHandPopUp.h"
-#include "meta/UnlockOffers.h"
+#include "meta/NewRollerPopUp.h"
 #include "platform/gfx/MeshNames.h"
 #include "platform/ui/UiImage.h"
 #include "runner/RunFixture.h"
@@ -131,7 +133,7 @@ TEST_F(LooksTest, TheTakenHandLooksLikeItsOfferPictureOnBothSides) {
     seen.push_back(promised);
   }
   // The last hand, on the vehicle of the next level.
-  world.LoadSceneNow(GameManager::kLevelScene);
+  world.LoadSceneNow(kLevelScene);
   Step();
   ASSERT_EQ(keys::CurrentHandNumber.Get(prefs()), NewHandPopUp::kLastOfferedHand + 1);
   const std::vector<Look> shown = gloves();

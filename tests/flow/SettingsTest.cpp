@@ -1,6 +1,7 @@
 // The start screen's settings panel and the run's progress bar.
 #include "flow/LevelProgressBar.h"
 #include "flow/Settings.h"
+#include "flow/SettingsPanel.h"
 #include "level/Keys.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"

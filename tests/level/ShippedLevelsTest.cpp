@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "content/MainScene.h"
-#include "level/AuthoringScene.h"
+#include "course/AuthoringScene.h"
+#include "course/LevelSaver.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LayoutCheck.h"
 #include "level/LevelFile.h"
-#include "level/LevelSaver.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "level/Keys.h"
+#include "platform/Records.h"
 #include "platform/ServicesTestSupport.h"
 
 namespace facet {

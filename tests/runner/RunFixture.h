@@ -13,9 +13,9 @@
 #include "content/Screens.h"
 #include "content/Templates.h"
 #include "content/Vehicle.h"
+#include "course/LevelInitilazier.h"
 #include "flow/GameManager.h"
 #include "level/LevelFile.h"
-#include "level/LevelInitilazier.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Log.h"
@@ -52,8 +52,8 @@ class RunFixture : public SceneFixture {
 
   // Builds and loads the scene, then runs one frame so every start step has run.
   void Load() {
-    world.RegisterScene(GameManager::kLevelScene, [this](World& w) { Build(w); });
-    world.LoadSceneNow(GameManager::kLevelScene);
+    world.RegisterScene(kLevelScene, [this](World& w) { Build(w); });
+    world.LoadSceneNow(kLevelScene);
     Step();
   }
 

@@ -103,14 +103,14 @@ TEST_F(MomentsTest, SoundChangesNothingInTheGame) {
     keys::SoundOn.Set(*services.prefs, on ? 1 : 2);
     keys::MusicOn.Set(*services.prefs, on ? 1 : 2);
     World w(&services);
-    w.RegisterScene(GameManager::kLevelScene, [this](World& built) {
+    w.RegisterScene(kLevelScene, [this](World& built) {
       built.Spawn(content::PlatformTemplate(), {0, 0, roadLength / 2 - 10})
           .SetLocalScale({content::kRoadWidth, 1, roadLength});
       built.Spawn(content::FinishTemplate(), {0, 0, finishZ});
       course(built);
       content::AddRunObjects(built);
     });
-    w.LoadSceneNow(GameManager::kLevelScene);
+    w.LoadSceneNow(kLevelScene);
     w.StepFrames(2);
     GameObject* start = GameManager::instance->startCanvas->FindChild(content::kStartButton);
     const Vec2 at = start->GetComponent<UiRect>()->ScreenRect().center();

@@ -25,8 +25,10 @@ struct Particle {
   float age = 0;
 };
 
-class ParticleEffect : public Component {
- public:
+// What an effect emits and how its particles fly. A template writes one with designated
+// initializers, naming only what differs from these defaults:
+//   effect.Set({.duration = 0.2f, .rate = 0, .burstCount = 24, .color = Color::Hex(0x40c057)});
+struct ParticleSettings {
   // Emission.
   float duration = 1;  // seconds of one emission cycle
   bool loop = false;
@@ -42,6 +44,12 @@ class ParticleEffect : public Component {
   float size = 0.1f;   // world units
   Color color = Color::White();
   std::uint32_t seed = 1;
+};
+
+class ParticleEffect : public Component, public ParticleSettings {
+ public:
+  // Takes every setting at once.
+  void Set(const ParticleSettings& settings) { static_cast<ParticleSettings&>(*this) = settings; }
 
   // Starts from the beginning unless already playing.
   void Play();

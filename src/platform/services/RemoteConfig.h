@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Records.h"
+#include "platform/JsonFwd.h"
 #include "platform/services/HttpGet.h"
 
 namespace facet {

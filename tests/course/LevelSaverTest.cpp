@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "level/AuthoringScene.h"
+#include "course/AuthoringScene.h"
+#include "course/LevelSaver.h"
 #include "level/LevelFile.h"
-#include "level/LevelSaver.h"
 #include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 

@@ -1,11 +1,11 @@
-#include "level/LevelInitilazier.h"
+#include "course/LevelInitilazier.h"
 
 #include <string>
 
 #include "combat/SingleDoorScript.h"
+#include "course/LevelChoice.h"
 #include "finish/SingleVaril.h"
 #include "level/Keys.h"
-#include "level/LevelChoice.h"
 #include "level/LevelFile.h"
 #include "platform/Log.h"
 #include "platform/services/Services.h"
@@ -16,6 +16,7 @@ LevelInitilazier* LevelInitilazier::instance = nullptr;
 
 void LevelInitilazier::OnCreate() {
   instance = this;
+  LevelInPlay::instance = this;
   ReadOrder();
   ReadCoefficient();
   PickLevel();
@@ -25,6 +26,7 @@ void LevelInitilazier::OnCreate() {
 
 void LevelInitilazier::OnDestroy() {
   if (instance == this) instance = nullptr;
+  if (LevelInPlay::instance == this) LevelInPlay::instance = nullptr;
 }
 
 int LevelInitilazier::ChooseNextLevel() {

@@ -7,6 +7,7 @@
 
 #include "level/CourseFixtures.h"
 #include "level/LevelData.h"
+#include "level/LevelInPlay.h"
 #include "level/TextResource.h"
 #include "platform/World.h"
 
@@ -14,7 +15,7 @@ namespace facet {
 
 class SingleDoorScript;
 
-class LevelInitilazier : public Component {
+class LevelInitilazier : public Component, public LevelInPlay {
  public:
   static LevelInitilazier* instance;
 
@@ -44,20 +45,17 @@ class LevelInitilazier : public Component {
   // The fixtures file beside each level file, by the same index; an empty text means none.
   std::vector<TextResource> fixtureJsons;
 
-  // Set once, when the scene is created.
+  // Set once, when the scene is created (with LevelInPlay's level and gate factor).
   std::vector<int> funnelList;  // the level order
-  LevelData _currentLevel;
   CourseFixtures _currentFixtures;
-  float doorCoef = 1;  // factor on the lock power of this level's gates
 
   // The funnel position built, after an out-of-range "LevelPref" was brought into the order.
   int builtPosition() const { return builtPosition_; }
   // The index into levelJsons of the file built, or -1 when no shipped file could be used.
   int builtFile() const { return builtFile_; }
 
-  // The level choice for the advance from this level (level::ChooseNextPosition over this order):
-  // writes "LevelPref" and returns it. Raising "Level" and reloading are the caller's.
-  int ChooseNextLevel();
+  // The level choice for the advance from this level: level::ChooseNextPosition over this order.
+  int ChooseNextLevel() override;
 
  protected:
   void OnCreate() override;

@@ -1,4 +1,4 @@
-#include "level/LevelSaver.h"
+#include "course/LevelSaver.h"
 
 #include <fmt/format.h>
 
@@ -8,8 +8,8 @@
 
 #include "combat/InGamePropeller.h"
 #include "combat/SingleDoorScript.h"
+#include "course/FixtureSaver.h"
 #include "finish/SingleVaril.h"
-#include "level/FixtureSaver.h"
 #include "level/LevelFile.h"
 #include "minigame/MiniGameScript.h"
 #include "platform/Log.h"

@@ -1,4 +1,4 @@
-#include "level/AuthoringScene.h"
+#include "course/AuthoringScene.h"
 
 #include <fmt/format.h>
 

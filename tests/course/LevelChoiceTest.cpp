@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "course/LevelChoice.h"
 #include "level/Keys.h"
-#include "level/LevelChoice.h"
 #include "platform/services/PrefsStore.h"
 #include "platform/services/Random.h"
 

@@ -4,7 +4,7 @@
 
 #include "combat/HoleParents.h"
 #include "combat/SingleDoorScript.h"
-#include "level/LevelInitilazier.h"
+#include "course/LevelInitilazier.h"
 #include "platform/Log.h"
 
 namespace facet {

@@ -1,4 +1,4 @@
-#include "level/LevelChoice.h"
+#include "course/LevelChoice.h"
 
 #include <algorithm>
 #include <vector>

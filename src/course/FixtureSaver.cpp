@@ -1,4 +1,4 @@
-#include "level/FixtureSaver.h"
+#include "course/FixtureSaver.h"
 
 #include <fmt/format.h>
 

@@ -4,12 +4,13 @@
 
 #include "combat/HoleParents.h"
 #include "combat/SingleDoorScript.h"
+#include "course/LevelInitilazier.h"
 #include "finish/SingleVaril.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
-#include "level/LevelInitilazier.h"
 #include "platform/Log.h"
+#include "platform/Records.h"
 #include "platform/services/Services.h"
 
 namespace facet {

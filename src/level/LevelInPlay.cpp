@@ -1,0 +1,7 @@
+#include "level/LevelInPlay.h"
+
+namespace facet {
+
+LevelInPlay* LevelInPlay::instance = nullptr;
+
+}  // namespace facet

@@ -1,0 +1,16 @@
+// What the page's address asks of the game.
+#pragma once
+
+#include <string>
+
+namespace facet::web {
+
+// The value of ?scene=NAME in the page's address (another registered scene, for tests and
+// tools); empty when there is none.
+std::string SceneParameter();
+
+// Whether ?verbose is in the page's address (anything but ?verbose=0): the game's diagnostic
+// lines then go to the console too, not only its warnings and errors.
+bool VerboseParameter();
+
+}  // namespace facet::web
