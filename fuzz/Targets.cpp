@@ -7,6 +7,7 @@
 
 #include "app/Replay.h"
 #include "content/ArenaTemplate.h"
+#include "content/MainScene.h"
 #include "content/RunObjects.h"
 #include "content/Templates.h"
 #include "course/AuthoringScene.h"
@@ -129,19 +130,7 @@ void LevelBuilder(std::string_view input) {
   const std::string text(input);
   world.RegisterScene("Fuzzed", [&text](World& w) {
     auto& builder = w.CreateObject("LevelInitilazier").AddComponent<LevelInitilazier>();
-    builder.platformPrefab = content::PlatformTemplate();
-    builder.doorPrefab = content::DoorTemplate();
-    builder.pervaneDoorPrefab = content::PervaneDoorTemplate();
-    builder.climberDoorPrefab = content::ClimberDoorTemplate();
-    builder.miniGamePrefab = content::MiniGameTemplate();
-    builder.finishPrefab = content::FinishTemplate();
-    builder.basilamazAlan = content::BasilamazTemplate();
-    builder.multiplierPrefab = content::MultiplierTemplate();
-    builder.doublerPrefab = content::DoublerTemplate();
-    builder.reverseMultiPrefab = content::ReverseMultiplierTemplate();
-    builder.tumsekMultiPrefab = content::TumsekMultiplierTemplate();
-    builder.inGameVarilPrefab = content::InGameVarilTemplate();
-    builder.propellarPrefab = content::PropellerTemplate();
+    content::SetCourseTemplates(builder);  // every fixture the game has, as the level scene holds them
     builder.levelJsons.push_back({"fuzzed", text});
     builder.defaultLevelFunnel = {"funnel", R"({"levelFunnel":[0]})"};
     builder.defaultCoefficients = {"coefficients", R"({"doorCoefficients":[1]})"};

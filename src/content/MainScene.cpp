@@ -81,23 +81,7 @@ void BuildCamera(World& world) {
 void BuildLevelInitilazier(World& world) {
   GameObject& o = world.CreateObject("LevelInitilazier");
   auto& builder = o.AddComponent<LevelInitilazier>();
-  builder.platformPrefab = content::PlatformTemplate();
-  builder.doorPrefab = content::DoorTemplate();
-  builder.pervaneDoorPrefab = content::PervaneDoorTemplate();
-  builder.climberDoorPrefab = content::ClimberDoorTemplate();
-  builder.miniGamePrefab = content::MiniGameTemplate();
-  builder.finishPrefab = content::FinishTemplate();
-  builder.basilamazAlan = content::BasilamazTemplate();
-  builder.multiplierPrefab = content::MultiplierTemplate();
-  builder.doublerPrefab = content::DoublerTemplate();
-  builder.reverseMultiPrefab = content::ReverseMultiplierTemplate();
-  builder.tumsekMultiPrefab = content::TumsekMultiplierTemplate();
-  builder.inGameVarilPrefab = content::InGameVarilTemplate();
-  builder.propellarPrefab = content::PropellerTemplate();
-  builder.engelPrefab = content::EngelTemplate();
-  builder.backSpeederPrefab = content::BackSpeederTemplate();
-  builder.speedUpPrefab = content::SpeedUpTemplate();
-  builder.holeGridPrefab = content::CourseHoleGridTemplate();
+  content::SetCourseTemplates(builder);
   for (std::string_view name : content::kLevelFiles) {
     builder.levelJsons.push_back(
         content::LoadTextResource("levels/LevelJsons/" + std::string(name) + ".json"));
@@ -111,6 +95,30 @@ void BuildLevelInitilazier(World& world) {
   builder.defaultLevelFunnel = content::LoadTextResource(keys::LevelFunnel.resource);
   builder.defaultCoefficients = content::LoadTextResource(keys::DoorCoefficients.resource);
 }
+
+}  // namespace
+
+void content::SetCourseTemplates(LevelInitilazier& builder) {
+  builder.platformPrefab = PlatformTemplate();
+  builder.doorPrefab = DoorTemplate();
+  builder.pervaneDoorPrefab = PervaneDoorTemplate();
+  builder.climberDoorPrefab = ClimberDoorTemplate();
+  builder.miniGamePrefab = MiniGameTemplate();
+  builder.finishPrefab = FinishTemplate();
+  builder.basilamazAlan = BasilamazTemplate();
+  builder.multiplierPrefab = MultiplierTemplate();
+  builder.doublerPrefab = DoublerTemplate();
+  builder.reverseMultiPrefab = ReverseMultiplierTemplate();
+  builder.tumsekMultiPrefab = TumsekMultiplierTemplate();
+  builder.inGameVarilPrefab = InGameVarilTemplate();
+  builder.propellarPrefab = PropellerTemplate();
+  builder.engelPrefab = EngelTemplate();
+  builder.backSpeederPrefab = BackSpeederTemplate();
+  builder.speedUpPrefab = SpeedUpTemplate();
+  builder.holeGridPrefab = CourseHoleGridTemplate();
+}
+
+namespace {
 
 void BuildMainScene(World& world) {
   // A document fetched in the background since the last level counts from this level on.

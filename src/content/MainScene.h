@@ -8,6 +8,7 @@
 
 namespace facet {
 
+class LevelInitilazier;
 class World;
 
 inline constexpr const char* kMainScene = kLevelScene;
@@ -22,6 +23,10 @@ inline constexpr std::string_view kLevelFiles[] = {
     "Level25", "Level26", "Level27", "Level28", "Level29", "Level30", "Level31", "Level32",
     "Level33", "Level34", "Level35", "Level36", "Level37", "Level38", "Level39", "Level40",
 };
+
+// Gives the level builder every course template: the level scene's scene values, for the scene
+// and for anything else that builds courses (the level builder's fuzzing harness).
+void SetCourseTemplates(LevelInitilazier& builder);
 
 }  // namespace content
 
