@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
+#include "app/BalanceReport.h"
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
 #include "app/PlayReplay.h"

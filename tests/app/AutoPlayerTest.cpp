@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
 #include "app/Sim.h"
 #include "level/Keys.h"
 #include "platform/ui/UiButton.h"

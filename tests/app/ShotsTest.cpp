@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
 #include "content/MainScene.h"

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ambient/TextureMover.h"
+#include "app/AutoPlayer.h"
 #include "app/Sim.h"
 #include "combat/SingleDoorScript.h"
 #include "level/Keys.h"
