@@ -14,7 +14,7 @@
 #include "level/Keys.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/Sim.h"
 #include "content/MainScene.h"
 #include "level/Keys.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
+#include "support/ServicesTestSupport.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -64,7 +64,7 @@ TEST(ShotWatchTest, AnAutoplayedArenaLevelReachesEveryMomentInTheOrderItIsPlayed
 }
 
 TEST(ContactSheetTest, LaysTheMomentsOutInOrderAndMarksTheMissingOnes) {
-  testing::TempDir dir;
+  test::TempDir dir;
   // Two moments have pictures, in colours of their own; the rest never came.
   auto write = [&](std::size_t moment, unsigned char r, unsigned char g) {
     std::vector<unsigned char> px(54 * 96 * 3);

@@ -9,7 +9,7 @@
 #include "app/Sim.h"
 #include "combat/SingleDoorScript.h"
 #include "level/Keys.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/ServicesTestSupport.h"
 #include "platform/gfx/FontAtlas.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::gfx {
 namespace {
@@ -59,7 +59,7 @@ TEST(FontAtlasTest, BakesTheGameGlyphsIntoOneAtlas) {
 }
 
 TEST(FontAtlasTest, AMissingOrBrokenFontGivesNoAtlasAndSaysWhy) {
-  testing::LogCapture log;
+  test::LogCapture log;
   EXPECT_FALSE(LoadFontAtlas("/no/such/font.ttf"));
   const std::vector<std::uint8_t> junk(4096, 0x5a);
   EXPECT_FALSE(BakeFontAtlas(junk));
