@@ -55,7 +55,7 @@ struct SkillRun {
 
 SkillRun PlaySkill(const ReportOptions& opts, const Skill& skill, int& levelsWanted) {
   SkillRun run;
-  Services services = Services::ForTests(opts.seed);
+  Services services = Services::ForHeadless(opts.seed);
   if (!opts.config.empty() && !services.remoteConfig->LoadDocument(opts.config, "--config")) {
     run.error = "the remote configuration was rejected";
     return run;

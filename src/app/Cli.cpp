@@ -233,9 +233,9 @@ std::vector<Flag> RunFlags(RunOptions& o) {
           Text("--scene", "a scene name", o.scene)};
 }
 
-// Sim's services: all in memory, seeded; progress in a SQLite file when asked for.
+// Sim's services: the shipped headless ones, seeded; progress in a SQLite file when asked for.
 std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForTests(seed));
+  auto services = std::make_unique<Services>(Services::ForHeadless(seed));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
   return services;
 }
