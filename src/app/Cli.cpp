@@ -303,90 +303,116 @@ bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const Worl
 
 // ---- Verbs -------------------------------------------------------------------------------
 
-int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+// What facet sim was told.
+struct SimFlags {
   RunOptions run;
   long long frames = -1, levels = 0;  // -1: the mode's own default
+  long long failEvery = 0;
   SimOptions options;
   std::string record, replay;
   bool report = false;
-  std::vector<Flag> flags = RunFlags(run);
-  flags.push_back(Whole("--frames", 0, frames));
-  flags.push_back(Whole("--levels", 1, levels));
-  flags.push_back(Switch("--autoplay", options.autoplay));
-  flags.push_back({"--skill", "careless, average or good", [&](std::string_view v) {
+};
+
+// Reads sim's flags into `f`; false, with the fault told to `err`, when they are not good.
+bool ParseSimFlags(std::span<const std::string> args, SimFlags& f, std::ostream& err) {
+  std::vector<Flag> flags = RunFlags(f.run);
+  flags.push_back(Whole("--frames", 0, f.frames));
+  flags.push_back(Whole("--levels", 1, f.levels));
+  flags.push_back(Switch("--autoplay", f.options.autoplay));
+  flags.push_back({"--skill", "careless, average or good", [&f](std::string_view v) {
                      auto skill = ParseSkill(v);
-                     if (skill) options.skill = *skill;
+                     if (skill) f.options.skill = *skill;
                      return skill.has_value();
                    }});
-  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&](std::string_view v) {
+  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&f](std::string_view v) {
                      auto mode = ParseAdMode(v);
-                     if (mode) options.ads = *mode;
+                     if (mode) f.options.ads = *mode;
                      return mode.has_value();
                    }});
-  flags.push_back({"--multiplier", "always or never", [&](std::string_view v) {
+  flags.push_back({"--multiplier", "always or never", [&f](std::string_view v) {
                      auto mode = ParseMultiplierMode(v);
-                     if (mode) options.multiplier = *mode;
+                     if (mode) f.options.multiplier = *mode;
                      return mode.has_value();
                    }});
-  flags.push_back(Switch("--upgrades", options.upgrades));
-  flags.push_back({"--offers", "take, decline or random", [&](std::string_view v) {
+  flags.push_back(Switch("--upgrades", f.options.upgrades));
+  flags.push_back({"--offers", "take, decline or random", [&f](std::string_view v) {
                      auto policy = ParseOfferPolicy(v);
-                     if (policy) options.offers = *policy;
+                     if (policy) f.options.offers = *policy;
                      return policy.has_value() && *policy != OfferPolicy::Ignore;
                    }});
-  long long failEvery = 0;
-  flags.push_back(Whole("--fail-every", 1, failEvery));
-  flags.push_back(Switch("--check", options.check));
-  flags.push_back({"--check-without", "invariant names, comma-separated", [&](std::string_view v) {
+  flags.push_back(Whole("--fail-every", 1, f.failEvery));
+  flags.push_back(Switch("--check", f.options.check));
+  flags.push_back({"--check-without", "invariant names, comma-separated", [&f](std::string_view v) {
                      while (!v.empty()) {
                        const std::size_t comma = v.find(',');
                        const std::string_view name = v.substr(0, comma);
                        if (std::find(std::begin(kInvariants), std::end(kInvariants), name) ==
                            std::end(kInvariants))
                          return false;
-                       options.checkWithout.emplace(name);
+                       f.options.checkWithout.emplace(name);
                        v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
                      }
-                     return !options.checkWithout.empty();
+                     return !f.options.checkWithout.empty();
                    }});
-  flags.push_back(Text("--record", "a file name", record));
-  flags.push_back(Text("--replay", "a file name", replay));
-  flags.push_back(Switch("--report", report));
-  flags.push_back(Switch("--stats", options.stats));
-  if (!ParseFlags("sim", args, flags, err)) {
-    err << "\n" << kUsage;
-    return kExitUsage;
-  }
-  // Flags that mean nothing together.
-  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
-    for (const std::string& given : GivenFlags(args)) {
-      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
-      err << "facet sim: " << mode << " does not go with " << given << "\n";
-      return true;
-    }
-    return false;
-  };
-  if (!replay.empty()) {
-    if (refuse("--replay", {"--stats"})) return kExitUsage;
-    return PlayReplay(replay, options.stats, out, err);
-  }
-  if (report) {
-    if (refuse("--report",
-               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
-      return kExitUsage;
-    }
-    ReportOptions ro{.seed = run.seed.value_or(1),
-                     .ads = options.ads,
-                     .multiplier = options.multiplier,
-                     .upgrades = options.upgrades};
-    if (frames >= 0) ro.framesPerLevel = frames;
-    if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
-      err << "facet sim: cannot read " << run.config << "\n";
-      return kExitFailed;
-    }
-    return BalanceReport(ro, out, err);
-  }
+  flags.push_back(Text("--record", "a file name", f.record));
+  flags.push_back(Text("--replay", "a file name", f.replay));
+  flags.push_back(Switch("--report", f.report));
+  flags.push_back(Switch("--stats", f.options.stats));
+  return ParseFlags("sim", args, flags, err);
+}
 
+// facet sim --report: the balance report.
+int SimReport(const SimFlags& f, std::ostream& out, std::ostream& err) {
+  ReportOptions ro{.seed = f.run.seed.value_or(1),
+                   .ads = f.options.ads,
+                   .multiplier = f.options.multiplier,
+                   .upgrades = f.options.upgrades};
+  if (f.frames >= 0) ro.framesPerLevel = f.frames;
+  if (!f.run.config.empty() && !ReadFile(f.run.config, ro.config)) {
+    err << "facet sim: cannot read " << f.run.config << "\n";
+    return kExitFailed;
+  }
+  return BalanceReport(ro, out, err);
+}
+
+// --levels N: the levels played by the autoplayer (steering with --autoplay), one line each.
+int SimLevels(World& world, SimOptions& options, long long levels, long long frames, std::uint64_t seed,
+              ReplayRecorder* recorder, std::ostream& out, std::ostream& err) {
+  options.levels = levels;
+  if (frames >= 0) options.framesPerLevel = frames;
+  AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
+                                      .skill = options.skill,
+                                      .ads = options.ads,
+                                      .multiplier = options.multiplier,
+                                      .upgrades = options.upgrades,
+                                      .offers = options.offers,
+                                      .failEvery = options.failEvery,
+                                      .seed = seed});
+  if (recorder) player.SetListener(recorder->Listener());
+  return PlayLevels(world, options, player, out, err);
+}
+
+// Without --levels: the frames stepped with no finger, and one summary line.
+int SimFrames(World& world, SimOptions& options, long long frames, std::uint64_t seed, std::ostream& out) {
+  options.levels = 0;
+  world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
+  nlohmann::ordered_json summary;
+  summary["scene"] = world.sceneName();
+  summary["seed"] = seed;
+  summary["frames"] = world.time().frame;
+  summary["objects"] = world.objectCount();
+  summary["hash"] = StateHash(world);
+  out << summary.dump() << "\n" << std::flush;
+  return kExitOk;
+}
+
+// facet sim without --replay or --report: levels autoplayed or frames stepped, from the given
+// progress and remote values, recorded when asked for.
+int SimPlay(SimFlags& f, std::ostream& out, std::ostream& err) {
+  const RunOptions& run = f.run;
+  SimOptions& options = f.options;
+  const long long levels = f.levels, frames = f.frames, failEvery = f.failEvery;
+  const std::string& record = f.record;
   std::uint64_t seed = run.seed.value_or(1);
   auto services = HeadlessServices(run.prefs, seed);
   std::string configText;
@@ -402,37 +428,44 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                         .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
   ReplayRecorder recorder;
-  int code = kExitOk;
   options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
-  if (levels > 0) {
-    options.levels = levels;
-    if (frames >= 0) options.framesPerLevel = frames;
-    AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
-                                        .skill = options.skill,
-                                        .ads = options.ads,
-                                        .multiplier = options.multiplier,
-                                        .upgrades = options.upgrades,
-                                        .offers = options.offers,
-                                        .failEvery = options.failEvery,
-                                        .seed = seed});
-    if (!record.empty()) player.SetListener(recorder.Listener());
-    code = PlayLevels(world, options, player, out, err);
-  } else {
-    options.levels = 0;
-    world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
-    nlohmann::ordered_json summary;
-    summary["scene"] = world.sceneName();
-    summary["seed"] = seed;
-    summary["frames"] = world.time().frame;
-    summary["objects"] = world.objectCount();
-    summary["hash"] = StateHash(world);
-    out << summary.dump() << "\n" << std::flush;
-  }
+  const int code = levels > 0 ? SimLevels(world, options, levels, frames, seed,
+                                          record.empty() ? nullptr : &recorder, out, err)
+                              : SimFrames(world, options, frames, seed, out);
   if (!record.empty()) {
     recording.sim = options;
     if (!SaveRecording(recording, recorder, world, record, "sim", err)) return kExitFailed;
   }
   return code;
+}
+
+int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  SimFlags f;
+  if (!ParseSimFlags(args, f, err)) {
+    err << "\n" << kUsage;
+    return kExitUsage;
+  }
+  // Flags that mean nothing together.
+  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
+    for (const std::string& given : GivenFlags(args)) {
+      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
+      err << "facet sim: " << mode << " does not go with " << given << "\n";
+      return true;
+    }
+    return false;
+  };
+  if (!f.replay.empty()) {
+    if (refuse("--replay", {"--stats"})) return kExitUsage;
+    return PlayReplay(f.replay, f.options.stats, out, err);
+  }
+  if (f.report) {
+    if (refuse("--report",
+               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
+      return kExitUsage;
+    }
+    return SimReport(f, out, err);
+  }
+  return SimPlay(f, out, err);
 }
 
 int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
