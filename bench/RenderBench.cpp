@@ -1,7 +1,8 @@
 // The renderer on a long course seen from its end (the barrel line), with 1,000 and with 20,000
-// prints on the road: draw calls and triangles per frame, and the CPU time of one frame's
-// gathering and submission. Draws offscreen through EGL (mesa's surfaceless platform, else the
-// default display with a pbuffer), so it needs no window and no display.
+// prints on the road: draw calls and triangles per frame, the instance data uploaded, and the CPU
+// time of one frame's gathering and submission. The prints are settled, as the game's are once
+// pressed, so neither the gathering nor the upload should grow with them. Draws offscreen through EGL (mesa's
+// surfaceless platform, else the default display with a pbuffer), so it needs no window and no display.
 //
 //   RenderBench                 the table
 //   RenderBench --shots DIR     also writes DIR/showcase.png, closeup.png, course-end.png and
@@ -34,7 +35,8 @@ namespace gfx = facet::gfx;
 constexpr int kWidth = 540, kHeight = 960;  // the window's portrait size
 constexpr int kWarmup = 10, kFrames = 120;
 constexpr int kDrawCallGoal = 40;
-constexpr double kCpuGoalMs = 2.0;
+constexpr double kCpuGoalMs = 0.5;
+constexpr double kGrowthGoal = 1.10;  // 20,000 prints against 1,000: within 10 %
 
 // An offscreen GL ES 3 context with a colour + depth framebuffer bound.
 class Offscreen {
@@ -120,7 +122,7 @@ struct Result {
   int drawCalls = 0;
   long long triangles = 0;
   int instances = 0;
-  double buildMs = 0, submitMs = 0, gpuMs = 0;
+  double buildMs = 0, submitMs = 0, gpuMs = 0, uploadKiB = 0;
 };
 
 // A world showing the given scene on the window's screen, stepped a second so particles are out.
@@ -147,7 +149,7 @@ Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
   if (lookBack) LookBack(world);
   Result r;
   r.prints = prints;
-  std::vector<double> build, submit, gpu;
+  std::vector<double> build, submit, gpu, upload;
   for (int i = 0; i < kWarmup + kFrames; ++i) {
     renderer.Draw(world, kWidth, kHeight);
     const auto start = std::chrono::steady_clock::now();
@@ -158,6 +160,7 @@ Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
     build.push_back(renderer.stats().buildMs);
     submit.push_back(renderer.stats().submitMs);
     gpu.push_back(finish);
+    upload.push_back(static_cast<double>(renderer.stats().instanceBytes) / 1024);
   }
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -169,6 +172,7 @@ Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
   r.buildMs = median(build);
   r.submitMs = median(submit);
   r.gpuMs = median(gpu);
+  r.uploadKiB = median(upload);
   return r;
 }
 
@@ -226,13 +230,18 @@ int main(int argc, char** argv) {
                 ("<= " + std::to_string(kDrawCallGoal)).c_str());
     std::printf("%-34s %13lld %13lld %8s\n", "triangles per frame", small.triangles, large.triangles, "");
     std::printf("%-34s %13d %13d %8s\n", "mesh instances drawn", small.instances, large.instances, "");
+    std::printf("%-34s %13.1f %13.1f %8s\n", "instance data uploaded, KiB", small.uploadKiB, large.uploadKiB,
+                "flat");
     std::printf("%-34s %13.3f %13.3f %8.1f\n", "CPU gather (scene walk, batches), ms", small.buildMs,
                 large.buildMs, kCpuGoalMs);
     std::printf("%-34s %13.3f %13.3f %8s\n", "CPU GL submit, ms *", small.submitMs, large.submitMs, "");
     std::printf("%-34s %13.3f %13.3f %8s\n", "GPU finish, ms *", small.gpuMs, large.gpuMs, "");
     const bool callsOk = large.drawCalls <= kDrawCallGoal && large.drawCalls == small.drawCalls;
     const bool cpuOk = large.buildMs <= kCpuGoalMs;
-    allMet = allMet && callsOk && cpuOk;
+    const double gatherGrowth = small.buildMs > 0 ? large.buildMs / small.buildMs : 0;
+    const double uploadGrowth = small.uploadKiB > 0 ? large.uploadKiB / small.uploadKiB : 0;
+    const bool flatOk = gatherGrowth <= kGrowthGoal && uploadGrowth <= kGrowthGoal;
+    allMet = allMet && callsOk && cpuOk && flatOk;
     const std::string view = lookBack ? "looking back" : "from the end";
     facet::bench::Result("render draw calls, 20,000 prints, " + view, large.drawCalls, "calls",
                          facet::bench::Goal::AtMost, kDrawCallGoal);
@@ -240,13 +249,20 @@ int main(int argc, char** argv) {
                          large.drawCalls - small.drawCalls, "calls", facet::bench::Goal::AtMost, 0);
     facet::bench::Result("render CPU gather, 20,000 prints, " + view, large.buildMs, "ms",
                          facet::bench::Goal::AtMost, kCpuGoalMs);
-    std::printf("draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s\n",
-                callsOk ? "met" : "MISSED", large.drawCalls == small.drawCalls ? "constant" : "GROWING",
-                cpuOk ? "met" : "MISSED");
+    facet::bench::Result("render CPU gather growth 1,000 -> 20,000 prints, " + view, gatherGrowth, "x",
+                         facet::bench::Goal::AtMost, kGrowthGoal);
+    facet::bench::Result("render instance upload growth 1,000 -> 20,000 prints, " + view, uploadGrowth, "x",
+                         facet::bench::Goal::AtMost, kGrowthGoal);
+    std::printf(
+        "draw calls: %s (%s with the prints); CPU gather at 20,000 prints: %s; flat prints "
+        "(gather x%.2f, upload x%.2f): %s\n",
+        callsOk ? "met" : "MISSED", large.drawCalls == small.drawCalls ? "constant" : "GROWING",
+        cpuOk ? "met" : "MISSED", gatherGrowth, uploadGrowth, flatOk ? "met" : "MISSED");
   }
   std::printf(
       "\n* on this machine GL is mesa's software renderer: its \"submit\" includes the vertex shading\n"
-      "  that a GPU does, so only the gather row measures what the game's CPU pays per frame.\n");
+      "  that a GPU does (it grows with the prints in view), so the gather and upload rows measure\n"
+      "  what the game's CPU pays per frame.\n");
   std::printf("%s\n", allMet ? "all goals met" : "SOME GOALS MISSED");
   return 0;
 }

@@ -280,14 +280,14 @@ LEVELS = [
     .multiplier(100).pair(118, Cnt(20, lock=18, q=True), Cnt(20, lock=6, q=True)).reverse(140, x=1.6, width=3.2)
     .single(160, Cnt(-15, moving=True)).doubler(190, L).pair(190, Cnt(18, lock=15, q=True), Cnt(8))
     .propeller(215, "left").pair(235, Cnt(-20), Cnt(30, lock=35, q=True)).single(265, Cnt(25, moving=True))
-    .toll(68, left_worse=False),
+    .toll(66, left_worse=False),
     # 15. Climber gates and the bumps between them.
     Level("Level15", 300, [100, 200])
     .pair(30, Cnt(15), Pow(2)).pair(60, Cnt(12, lock=15, climber=True), Cnt(-10)).bump(88)
     .pair(105, Cnt(18, lock=12), Cnt(10, pervane=True)).multiplier(125).pair(140, Cnt(-15), Cnt(20, lock=20, climber=True))
     .barrel(170, L, 40).nopress(185, 10).pair(205, Pow(3), Cnt(15, lock=25, closed=True)).bump(222, x=-1.6, width=3.2)
     .pair(240, Cnt(25, lock=30, pervane=True), Cnt(-20)).single(270, Cnt(35, lock=40, climber=True))
-    .toll(72),
+    .toll(69),
     # 16. An arena between two propeller stretches.
     Level("Level16", 340, [110, 230])
     .pair(30, Cnt(15), Cnt(-10)).propeller(50, "right").pair(68, Cnt(18, lock=15, closed=True), Pow(2))
@@ -311,7 +311,7 @@ LEVELS = [
     .propeller(140, "right").multiplier(150).doubler(168, L).pair(168, Cnt(25, lock=28), Cnt(-18))
     .barrel(195, C0, 50).single(220, Cnt(20, lock=25, pervane=True, moving=True))
     .pair(250, Pow(3), Cnt(30, lock=35, closed=True)).bump(268, x=1.6, width=3.2).pair(285, Cnt(-30), Cnt(35, lock=40, q=True))
-    .toll(70, left_worse=False),
+    .toll(67, left_worse=False),
     # 19. A long run of gates with small margins.
     Level("Level19", 320, [160])
     .pair(30, Cnt(18), Cnt(15, lock=12)).pair(55, Cnt(-12), Pow(2)).multiplier(70).pair(88, Cnt(22, lock=25, q=True), Cnt(-15))
@@ -453,7 +453,7 @@ LEVELS = [
     .pair(205, Cnt(25, lock=25, climber=True), Cnt(-12)).pair(213, Cnt(-25), Cnt(10))
     .slow(228, 12, x=L, width=3.2).pair(250, Cnt(35, lock=40, q=True), Cnt(-20)).propeller(268, "left")
     .fast(278, 10).pair(300, Cnt(-25), Cnt(40, lock=45, closed=True))
-    .toll(70),
+    .toll(67),
     # 38. Blocks, holes and a ramp wall, all strong.
     Level("Level38", 340, [170])
     .pair(30, Cnt(18), Cnt(-12)).obstacle(45, L).obstacle(55, R).pair(66, Cnt(22, lock=25), Cnt(22, lock=25, q=True))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "app/BalanceReport.h"
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
+#include "app/Live.h"
 #include "app/PlayReplay.h"
 #include "app/Replay.h"
 #include "app/Scenes.h"
@@ -35,6 +37,7 @@
 #include "course/LevelInitilazier.h"
 #include "course/LevelSaver.h"
 #include "flow/GameManager.h"
+#include "flow/Settings.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
 #include "level/LevelFile.h"
@@ -56,6 +59,11 @@ Verbs:
     --seed S           seed of the random source (default: a new one every run)
     --prefs FILE       keep progress in this SQLite file (default: progress.db in the data folder)
     --config FILE      take the remote configuration from this JSON document
+    --remote URL       fetch the remote configuration from here, in the background; the next
+                       level built takes it (default: "remote" of data/live.json; none if empty)
+    --analytics URL    send analytics events to this collector (default: "analytics" of
+                       data/live.json; none if empty: they go to analytics.jsonl)
+    --ca-file FILE     trust the certificate authority in this PEM file too (a test server's)
     --scene NAME       the scene to load (MainScene, DemoScene or GfxShowcase; default MainScene)
     --record FILE      save the session as a replay for `facet sim --replay` (written on close)
     --autoplay         let the autoplayer play in the window (a demo, or screenshots mid-run)
@@ -67,6 +75,10 @@ Verbs:
     --seed S           seed of the random source (default 1)
     --prefs FILE       keep progress in this SQLite file (default: fresh progress in memory)
     --config FILE      take the remote configuration from this JSON document (key -> value)
+    --remote URL       fetch the remote configuration from here before the first level (also
+                       with --report); the default and --ca-file are play's
+    --analytics URL    queue the run's events and send them to this collector before exiting
+                       (at most 5 s); never from data/live.json
     --levels N         levels to play, advancing as a player would, one JSON line per level;
                        --frames is then each level's budget (default 14400), after which the
                        level is given up
@@ -102,6 +114,7 @@ Verbs:
                        beside each; prints "ok" or each fault, and warnings of layouts that do
                        not play (a gate in a no-press area, overlapping fixtures, ...)
     --strict           warnings count as faults
+  remote-keys          the keys a remote document may tune, each with the type it takes
   --verbose            (any verb) also log the game's diagnostic lines, not only warnings and
                        errors; FACET_VERBOSE=1 in the environment does the same
   --help               this text
@@ -217,6 +230,9 @@ struct RunOptions {
   std::optional<std::uint64_t> seed;  // none: the verb's default
   std::string prefs;
   std::string config;
+  std::string remote;     // after ParseRunFlags: the flag's, else data/live.json's; empty: none
+  std::string analytics;  // the collector: the flag's (and for play, else data/live.json's)
+  std::string caFile;
   std::string scene = kMainScene;
 };
 
@@ -230,7 +246,59 @@ std::vector<Flag> RunFlags(RunOptions& o) {
            }},
           Text("--prefs", "a file name", o.prefs),
           Text("--config", "a file name", o.config),
+          {"--remote", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.remote = v;
+             return RefusedAddress(v).empty();
+           }},
+          {"--analytics", "an https:// address (http:// only on this machine)",
+           [&o](std::string_view v) {
+             o.analytics = v;
+             return RefusedAddress(v).empty();
+           }},
+          Text("--ca-file", "a file name", o.caFile),
           Text("--scene", "a scene name", o.scene)};
+}
+
+// The remote address when no flag gave one: data/live.json's. A --config document stands in for
+// the remote one, so none is fetched beside it. False (and a message) for both flags at once.
+bool TakeLiveAddress(RunOptions& o, std::string_view verb, std::ostream& err) {
+  if (!o.remote.empty() && !o.config.empty()) {
+    err << "facet " << verb << ": --remote does not go with --config\n";
+    return false;
+  }
+  // The sim's events are made up: they go to a collector only when its flag names one.
+  const bool play = verb == "play";
+  if ((o.remote.empty() && o.config.empty()) || (play && o.analytics.empty())) {
+    const LiveAddresses live = ReadLiveAddresses(content::ShippedDataFolder() / "live.json");
+    if (o.remote.empty() && o.config.empty()) o.remote = live.remote;
+    if (play && o.analytics.empty()) o.analytics = live.analytics;
+  }
+  return true;
+}
+
+// The sim's events, with a collector: queued in the data folder (apart from the window's) and
+// sent when the run ends.
+AnalyticsQueue* UseCollector(Services& services, const RunOptions& o) {
+  if (o.analytics.empty()) return nullptr;
+  AnalyticsQueueOptions options{.collector = o.analytics, .background = false};
+  options.http.caFile = o.caFile;
+  std::unique_ptr<AnalyticsQueue> queue =
+      AnalyticsQueue::Open(DataFolder() / "sim-analytics-queue.db", options);
+  AnalyticsQueue* view = queue.get();
+  if (queue) {
+    services.analytics = std::make_unique<AnalyticsService>(std::move(queue), services.analytics->session(),
+                                                            [] { return Services::kTestTimeMs; });
+    // From the first event on: the settings panel applies it again when it comes.
+    services.analytics->SetEnabled(settings::AnalyticsConsent(*services.prefs));
+  }
+  return view;
+}
+
+constexpr std::chrono::milliseconds kSimFlushTimeout{5000};
+
+HttpOptions RemoteHttp(const RunOptions& o) {
+  return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
 }
 
 // Sim's services: the shipped headless ones, seeded; progress in a SQLite file when asked for.
@@ -242,9 +310,16 @@ std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64
 
 // Play's services: progress, the config cache and the analytics log in the data folder, unless
 // told otherwise.
-std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForDesktop({.seed = seed}));
+// With a remote address in `live`, a fresh document is fetched in the background.
+std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_t seed,
+                                          const RunOptions& live) {
+  auto services = std::make_unique<Services>(Services::ForDesktop({.remoteConfigAddress = live.remote,
+                                                                   .analyticsAddress = live.analytics,
+                                                                   .caFile = live.caFile,
+                                                                   .seed = seed}));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
+  // Before the first event: no event is kept or sent without the player's consent.
+  services->analytics->SetEnabled(settings::AnalyticsConsent(*services->prefs));
   services->random->Seed(seed);  // ForDesktop reads 0 as "from the clock"; a given seed is a seed
   return services;
 }
@@ -303,120 +378,122 @@ bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const Worl
 
 // ---- Verbs -------------------------------------------------------------------------------
 
-// What facet sim was told.
-struct SimFlags {
+// facet remote-keys: the keys a remote document may tune, with the type each takes.
+int RemoteKeys(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (!args.empty()) {
+    err << "facet remote-keys: takes no arguments\n";
+    return kExitUsage;
+  }
+  for (const RemoteKey& key : keys::KnownRemoteKeys()) {
+    const char* type = key.kind == RemoteKey::Kind::Int     ? "a whole number"
+                       : key.kind == RemoteKey::Kind::Float ? "a number"
+                                                            : "a record: an object, or a text holding one";
+    out << key.name << "  " << type << "\n";
+  }
+  return kExitOk;
+}
+
+int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   RunOptions run;
   long long frames = -1, levels = 0;  // -1: the mode's own default
-  long long failEvery = 0;
   SimOptions options;
   std::string record, replay;
   bool report = false;
-};
-
-// Reads sim's flags into `f`; false, with the fault told to `err`, when they are not good.
-bool ParseSimFlags(std::span<const std::string> args, SimFlags& f, std::ostream& err) {
-  std::vector<Flag> flags = RunFlags(f.run);
-  flags.push_back(Whole("--frames", 0, f.frames));
-  flags.push_back(Whole("--levels", 1, f.levels));
-  flags.push_back(Switch("--autoplay", f.options.autoplay));
-  flags.push_back({"--skill", "careless, average or good", [&f](std::string_view v) {
+  std::vector<Flag> flags = RunFlags(run);
+  flags.push_back(Whole("--frames", 0, frames));
+  flags.push_back(Whole("--levels", 1, levels));
+  flags.push_back(Switch("--autoplay", options.autoplay));
+  flags.push_back({"--skill", "careless, average or good", [&](std::string_view v) {
                      auto skill = ParseSkill(v);
-                     if (skill) f.options.skill = *skill;
+                     if (skill) options.skill = *skill;
                      return skill.has_value();
                    }});
-  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&f](std::string_view v) {
+  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&](std::string_view v) {
                      auto mode = ParseAdMode(v);
-                     if (mode) f.options.ads = *mode;
+                     if (mode) options.ads = *mode;
                      return mode.has_value();
                    }});
-  flags.push_back({"--multiplier", "always or never", [&f](std::string_view v) {
+  flags.push_back({"--multiplier", "always or never", [&](std::string_view v) {
                      auto mode = ParseMultiplierMode(v);
-                     if (mode) f.options.multiplier = *mode;
+                     if (mode) options.multiplier = *mode;
                      return mode.has_value();
                    }});
-  flags.push_back(Switch("--upgrades", f.options.upgrades));
-  flags.push_back({"--offers", "take, decline or random", [&f](std::string_view v) {
+  flags.push_back(Switch("--upgrades", options.upgrades));
+  flags.push_back({"--offers", "take, decline or random", [&](std::string_view v) {
                      auto policy = ParseOfferPolicy(v);
-                     if (policy) f.options.offers = *policy;
+                     if (policy) options.offers = *policy;
                      return policy.has_value() && *policy != OfferPolicy::Ignore;
                    }});
-  flags.push_back(Whole("--fail-every", 1, f.failEvery));
-  flags.push_back(Switch("--check", f.options.check));
-  flags.push_back({"--check-without", "invariant names, comma-separated", [&f](std::string_view v) {
+  long long failEvery = 0;
+  flags.push_back(Whole("--fail-every", 1, failEvery));
+  flags.push_back(Switch("--check", options.check));
+  flags.push_back({"--check-without", "invariant names, comma-separated", [&](std::string_view v) {
                      while (!v.empty()) {
                        const std::size_t comma = v.find(',');
                        const std::string_view name = v.substr(0, comma);
                        if (std::find(std::begin(kInvariants), std::end(kInvariants), name) ==
                            std::end(kInvariants))
                          return false;
-                       f.options.checkWithout.emplace(name);
+                       options.checkWithout.emplace(name);
                        v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
                      }
-                     return !f.options.checkWithout.empty();
+                     return !options.checkWithout.empty();
                    }});
-  flags.push_back(Text("--record", "a file name", f.record));
-  flags.push_back(Text("--replay", "a file name", f.replay));
-  flags.push_back(Switch("--report", f.report));
-  flags.push_back(Switch("--stats", f.options.stats));
-  return ParseFlags("sim", args, flags, err);
-}
-
-// facet sim --report: the balance report.
-int SimReport(const SimFlags& f, std::ostream& out, std::ostream& err) {
-  ReportOptions ro{.seed = f.run.seed.value_or(1),
-                   .ads = f.options.ads,
-                   .multiplier = f.options.multiplier,
-                   .upgrades = f.options.upgrades};
-  if (f.frames >= 0) ro.framesPerLevel = f.frames;
-  if (!f.run.config.empty() && !ReadFile(f.run.config, ro.config)) {
-    err << "facet sim: cannot read " << f.run.config << "\n";
-    return kExitFailed;
+  flags.push_back(Text("--record", "a file name", record));
+  flags.push_back(Text("--replay", "a file name", replay));
+  flags.push_back(Switch("--report", report));
+  flags.push_back(Switch("--stats", options.stats));
+  if (!ParseFlags("sim", args, flags, err)) {
+    err << "\n" << kUsage;
+    return kExitUsage;
   }
-  return BalanceReport(ro, out, err);
-}
+  if (!TakeLiveAddress(run, "sim", err)) return kExitUsage;
+  // Flags that mean nothing together.
+  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
+    for (const std::string& given : GivenFlags(args)) {
+      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
+      err << "facet sim: " << mode << " does not go with " << given << "\n";
+      return true;
+    }
+    return false;
+  };
+  if (!replay.empty()) {
+    if (refuse("--replay", {"--stats"})) return kExitUsage;
+    return PlayReplay(replay, options.stats, out, err);
+  }
+  if (report) {
+    if (refuse("--report", {"--seed", "--config", "--remote", "--ca-file", "--frames", "--autoplay", "--ads",
+                            "--multiplier", "--upgrades"})) {
+      return kExitUsage;
+    }
+    ReportOptions ro{.seed = run.seed.value_or(1),
+                     .ads = options.ads,
+                     .multiplier = options.multiplier,
+                     .upgrades = options.upgrades};
+    if (frames >= 0) ro.framesPerLevel = frames;
+    if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
+      err << "facet sim: cannot read " << run.config << "\n";
+      return kExitFailed;
+    }
+    if (!run.remote.empty()) {
+      // The candidate document as the game would take it, or no report at all.
+      RemoteConfig candidate;
+      if (!candidate.Refresh(run.remote, RemoteHttp(run), &ro.config)) {
+        err << "facet sim: --report: no usable document from " << run.remote << " (see the log above)\n";
+        return kExitFailed;
+      }
+    }
+    return BalanceReport(ro, out, err);
+  }
 
-// --levels N: the levels played by the autoplayer (steering with --autoplay), one line each.
-int SimLevels(World& world, SimOptions& options, long long levels, long long frames, std::uint64_t seed,
-              ReplayRecorder* recorder, std::ostream& out, std::ostream& err) {
-  options.levels = levels;
-  if (frames >= 0) options.framesPerLevel = frames;
-  AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
-                                      .skill = options.skill,
-                                      .ads = options.ads,
-                                      .multiplier = options.multiplier,
-                                      .upgrades = options.upgrades,
-                                      .offers = options.offers,
-                                      .failEvery = options.failEvery,
-                                      .seed = seed});
-  if (recorder) player.SetListener(recorder->Listener());
-  return PlayLevels(world, options, player, out, err);
-}
-
-// Without --levels: the frames stepped with no finger, and one summary line.
-int SimFrames(World& world, SimOptions& options, long long frames, std::uint64_t seed, std::ostream& out) {
-  options.levels = 0;
-  world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
-  nlohmann::ordered_json summary;
-  summary["scene"] = world.sceneName();
-  summary["seed"] = seed;
-  summary["frames"] = world.time().frame;
-  summary["objects"] = world.objectCount();
-  summary["hash"] = StateHash(world);
-  out << summary.dump() << "\n" << std::flush;
-  return kExitOk;
-}
-
-// facet sim without --replay or --report: levels autoplayed or frames stepped, from the given
-// progress and remote values, recorded when asked for.
-int SimPlay(SimFlags& f, std::ostream& out, std::ostream& err) {
-  const RunOptions& run = f.run;
-  SimOptions& options = f.options;
-  const long long levels = f.levels, frames = f.frames, failEvery = f.failEvery;
-  const std::string& record = f.record;
   std::uint64_t seed = run.seed.value_or(1);
   auto services = HeadlessServices(run.prefs, seed);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  // Fetched before the first level, so the run can be repeated: a replay carries what came.
+  // A server that is down costs at most the time-out, and the shipped defaults serve.
+  if (!run.remote.empty()) services->remoteConfig->Refresh(run.remote, RemoteHttp(run), &configText);
+  AnalyticsQueue* collector = UseCollector(*services, run);
   ApplyAdMode(*services->ads, options.ads);
   World world(services.get());
   // The game flow controller writes the start value of "Level" when it exists; until then, here.
@@ -428,44 +505,40 @@ int SimPlay(SimFlags& f, std::ostream& out, std::ostream& err) {
                         .progress = services->prefs->values()};
   if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
   ReplayRecorder recorder;
+  int code = kExitOk;
   options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
-  const int code = levels > 0 ? SimLevels(world, options, levels, frames, seed,
-                                          record.empty() ? nullptr : &recorder, out, err)
-                              : SimFrames(world, options, frames, seed, out);
+  if (levels > 0) {
+    options.levels = levels;
+    if (frames >= 0) options.framesPerLevel = frames;
+    AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
+                                        .skill = options.skill,
+                                        .ads = options.ads,
+                                        .multiplier = options.multiplier,
+                                        .upgrades = options.upgrades,
+                                        .offers = options.offers,
+                                        .failEvery = options.failEvery,
+                                        .seed = seed});
+    if (!record.empty()) player.SetListener(recorder.Listener());
+    code = PlayLevels(world, options, player, out, err);
+  } else {
+    options.levels = 0;
+    world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
+    nlohmann::ordered_json summary;
+    summary["scene"] = world.sceneName();
+    summary["seed"] = seed;
+    summary["frames"] = world.time().frame;
+    summary["objects"] = world.objectCount();
+    summary["hash"] = StateHash(world);
+    out << summary.dump() << "\n" << std::flush;
+  }
+  if (collector && !collector->Flush(kSimFlushTimeout)) {
+    log::Warn("sim: {} events stay queued for the next run", collector->Queued());
+  }
   if (!record.empty()) {
     recording.sim = options;
     if (!SaveRecording(recording, recorder, world, record, "sim", err)) return kExitFailed;
   }
   return code;
-}
-
-int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  SimFlags f;
-  if (!ParseSimFlags(args, f, err)) {
-    err << "\n" << kUsage;
-    return kExitUsage;
-  }
-  // Flags that mean nothing together.
-  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
-    for (const std::string& given : GivenFlags(args)) {
-      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
-      err << "facet sim: " << mode << " does not go with " << given << "\n";
-      return true;
-    }
-    return false;
-  };
-  if (!f.replay.empty()) {
-    if (refuse("--replay", {"--stats"})) return kExitUsage;
-    return PlayReplay(f.replay, f.options.stats, out, err);
-  }
-  if (f.report) {
-    if (refuse("--report",
-               {"--seed", "--config", "--frames", "--autoplay", "--ads", "--multiplier", "--upgrades"})) {
-      return kExitUsage;
-    }
-    return SimReport(f, out, err);
-  }
-  return SimPlay(f, out, err);
 }
 
 int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
@@ -487,6 +560,7 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
     err << "\n" << kUsage;
     return kExitUsage;
   }
+  if (!TakeLiveAddress(run, "play", err)) return kExitUsage;
   if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
     // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
     err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
@@ -499,9 +573,16 @@ int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backe
   }
 
   std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
-  auto services = DesktopServices(run.prefs, seed);
+  // A recorded session fetches before its first level, as the sim does, so the replay carries
+  // the one document it ran with; otherwise the fetch runs beside the game.
+  RunOptions live = run;
+  if (!record.empty()) live.remote.clear();
+  auto services = DesktopServices(run.prefs, seed, live);
   std::string configText;
   if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
+  if (!record.empty() && !run.remote.empty()) {
+    services->remoteConfig->Refresh(run.remote, RemoteHttp(run));
+  }
   if (run.config.empty() && services->remoteConfig->size() > 0) {
     ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
   }
@@ -675,6 +756,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (verb == "play") return Play(rest, err, play);
   if (verb == "export-level") return ExportLevel(rest, out, err);
   if (verb == "check-level") return CheckLevel(rest, out, err);
+  if (verb == "remote-keys") return RemoteKeys(rest, out, err);
   err << "facet: unknown verb '" << verb << "'\n\n" << kUsage;
   return kExitUsage;
 }

@@ -1,6 +1,7 @@
 // The web build's entry: the world with the browser's services, the scenes, and the page's loop.
 // main() returns into the browser, which runs the frames from then on; the world lives on.
 
+#include <chrono>
 #include <string>
 
 #include "content/DemoScene.h"
@@ -32,12 +33,16 @@ int main() {
   // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
   std::string scene = facet::web::SceneParameter();
   if (scene.empty()) scene = facet::kMainScene;
+  const auto buildStart = std::chrono::steady_clock::now();
   world->LoadSceneNow(scene);
   if (world->sceneName() != scene) {
     facet::log::Warn("web: no scene named '{}'; loading {}", scene, facet::kMainScene);
     world->LoadSceneNow(facet::kMainScene);
   }
   services->analytics->Event("GameLaunched", 0, facet::Params().Add("Launches", launches));
-  facet::log::Info("web: scene {}, launch {}", world->sceneName(), launches);
+  facet::log::Info(
+      "web: scene {} built in {:.0f} ms, launch {}", world->sceneName(),
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
+      launches);
   return facet::web::Run(*world);
 }

@@ -240,6 +240,7 @@ void BuildGfxShowcase(World& world, const GfxShowcaseOptions& options) {
     print.SetLocalRotation(Quat::AngleAxis(random.Range(0.0f, 45.0f), {0, 1, 0}));
     auto& r = Mesh(print, mesh::kPrint, Color::Hex(0x9fd8f5), 0.6f);
     r.castShadows = false;
+    print.Settle();
   }
 
   BuildVehicle(world, vehicleZ);

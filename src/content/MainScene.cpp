@@ -18,6 +18,7 @@
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Sky.h"
+#include "platform/services/Services.h"
 
 namespace facet {
 namespace {
@@ -112,6 +113,8 @@ void BuildLevelInitilazier(World& world) {
 }
 
 void BuildMainScene(World& world) {
+  // A document fetched in the background since the last level counts from this level on.
+  world.services().remoteConfig->TakeFetched();
   BuildSky(world);
   BuildWater(world);
   BuildCamera(world);

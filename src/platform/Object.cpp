@@ -12,6 +12,7 @@ World& Component::world() const { return object_->world(); }
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
+  if (object_) object_->UnsettleRoot();
   enabled_ = enabled;
   if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
 }
@@ -48,6 +49,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
+  UnsettleRoot();
   bool was = activeInHierarchy();
   activeSelf_ = active;
   RefreshActiveInHierarchy();
@@ -77,6 +79,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   if (parent == parent_) return;
   FACET_ASSERT((!parent || (parent != this && !parent->IsChildOf(*this))) && "a parent cycle");
   if (parent && (parent == this || parent->IsChildOf(*this))) return;
+  UnsettleRoot();
 
   Vec3 pos = position();
   Quat rot = rotation();
@@ -102,9 +105,22 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     }
   }
 
+  UnsettleRoot();  // under a settled root now
   bool now = activeInHierarchy();
   if (was && !now) world_->DeactivateTree(*this);
   if (!was && now) world_->ActivateTree(*this);
+}
+
+void GameObject::Settle() {
+  if (parent_ || settled_ || destroyPending_) return;
+  world_->Settle(*this);
+}
+
+void GameObject::UnsettleRoot() {
+  if (world_->settledCount_ == 0) return;
+  GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  if (root->settled_) world_->Unsettle(*root);
 }
 
 void GameObject::SetLocalPosition(Vec3 p) {
@@ -128,6 +144,7 @@ void GameObject::SetLocalScale(Vec3 s) {
 // The first change in a step keeps the values the step started from; a step is the world's
 // frame count while it runs, so changes between steps belong to the next one.
 void GameObject::NoteMove() {
+  UnsettleRoot();
   const std::uint64_t step = world_->time().frame;
   if (movedInStep_ == step) return;
   movedInStep_ = step;
@@ -215,6 +232,7 @@ void GameObject::SetPosition(Vec3 p) { SetLocalPosition(parent_ ? parent_->Inver
 void GameObject::SetRotation(Quat q) { SetLocalRotation(parent_ ? Inverse(parent_->rotation()) * q : q); }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+  UnsettleRoot();
   Component& c = *component;
   c.object_ = this;
   components_.push_back(std::move(component));

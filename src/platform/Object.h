@@ -111,6 +111,13 @@ class GameObject {
   bool survivesLoads() const { return survivesLoads_; }
   void SetSurvivesLoads(bool survive) { survivesLoads_ = survive; }
   bool destroyPending() const { return destroyPending_; }
+  // Settled: a root that will not move or change its look again (a print pressed into the road),
+  // so the renderer gathers it once instead of every frame. Moving, re-parenting, activating or
+  // deactivating it or anything under it, switching a component, or adding or destroying a part,
+  // unsettles it; a change
+  // to a material alone does not, so dress it before it settles. Only roots settle.
+  void Settle();
+  bool settled() const { return settled_; }
 
   // Hierarchy.
   GameObject* parent() const { return parent_; }
@@ -179,6 +186,7 @@ class GameObject {
 
  private:
   friend class World;
+  friend class Component;
   GameObject(World& world, ObjectId id, std::string name);
 
   void AttachComponent(std::unique_ptr<Component> component);
@@ -189,6 +197,7 @@ class GameObject {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
   void RefreshActiveInHierarchy();
+  void UnsettleRoot();
 
   World* world_;
   ObjectId id_;
@@ -199,6 +208,7 @@ class GameObject {
   bool activeInHierarchy_ = true;  // activeSelf_ here and on every ancestor, kept by SetActive/SetParent
   bool survivesLoads_ = false;
   bool destroyPending_ = false;
+  bool settled_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

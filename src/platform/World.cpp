@@ -23,6 +23,7 @@ World::World(Services* services)
     services_ = ownedServices_.get();
   }
   if (services_->ads) services_->ads->Bind(*this);
+  StartSettledLogs();
 }
 
 World::~World() {
@@ -61,6 +62,7 @@ void World::LoadPendingScene() {
   }
   for (auto rit = doomed.rbegin(); rit != doomed.rend(); ++rit) DestroyTree(**rit);
   destroyQueue_.clear();
+  StartSettledLogs();
   sceneName_ = pendingScene_;
   ++building_;
   it->second(*this);
@@ -81,6 +83,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   ++objectCount_;
   byIndex_[object->id().index] = object;
   roots_.push_back(object);
+  unsettledRoots_.push_back(object);
   if (parent) object->SetParent(parent, false);
   return *object;
 }
@@ -125,6 +128,7 @@ void World::Destroy(GameObject& object) {
 void World::DestroyNow(GameObject& object) { DestroyTree(object); }
 
 void World::DestroyTree(GameObject& object) {
+  object.UnsettleRoot();  // a settled root that loses a part is drawn afresh
   while (!object.children_.empty()) DestroyTree(*object.children_.back());
   ObjectId id = object.id();
   sequences_.StopObject(id);
@@ -142,6 +146,11 @@ void World::DestroyTree(GameObject& object) {
   auto& list = object.parent_ ? object.parent_->children_ : roots_;
   if (auto it = std::find(list.rbegin(), list.rend(), &object); it != list.rend())
     list.erase(std::next(it).base());
+  if (!object.parent_) {
+    // From the back: a root that was just unsettled is last.
+    auto live = std::find(unsettledRoots_.rbegin(), unsettledRoots_.rend(), &object);
+    if (live != unsettledRoots_.rend()) unsettledRoots_.erase(std::next(live).base());
+  }
   --objectCount_;
   byIndex_.erase(id.index);
   needsCompaction_ = true;
@@ -158,6 +167,36 @@ void World::ParentChanged(GameObject& object, GameObject* oldParent) {
   auto& from = oldParent ? oldParent->children_ : roots_;
   from.erase(std::find(from.begin(), from.end(), &object));
   (object.parent_ ? object.parent_->children_ : roots_).push_back(&object);
+  if (!oldParent) {
+    auto live = std::find(unsettledRoots_.rbegin(), unsettledRoots_.rend(), &object);
+    if (live != unsettledRoots_.rend()) unsettledRoots_.erase(std::next(live).base());
+  }
+  if (!object.parent_) unsettledRoots_.push_back(&object);
+}
+
+void World::Settle(GameObject& root) {
+  root.settled_ = true;
+  ++settledCount_;
+  auto live = std::find(unsettledRoots_.begin(), unsettledRoots_.end(), &root);
+  if (live != unsettledRoots_.end()) unsettledRoots_.erase(live);
+  settledLog_.push_back(root.id());
+}
+
+void World::Unsettle(GameObject& root) {
+  root.settled_ = false;
+  --settledCount_;
+  unsettledRoots_.push_back(&root);
+  unsettledLog_.push_back(root.id());
+}
+
+void World::StartSettledLogs() {
+  static std::uint64_t epochs = 0;  // across worlds, so a reader never mistakes one for another
+  settledEpoch_ = ++epochs;
+  settledLog_.clear();
+  unsettledLog_.clear();
+  for (const GameObject* r : roots_) {
+    if (r->settled_) settledLog_.push_back(r->id());
+  }
 }
 
 void World::FlushDestroys() {

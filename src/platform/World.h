@@ -91,6 +91,15 @@ class World {
   std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
   GameObject* FindByName(std::string_view name, bool includeInactive = false) const;
   const std::vector<GameObject*>& roots() const { return roots_; }
+  // For the renderer, which gathers settled roots (GameObject::Settle) once instead of every
+  // frame: the roots that are not settled, and the ids of roots as they settled and as they
+  // left that state again (unsettled or destroyed), in order. The logs start over under a new
+  // epoch when a scene loads; every world has its own epochs, so a reader that kept the epoch
+  // reads on from where it stopped.
+  const std::vector<GameObject*>& unsettledRoots() const { return unsettledRoots_; }
+  const std::vector<ObjectId>& settledLog() const { return settledLog_; }
+  const std::vector<ObjectId>& unsettledLog() const { return unsettledLog_; }
+  std::uint64_t settledEpoch() const { return settledEpoch_; }
   // The live object with this id, or null.
   GameObject* Resolve(ObjectId id) const;
   std::size_t objectCount() const { return objectCount_; }
@@ -144,6 +153,9 @@ class World {
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
   void LoadPendingScene();
   void ParentChanged(GameObject& object, GameObject* oldParent);
+  void Settle(GameObject& root);
+  void Unsettle(GameObject& root);
+  void StartSettledLogs();
 
   std::map<std::string, SceneBuilder> scenes_;
   std::string sceneName_;
@@ -151,6 +163,10 @@ class World {
   bool loadPending_ = false;
 
   std::vector<GameObject*> roots_;
+  std::vector<GameObject*> unsettledRoots_;
+  std::vector<ObjectId> settledLog_, unsettledLog_;
+  std::uint64_t settledEpoch_ = 0;
+  std::size_t settledCount_ = 0;
   std::size_t objectCount_ = 0;
   std::vector<Entry> updaters_;  // components with a per-frame step, in creation order
   std::vector<Entry> laters_;    // components with a late step, in creation order

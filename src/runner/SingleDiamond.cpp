@@ -56,7 +56,10 @@ GameObject* PressPrint(const SingleDiamond& diamond, float y) {
   }
   print.SetEulerAngles(gm->objRot);
   print.SetLocalScale(Vec3::Zero());
-  world.tweens().Scale(print, gm->objScale, 0.2f);
+  // Pressed, it stays as it is: the renderer gathers it once.
+  world.tweens().Scale(print, gm->objScale, 0.2f).OnComplete([&world, id = print.id()] {
+    if (GameObject* pressed = world.Resolve(id)) pressed->Settle();
+  });
   return &print;
 }
 

@@ -257,6 +257,8 @@ TEST(SimLevelsTest, AutoplayEndScoresSpreadOverTheBarrelLine) {
   ASSERT_EQ(r.code, kExitOk) << r.err;
   std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 2u);
+  std::ifstream powers(FACET_DATA_DIR "/tuning/FinalVarilPowers.json");
+  const auto barrels = nlohmann::json::parse(powers)["finalVarilPowers"].size();
   auto first = nlohmann::json::parse(lines[0]);
   auto last = nlohmann::json::parse(lines[1]);
   ASSERT_EQ(first["file"], "levels/LevelJsons/Level01.json");
@@ -264,7 +266,7 @@ TEST(SimLevelsTest, AutoplayEndScoresSpreadOverTheBarrelLine) {
   for (const auto& line : {first, last}) {
     EXPECT_EQ(line["result"], "won") << line;
     EXPECT_GT(line["score"], 0) << line;
-    EXPECT_LT(line["score"], 10) << line;
+    EXPECT_LT(line["score"], barrels) << line;
   }
   EXPECT_GT(first["score"], last["score"]);
   EXPECT_GT(first["diamonds"], last["diamonds"]);

@@ -282,7 +282,7 @@ TEST(RemoteConfigTest, RefreshTakesAValidDocumentAndCachesIt) {
     config.LoadDocument(kGoodDocument);
     {
       OneShotServer server(reply);
-      EXPECT_TRUE(config.Refresh(server.Address(), std::chrono::milliseconds(2000))) << reply;
+      EXPECT_TRUE(config.Refresh(server.Address(), {.timeout = std::chrono::milliseconds(2000)})) << reply;
       EXPECT_TRUE(server.request().starts_with("GET /config.json HTTP/1.1\r\n"));
     }
     EXPECT_EQ(config.GetInt("InterFirstLevel", 2), 4) << reply;
@@ -312,7 +312,7 @@ TEST(RemoteConfigTest, FailedRefreshKeepsTheValuesInPlace) {
     auto start = std::chrono::steady_clock::now();
     {
       OneShotServer server(c.reply, c.silent);
-      EXPECT_FALSE(config.Refresh(server.Address(), std::chrono::milliseconds(300))) << c.name;
+      EXPECT_FALSE(config.Refresh(server.Address(), {.timeout = std::chrono::milliseconds(300)})) << c.name;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500)) << c.name;
     EXPECT_EQ(config.GetInt("InterFirstLevel", 2), 3) << c.name;
@@ -335,7 +335,7 @@ TEST(RemoteConfigTest, FailedRefreshKeepsTheValuesInPlace) {
   for (std::string bad : {"http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/",
                           std::string("https://127.0.0.1/config.json"), std::string("127.0.0.1/config.json"),
                           std::string("http:///config.json")}) {
-    EXPECT_FALSE(config.Refresh(bad, std::chrono::milliseconds(300))) << bad;
+    EXPECT_FALSE(config.Refresh(bad, {.timeout = std::chrono::milliseconds(300)})) << bad;
     EXPECT_EQ(config.GetInt("InterFirstLevel", 2), 3) << bad;
   }
 }

@@ -83,6 +83,9 @@ describe("the web build on a phone", () => {
   });
 
   it("fills the screen in portrait and draws the scene, with no console error", async () => {
+    // The font bakes over the first frames; the text shows once it has.
+    await page.waitForFunction(() => window.Module.facetDebug().renderer.font, null, {timeout: 30000})
+        .catch(() => {});
     const state = await debugState(page);
     assert.equal(state.running, true);
     assert.equal(state.renderer.font, true, "the bundled font did not load: no text can show");

@@ -23,109 +23,6 @@ int NextPowerOfTwo(int v) {
   return p;
 }
 
-// One glyph's distance field as stb_truetype draws it (no pixels for a blank glyph: a space).
-struct GlyphField {
-  Glyph glyph;
-  int w = 0, h = 0;
-  unsigned char* pixels = nullptr;  // stb's, freed once copied into the atlas
-};
-
-// The distance field of every codepoint the font has, in codepoint order, once each.
-std::vector<GlyphField> DrawFields(const stbtt_fontinfo& info, float scale,
-                                   const std::vector<std::uint32_t>& codepoints) {
-  const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
-  std::vector<GlyphField> fields;
-  std::vector<std::uint32_t> sorted = codepoints;
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  for (std::uint32_t cp : sorted) {
-    const int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-    if (index == 0 && cp != 0) continue;  // the font has no such glyph
-    GlyphField b;
-    b.glyph.codepoint = cp;
-    int advance = 0, bearing = 0;
-    stbtt_GetGlyphHMetrics(&info, index, &advance, &bearing);
-    b.glyph.advance = static_cast<float>(advance) * scale;
-    int xoff = 0, yoff = 0;
-    b.pixels = stbtt_GetGlyphSDF(&info, scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
-    if (b.pixels) {
-      b.glyph.x0 = static_cast<float>(xoff);
-      b.glyph.x1 = static_cast<float>(xoff + b.w);
-      b.glyph.y1 = static_cast<float>(-yoff);
-      b.glyph.y0 = static_cast<float>(-(yoff + b.h));
-    }
-    fields.push_back(b);
-  }
-  return fields;
-}
-
-struct Place {
-  int x, y;
-};
-struct Packing {
-  std::vector<Place> places;  // of each field, top left, in texels
-  int height = 0;             // texels used, the last gap included
-};
-
-// Shelf packing into rows of the atlas's width, tallest first, so rows waste little.
-Packing PackShelves(const std::vector<GlyphField>& fields) {
-  std::vector<std::size_t> order(fields.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return fields[a].h > fields[b].h; });
-  Packing packing;
-  packing.places.assign(fields.size(), {0, 0});
-  int x = kGap, y = kGap, rowHeight = 0;
-  for (std::size_t i : order) {
-    const GlyphField& b = fields[i];
-    if (!b.pixels) continue;
-    if (x + b.w + kGap > kAtlasWidth) {
-      x = kGap;
-      y += rowHeight + kGap;
-      rowHeight = 0;
-    }
-    packing.places[i] = {x, y};
-    x += b.w + kGap;
-    rowHeight = std::max(rowHeight, b.h);
-  }
-  packing.height = y + rowHeight + kGap;
-  return packing;
-}
-
-// Copies each field to its place, gives its glyph the texture corners and adds the glyph, in
-// codepoint order; frees stb's pixels.
-void CopyFields(std::vector<GlyphField>& fields, const std::vector<Place>& places, FontAtlas& atlas) {
-  const auto W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    GlyphField& b = fields[i];
-    if (b.pixels) {
-      const Place p = places[i];
-      for (int row = 0; row < b.h; ++row) {
-        std::memcpy(&atlas.pixels[static_cast<std::size_t>((p.y + row) * atlas.width + p.x)],
-                    b.pixels + static_cast<std::ptrdiff_t>(row) * b.w, static_cast<std::size_t>(b.w));
-      }
-      b.glyph.u0 = static_cast<float>(p.x) / W;
-      b.glyph.u1 = static_cast<float>(p.x + b.w) / W;
-      b.glyph.v1 = static_cast<float>(p.y) / H;  // the bitmap's top row is the quad's top
-      b.glyph.v0 = static_cast<float>(p.y + b.h) / H;
-      stbtt_FreeSDF(b.pixels, nullptr);
-      b.pixels = nullptr;
-    }
-    atlas.glyphs.push_back(b.glyph);
-  }
-}
-
-// The font's kerning of every pair of baked glyphs that has one, sorted as the glyphs are.
-void AddKerning(const stbtt_fontinfo& info, float scale, FontAtlas& atlas) {
-  for (const Glyph& a : atlas.glyphs) {
-    for (const Glyph& c : atlas.glyphs) {
-      const int kern =
-          stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a.codepoint), static_cast<int>(c.codepoint));
-      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * scale});
-    }
-  }
-}
-
 }  // namespace
 
 const Glyph* FontAtlas::Find(std::uint32_t codepoint) const {
@@ -157,43 +54,167 @@ std::vector<std::uint32_t> DefaultCodepoints() {
   return cps;
 }
 
-std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float pixelHeight,
-                                       const std::vector<std::uint32_t>& codepoints) {
-  stbtt_fontinfo info;
-  if (ttf.size() < 12 || stbtt_GetNumberOfFonts(ttf.data()) < 1 ||
-      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-    log::Error("font: the data ({} bytes) is not a TrueType font", ttf.size());
-    return std::nullopt;
-  }
-  const float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
-  int ascent = 0, descent = 0, lineGap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-
+struct FontBaker::Impl {
+  std::vector<std::uint8_t> ttf;  // the font info points into it
+  stbtt_fontinfo info{};
+  float scale = 0;
   FontAtlas atlas;
-  atlas.lineHeight = static_cast<float>(ascent - descent) * scale;
-  atlas.ascent = static_cast<float>(ascent) * scale;
-  atlas.spread = kPadding;
+  struct Bitmap {
+    Glyph glyph;
+    int w = 0, h = 0;
+    unsigned char* pixels = nullptr;
+  };
+  std::vector<Bitmap> bitmaps;
+  std::vector<std::uint32_t> codepoints;  // sorted, unique
+  std::size_t next = 0;
 
-  std::vector<GlyphField> fields = DrawFields(info, scale, codepoints);
-  Packing packing = PackShelves(fields);
-  atlas.width = kAtlasWidth;
-  atlas.height = NextPowerOfTwo(packing.height);
-  atlas.pixels.assign(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height), 0);
-  CopyFields(fields, packing.places, atlas);
-  AddKerning(info, scale, atlas);
-  return atlas;
+  ~Impl() {
+    for (Bitmap& b : bitmaps) stbtt_FreeSDF(b.pixels, nullptr);
+  }
+};
+
+FontBaker::FontBaker() = default;
+FontBaker::~FontBaker() = default;
+
+bool FontBaker::Begin(std::vector<std::uint8_t> ttf, float pixelHeight,
+                      const std::vector<std::uint32_t>& codepoints) {
+  impl_ = std::make_unique<Impl>();
+  Impl& k = *impl_;
+  k.ttf = std::move(ttf);
+  if (k.ttf.size() < 12 || stbtt_GetNumberOfFonts(k.ttf.data()) < 1 ||
+      !stbtt_InitFont(&k.info, k.ttf.data(), stbtt_GetFontOffsetForIndex(k.ttf.data(), 0))) {
+    log::Error("font: the data ({} bytes) is not a TrueType font", k.ttf.size());
+    impl_.reset();
+    return false;
+  }
+  k.scale = stbtt_ScaleForPixelHeight(&k.info, pixelHeight);
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&k.info, &ascent, &descent, &lineGap);
+  k.atlas.lineHeight = static_cast<float>(ascent - descent) * k.scale;
+  k.atlas.ascent = static_cast<float>(ascent) * k.scale;
+  k.atlas.spread = kPadding;
+  k.codepoints = codepoints;
+  std::sort(k.codepoints.begin(), k.codepoints.end());
+  k.codepoints.erase(std::unique(k.codepoints.begin(), k.codepoints.end()), k.codepoints.end());
+  return true;
 }
 
-std::optional<FontAtlas> LoadFontAtlas(const std::string& path, float pixelHeight) {
+bool FontBaker::BeginFile(const std::string& path, float pixelHeight) {
+  impl_.reset();
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     log::Error("font: cannot read {}; text will not be drawn", path);
-    return std::nullopt;
+    return false;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  auto atlas = BakeFontAtlas(bytes, pixelHeight);
-  if (!atlas) log::Error("font: {} is not a usable font; text will not be drawn", path);
-  return atlas;
+  if (Begin(std::move(bytes), pixelHeight)) return true;
+  log::Error("font: {} is not a usable font; text will not be drawn", path);
+  return false;
+}
+
+bool FontBaker::Step() {
+  if (!impl_) return false;
+  Impl& k = *impl_;
+  while (k.next < k.codepoints.size()) {
+    const std::uint32_t cp = k.codepoints[k.next++];
+    const int index = stbtt_FindGlyphIndex(&k.info, static_cast<int>(cp));
+    if (index == 0 && cp != 0) continue;  // the font has no such glyph
+    Impl::Bitmap b;
+    b.glyph.codepoint = cp;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&k.info, index, &advance, &bearing);
+    b.glyph.advance = static_cast<float>(advance) * k.scale;
+    int xoff = 0, yoff = 0;
+    const float distScale = 128.0f / kPadding;  // the field falls from 128 to 0 over the padding
+    b.pixels = stbtt_GetGlyphSDF(&k.info, k.scale, index, kPadding, 128, distScale, &b.w, &b.h, &xoff, &yoff);
+    if (b.pixels) {
+      b.glyph.x0 = static_cast<float>(xoff);
+      b.glyph.x1 = static_cast<float>(xoff + b.w);
+      b.glyph.y1 = static_cast<float>(-yoff);
+      b.glyph.y0 = static_cast<float>(-(yoff + b.h));
+    }
+    k.bitmaps.push_back(b);
+    break;
+  }
+  return k.next < k.codepoints.size();
+}
+
+std::optional<FontAtlas> FontBaker::Finish() {
+  if (!impl_) return std::nullopt;
+  while (Step()) {
+  }
+  Impl& k = *impl_;
+  FontAtlas& atlas = k.atlas;
+  auto& bitmaps = k.bitmaps;
+
+  // Shelf packing, tallest first, so rows waste little.
+  std::vector<std::size_t> order(bitmaps.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bitmaps[a].h > bitmaps[b].h; });
+  struct Place {
+    int x, y;
+  };
+  std::vector<Place> places(bitmaps.size(), {0, 0});
+  int x = kGap, y = kGap, rowHeight = 0;
+  for (std::size_t i : order) {
+    const Impl::Bitmap& b = bitmaps[i];
+    if (!b.pixels) continue;
+    if (x + b.w + kGap > kAtlasWidth) {
+      x = kGap;
+      y += rowHeight + kGap;
+      rowHeight = 0;
+    }
+    places[i] = {x, y};
+    x += b.w + kGap;
+    rowHeight = std::max(rowHeight, b.h);
+  }
+  atlas.width = kAtlasWidth;
+  atlas.height = NextPowerOfTwo(y + rowHeight + kGap);
+  atlas.pixels.assign(static_cast<std::size_t>(atlas.width) * static_cast<std::size_t>(atlas.height), 0);
+
+  const auto W = static_cast<float>(atlas.width), H = static_cast<float>(atlas.height);
+  for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+    Impl::Bitmap& b = bitmaps[i];
+    if (b.pixels) {
+      const Place p = places[i];
+      for (int row = 0; row < b.h; ++row) {
+        std::memcpy(&atlas.pixels[static_cast<std::size_t>((p.y + row) * atlas.width + p.x)],
+                    b.pixels + static_cast<std::ptrdiff_t>(row) * b.w, static_cast<std::size_t>(b.w));
+      }
+      b.glyph.u0 = static_cast<float>(p.x) / W;
+      b.glyph.u1 = static_cast<float>(p.x + b.w) / W;
+      b.glyph.v1 = static_cast<float>(p.y) / H;  // the bitmap's top row is the quad's top
+      b.glyph.v0 = static_cast<float>(p.y + b.h) / H;
+      stbtt_FreeSDF(b.pixels, nullptr);
+      b.pixels = nullptr;
+    }
+    atlas.glyphs.push_back(b.glyph);
+  }
+
+  for (const Glyph& a : atlas.glyphs) {
+    for (const Glyph& c : atlas.glyphs) {
+      const int kern = stbtt_GetCodepointKernAdvance(&k.info, static_cast<int>(a.codepoint),
+                                                     static_cast<int>(c.codepoint));
+      if (kern != 0) atlas.kerning.push_back({a.codepoint, c.codepoint, static_cast<float>(kern) * k.scale});
+    }
+  }
+  FontAtlas out = std::move(atlas);
+  impl_.reset();
+  return out;
+}
+
+std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float pixelHeight,
+                                       const std::vector<std::uint32_t>& codepoints) {
+  FontBaker baker;
+  if (!baker.Begin({ttf.begin(), ttf.end()}, pixelHeight, codepoints)) return std::nullopt;
+  return baker.Finish();
+}
+
+std::optional<FontAtlas> LoadFontAtlas(const std::string& path, float pixelHeight) {
+  FontBaker baker;
+  if (!baker.BeginFile(path, pixelHeight)) return std::nullopt;
+  return baker.Finish();
 }
 
 void DecodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {

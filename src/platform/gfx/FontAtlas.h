@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +58,30 @@ std::optional<FontAtlas> BakeFontAtlas(std::span<const std::uint8_t> ttf, float 
                                        const std::vector<std::uint32_t>& codepoints = DefaultCodepoints());
 // Reads a font file and bakes it; empty, with a logged reason, when the file is missing or bad.
 std::optional<FontAtlas> LoadFontAtlas(const std::string& path, float pixelHeight = 64);
+
+// The same bake a glyph at a time, for a page that must not freeze while it starts: each Step()
+// bakes one glyph's distance field (the slow part) and says whether any are left; Finish()
+// packs them into the atlas BakeFontAtlas would have made.
+class FontBaker {
+ public:
+  FontBaker();
+  FontBaker(const FontBaker&) = delete;
+  FontBaker& operator=(const FontBaker&) = delete;
+  ~FontBaker();
+
+  // False, with a logged reason, when the bytes are not a font.
+  bool Begin(std::vector<std::uint8_t> ttf, float pixelHeight = 64,
+             const std::vector<std::uint32_t>& codepoints = DefaultCodepoints());
+  // Reads the font file first; false, logged, when it is missing or not a font.
+  bool BeginFile(const std::string& path, float pixelHeight = 64);
+  bool Step();  // true while glyphs remain
+  // Packs what was baked; empty when Begin failed.
+  std::optional<FontAtlas> Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Decodes UTF-8; a malformed byte reads as U+FFFD.
 void DecodeUtf8(std::string_view text, std::vector<std::uint32_t>& out);

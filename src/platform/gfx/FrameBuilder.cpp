@@ -133,7 +133,12 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   sky_ = nullptr;
 
   SetCamera(world, frame);
-  for (const GameObject* root : world.roots()) Walk(*root, frame, font, nullptr);
+  SyncStill(world);
+  for (const GameObject* root : world.unsettledRoots()) Walk(*root, frame, font, nullptr);
+  for (ObjectId id : walkedStill_) {
+    if (const GameObject* root = world.Resolve(id)) Walk(*root, frame, font, nullptr);
+  }
+  AddStillRuns(frame);
   SetSky(frame);
   AddShadows(frame);
 
@@ -322,28 +327,19 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
   for (const GameObject* child : object.children()) Walk(*child, frame, font, &pose);
 }
 
-void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame) {
-  int meshIndex = meshNames_.Find(r.mesh);
-  if (meshIndex < 0) {
-    if (std::find(warned_.begin(), warned_.end(), r.mesh) == warned_.end()) {
-      log::Warn("renderer: no mesh '{}' (on '{}'); drawing a box", r.mesh, r.gameObject().name());
-      warned_.push_back(r.mesh);
-    }
-    meshIndex = fallbackMesh_;
+int FrameBuilder::MeshIndexOf(const MeshRenderer& r) {
+  const int meshIndex = meshNames_.Find(r.mesh);
+  if (meshIndex >= 0) return meshIndex;
+  if (std::find(warned_.begin(), warned_.end(), r.mesh) == warned_.end()) {
+    log::Warn("renderer: no mesh '{}' (on '{}'); drawing a box", r.mesh, r.gameObject().name());
+    warned_.push_back(r.mesh);
   }
+  return fallbackMesh_;
+}
+
+std::uint32_t FrameBuilder::Describe(const MeshRenderer& r, bool deformable, int meshIndex, const Affine& m,
+                                     InstanceData& in) {
   const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
-  const GameObject& o = r.gameObject();
-  const Vec3 scale = pose.scale;
-  const Vec3 position = pose.position;
-  const Quat rotation = pose.rotation;
-  // Culled before the transform is built: most of a long course is out of view.
-  const Vec3 center = position + rotation * Scale(scale, info.center);
-  const float radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
-  if (!frame.frustum.IntersectsSphere(center, radius)) {
-    ++frame.culled;
-    return;
-  }
-  const Affine m = Affine::FromTrs(position, rotation, scale);
   const Material& mat = r.material;
   std::uint8_t flags = mat.color.a < 0.999f ? kTransparent : 0;
   if (m.Determinant() < 0) flags |= kMirrored;
@@ -351,11 +347,10 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
   if (!mat.texture.empty()) {
     texture = static_cast<std::uint8_t>(TextureIndex(mat.texture));
     if (texture == 0 && std::find(warned_.begin(), warned_.end(), mat.texture) == warned_.end()) {
-      log::Warn("renderer: no texture '{}' (on '{}'); drawing it plain", mat.texture, o.name());
+      log::Warn("renderer: no texture '{}' (on '{}'); drawing it plain", mat.texture, r.gameObject().name());
       warned_.push_back(mat.texture);
     }
   }
-  InstanceData in;
   in.model = m.m;
   in.color = ToBytes(mat.color);
   float gloss = info.defaultGlossiness, emission = 0;
@@ -373,9 +368,28 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
     in.deform = {Byte01(w[0] / 100), Byte01(w[1] / 100), Byte01(w[2] / 100), 0};
   }
   in.textureOffset = {mat.textureOffset.x, mat.textureOffset.y};
-  const std::uint32_t key =
-      keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
-  if (flags & kTransparent) {
+  return keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
+}
+
+void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame) {
+  const int meshIndex = MeshIndexOf(r);
+  const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
+  const GameObject& o = r.gameObject();
+  const Vec3 scale = pose.scale;
+  const Vec3 position = pose.position;
+  const Quat rotation = pose.rotation;
+  // Culled before the transform is built: most of a long course is out of view.
+  const Vec3 center = position + rotation * Scale(scale, info.center);
+  const float radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
+  if (!frame.frustum.IntersectsSphere(center, radius)) {
+    ++frame.culled;
+    return;
+  }
+  const Affine m = Affine::FromTrs(position, rotation, scale);
+  const Material& mat = r.material;
+  InstanceData in;
+  const std::uint32_t key = Describe(r, deformable, meshIndex, m, in);
+  if (keys_.Get(key).flags & kTransparent) {
     frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
   } else {
     frame.batches.Add(key, in);
@@ -389,6 +403,125 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
     const Vec3 half = m.AbsDirection(info.halfExtents);
     if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) {
       casters_.push_back({center, half, mat.color.a});
+    }
+  }
+}
+
+namespace {
+std::uint64_t IdKey(ObjectId id) { return std::uint64_t{id.index} | std::uint64_t{id.generation} << 32; }
+}  // namespace
+
+void FrameBuilder::StillUploaded() {
+  for (StillBatch& b : still_) b.changedFrom = static_cast<std::uint32_t>(b.instances.size());
+}
+
+void FrameBuilder::SyncStill(const World& world) {
+  if (world.settledEpoch() != stillEpoch_) {  // another world, or a scene load
+    stillEpoch_ = world.settledEpoch();
+    for (StillBatch& b : still_) {
+      b.instances.clear();
+      b.chunks.clear();
+      b.changedFrom = 0;
+    }
+    stillOf_.clear();
+    walkedStill_.clear();
+    settledRead_ = unsettledRead_ = 0;
+  }
+  // What left first: an object can settle again before the next frame, under the same id.
+  const std::vector<ObjectId>& left = world.unsettledLog();
+  for (; unsettledRead_ < left.size(); ++unsettledRead_) {
+    const ObjectId id = left[unsettledRead_];
+    if (auto it = stillOf_.find(IdKey(id)); it != stillOf_.end()) {
+      for (const auto& [key, index] : it->second) {
+        StillBatch& b = still_[key];
+        b.instances[index].model = {};
+        b.changedFrom = std::min(b.changedFrom, index);
+      }
+      stillOf_.erase(it);
+    } else if (auto w = std::find(walkedStill_.begin(), walkedStill_.end(), id); w != walkedStill_.end()) {
+      walkedStill_.erase(w);
+    }
+  }
+  const std::vector<ObjectId>& settled = world.settledLog();
+  for (; settledRead_ < settled.size(); ++settledRead_) {
+    const ObjectId id = settled[settledRead_];
+    const GameObject* o = world.Resolve(id);
+    if (!o || !o->settled() || stillOf_.contains(IdKey(id)) ||
+        std::find(walkedStill_.begin(), walkedStill_.end(), id) != walkedStill_.end())
+      continue;
+    stillScratch_.clear();
+    if (!GatherStill(*o)) {
+      walkedStill_.push_back(id);
+      continue;
+    }
+    auto& places = stillOf_[IdKey(id)];
+    for (const StillItem& item : stillScratch_) {
+      if (item.key >= still_.size()) still_.resize(item.key + 1);
+      StillBatch& b = still_[item.key];
+      const auto index = static_cast<std::uint32_t>(b.instances.size());
+      b.instances.push_back(item.instance);
+      if (index % StillBatch::kChunk == 0) b.chunks.emplace_back();
+      StillBatch::Chunk& chunk = b.chunks.back();
+      const Vec3 reach{item.radius, item.radius, item.radius};
+      const Vec3 lo = item.center - reach, hi = item.center + reach;
+      chunk.min = {std::min(chunk.min.x, lo.x), std::min(chunk.min.y, lo.y), std::min(chunk.min.z, lo.z)};
+      chunk.max = {std::max(chunk.max.x, hi.x), std::max(chunk.max.y, hi.y), std::max(chunk.max.z, hi.z)};
+      places.emplace_back(item.key, index);
+    }
+  }
+}
+
+bool FrameBuilder::GatherStill(const GameObject& object) {
+  if (!object.activeSelf()) return true;
+  // Where it rests, not between steps: it is drawn from this for the rest of its life.
+  const Pose pose{object.position(), object.rotation(), object.lossyScale(), false};
+  for (const auto& component : object.components()) {
+    const Component& c = *component;
+    if (!c.enabled()) continue;
+    const Kind kind = Classify(c);
+    if (kind == Kind::Other) continue;
+    if (kind != Kind::Mesh) return false;
+    const auto& r = static_cast<const MeshRenderer&>(c);
+    const int meshIndex = MeshIndexOf(r);
+    const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
+    if (info.receivesShadows || object.CompareTag("Ground")) return false;
+    const Affine m = Affine::FromTrs(pose.position, pose.rotation, pose.scale);
+    if (r.castShadows && r.material.color.a > 0.3f) {
+      const Vec3 half = m.AbsDirection(info.halfExtents);
+      if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) return false;
+    }
+    StillItem item;
+    item.key = Describe(r, false, meshIndex, m, item.instance);
+    if (keys_.Get(item.key).flags & kTransparent) return false;
+    item.center = pose.position + pose.rotation * Scale(pose.scale, info.center);
+    item.radius = info.radius * MaxAbs(pose.scale);
+    stillScratch_.push_back(item);
+  }
+  for (const GameObject* child : object.children()) {
+    if (!GatherStill(*child)) return false;
+  }
+  return true;
+}
+
+void FrameBuilder::AddStillRuns(FrameData& frame) {
+  frame.still.clear();
+  for (std::uint32_t key = 0; key < still_.size(); ++key) {
+    const StillBatch& b = still_[key];
+    const auto size = static_cast<std::uint32_t>(b.instances.size());
+    for (std::uint32_t i = 0; i < b.chunks.size(); ++i) {
+      const StillBatch::Chunk& chunk = b.chunks[i];
+      const std::uint32_t first = i * StillBatch::kChunk, count = std::min(StillBatch::kChunk, size - first);
+      if (!frame.frustum.IntersectsSphere((chunk.min + chunk.max) * 0.5f,
+                                          Length(chunk.max - chunk.min) * 0.5f)) {
+        frame.culled += static_cast<int>(count);
+        continue;
+      }
+      if (!frame.still.empty() && frame.still.back().key == key &&
+          frame.still.back().first + frame.still.back().count == first) {
+        frame.still.back().count += count;
+      } else {
+        frame.still.push_back({key, first, count});
+      }
     }
   }
 }

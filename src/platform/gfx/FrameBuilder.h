@@ -12,6 +12,13 @@
 // numbers seen end on shows only its front one; a far gate's number waits below the heads-up
 // display), and labels too small on the screen to read fade out.
 //
+// Settled roots (GameObject::Settle) that are nothing but opaque meshes, casting and taking no
+// shadow, are gathered once, as they settle, into an append-only instance list per batch key,
+// in chunks that keep their bounds: a frame culls the chunks, never the instances, so a road of
+// twenty thousand prints costs a frame what a road of a thousand does. One that leaves the
+// settled state is blanked in its list (a zero transform draws nothing) and gathered with the
+// rest again; a scene load starts the lists over. Other settled roots are walked as usual.
+//
 // Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
 // under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an
 // object tagged "Ground"), fading and spreading as the object rises. Flat things (prints) cast
@@ -22,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -94,7 +102,20 @@ struct FrameData {
   std::vector<ParticleInstance> particles;
   QuadList worldText;
   QuadList screen;
+  // Runs of settled instances in view: key, first and count in FrameBuilder::still()[key].
+  std::vector<Batch> still;
   int culled = 0;  // mesh renderers outside the view
+};
+
+// The instances of settled objects of one batch key, in the order they settled.
+struct StillBatch {
+  static constexpr std::uint32_t kChunk = 64;
+  struct Chunk {
+    Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+  };
+  std::vector<InstanceData> instances;
+  std::vector<Chunk> chunks;      // instance i lies in chunks[i / kChunk]
+  std::uint32_t changedFrom = 0;  // the first instance changed since the renderer last uploaded
 };
 
 // What the builder knows of each mesh: the catalogue is fixed at start.
@@ -123,6 +144,9 @@ class FrameBuilder {
   int MeshIndex(std::string_view name) const { return meshNames_.Find(name); }
   // Texture index (1-based: 0 is none) of a name, or 0.
   int TextureIndex(std::string_view name) const { return textureNames_.Find(name) + 1; }
+  // Settled instances by key, and the renderer's word that it has uploaded all of them.
+  const std::vector<StillBatch>& still() const { return still_; }
+  void StillUploaded();
 
  private:
   enum class Kind : std::uint8_t { Other, Mesh, Deformable, Sprite, Text, Particles, Canvas, Sky, Camera };
@@ -138,6 +162,14 @@ class FrameBuilder {
   Pose WorldPoseOf(const GameObject& object) const;
   void Walk(const GameObject& object, FrameData& frame, const FontAtlas* font, const Pose* parent);
   void AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame);
+  int MeshIndexOf(const MeshRenderer& r);
+  // The instance of a mesh renderer drawn with transform m; returns its key.
+  std::uint32_t Describe(const MeshRenderer& r, bool deformable, int meshIndex, const Affine& m,
+                         InstanceData& in);
+  void SyncStill(const World& world);
+  // Adds a settled subtree's meshes to the scratch list; false when it is more than meshes.
+  bool GatherStill(const GameObject& object);
+  void AddStillRuns(FrameData& frame);
   void AddShadows(FrameData& frame);
   void PlaceLabels(FrameData& frame, const FontAtlas* font);
   void SetCamera(const World& world, FrameData& frame);
@@ -180,6 +212,21 @@ class FrameBuilder {
   std::vector<PendingLabel> labels_;
   std::vector<std::array<float, 4>> labelRects_;  // pixels: x0, y0, x1, y1
   ScreenLayer screenLayer_;
+
+  // Settled objects.
+  std::vector<StillBatch> still_;  // by key
+  struct StillItem {
+    std::uint32_t key;
+    InstanceData instance;
+    Vec3 center;
+    float radius;
+  };
+  std::vector<StillItem> stillScratch_;
+  // Where each cached object's instances are: (key, index) pairs, by object id.
+  std::unordered_map<std::uint64_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>> stillOf_;
+  std::vector<ObjectId> walkedStill_;  // settled, but walked every frame
+  std::uint64_t stillEpoch_ = 0;
+  std::size_t settledRead_ = 0, unsettledRead_ = 0;
 };
 
 // The renderer's own sprite mesh and the shadow quad are meshes like any other.

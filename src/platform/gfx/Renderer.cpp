@@ -93,6 +93,9 @@ Renderer::~Renderer() {
   for (unsigned v : {screenVao_, particleVao_, quadVao_}) {
     if (v) glDeleteVertexArrays(1, &v);
   }
+  for (const Stream& s : stillBuffers_) {
+    if (s.buffer) glDeleteBuffers(1, &s.buffer);
+  }
 }
 
 bool Renderer::Init() {
@@ -342,41 +345,73 @@ void Renderer::SetFrameUniforms(const MeshProgram& p) {
   glUniform1f(p.texScale, 0);
 }
 
-void Renderer::DrawBatches(const std::vector<std::uint32_t>& order) {
+void Renderer::DrawInstanced(const Batch& b, BatchState& state) {
   const KeyTable& keys = builder_.keys();
-  const MeshProgram* current = nullptr;
-  int boundTexture = -1;
-  for (std::uint32_t index : order) {
-    const Batch& b = frame_.batches.batches()[index];
-    const BatchKey& key = keys.Get(b.key);
-    const GpuMesh& mesh = meshes_[key.mesh];
-    const MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
-    if (&program != current) {
-      glUseProgram(program.id);
-      current = &program;
-      boundTexture = -1;
+  const BatchKey& key = keys.Get(b.key);
+  const GpuMesh& mesh = meshes_[key.mesh];
+  const MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
+  if (&program != state.program) {
+    glUseProgram(program.id);
+    state.program = &program;
+    state.texture = -1;
+  }
+  if (key.texture != state.texture) {
+    glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
+    glUniform1f(program.textured, key.texture ? 1.0f : 0.0f);
+    // The sprite quad keeps its own 0..1 coordinates; everything else repeats by world size.
+    const bool sprite = builder_.meshes()[key.mesh].name == kSpriteMesh;
+    glUniform1f(program.texScale, key.texture && !sprite ? textureScales_[key.texture] : 0.0f);
+    state.texture = key.texture;
+  }
+  if (mesh.cull) {
+    glEnable(GL_CULL_FACE);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+  glFrontFace(key.flags & kMirrored ? GL_CCW : GL_CW);
+  glBindVertexArray(mesh.vao);
+  BindInstances(b.first);
+  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                          static_cast<GLsizei>(b.count));
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<long long>(mesh.indexCount / 3) * b.count;
+  stats_.instances += static_cast<int>(b.count);
+}
+
+void Renderer::DrawBatches(const std::vector<std::uint32_t>& order) {
+  BatchState state;
+  for (std::uint32_t index : order) DrawInstanced(frame_.batches.batches()[index], state);
+  glFrontFace(GL_CW);
+}
+
+void Renderer::UploadStill() {
+  const std::vector<StillBatch>& still = builder_.still();
+  if (stillBuffers_.size() < still.size()) stillBuffers_.resize(still.size());
+  for (std::size_t key = 0; key < still.size(); ++key) {
+    const StillBatch& b = still[key];
+    Stream& gpu = stillBuffers_[key];
+    const std::size_t size = b.instances.size();
+    std::size_t from = std::min<std::size_t>(b.changedFrom, size);
+    if (from == size) continue;
+    if (!gpu.buffer) glGenBuffers(1, &gpu.buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    if (size * sizeof(InstanceData) > gpu.capacity) {  // a bigger store, filled afresh
+      gpu.capacity = std::max<std::size_t>((size + size / 2) * sizeof(InstanceData), 16384);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity), nullptr, GL_DYNAMIC_DRAW);
+      from = 0;
     }
-    if (key.texture != boundTexture) {
-      glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
-      glUniform1f(program.textured, key.texture ? 1.0f : 0.0f);
-      // The sprite quad keeps its own 0..1 coordinates; everything else repeats by world size.
-      const bool sprite = builder_.meshes()[key.mesh].name == kSpriteMesh;
-      glUniform1f(program.texScale, key.texture && !sprite ? textureScales_[key.texture] : 0.0f);
-      boundTexture = key.texture;
-    }
-    if (mesh.cull) {
-      glEnable(GL_CULL_FACE);
-    } else {
-      glDisable(GL_CULL_FACE);
-    }
-    glFrontFace(key.flags & kMirrored ? GL_CCW : GL_CW);
-    glBindVertexArray(mesh.vao);
-    BindInstances(b.first);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++stats_.drawCalls;
-    stats_.triangles += static_cast<long long>(mesh.indexCount / 3) * b.count;
-    stats_.instances += static_cast<int>(b.count);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from * sizeof(InstanceData)),
+                    static_cast<GLsizeiptr>((size - from) * sizeof(InstanceData)), b.instances.data() + from);
+    stats_.instanceBytes += static_cast<long long>((size - from) * sizeof(InstanceData));
+  }
+  builder_.StillUploaded();
+}
+
+void Renderer::DrawStill() {
+  BatchState state;
+  for (const Batch& b : frame_.still) {
+    glBindBuffer(GL_ARRAY_BUFFER, stillBuffers_[b.key].buffer);
+    DrawInstanced(b, state);
   }
   glFrontFace(GL_CW);
 }
@@ -519,6 +554,7 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   // Each batch's bucket goes to its place in one fresh store.
   const BatchList& list = frame_.batches;
   Upload(instanceStream_, GL_ARRAY_BUFFER, nullptr, list.instanceCount() * sizeof(InstanceData));
+  stats_.instanceBytes += static_cast<long long>(list.instanceCount() * sizeof(InstanceData));
   for (const Batch& b : list.batches()) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.first * sizeof(InstanceData)),
                     static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)), list.Instances(b).data());
@@ -526,6 +562,8 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   SetFrameUniforms(unlit_);
   SetFrameUniforms(lit_);
   DrawBatches(frame_.solid);
+  UploadStill();
+  DrawStill();
 
   DrawShadows();
 

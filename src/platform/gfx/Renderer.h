@@ -32,8 +32,9 @@ struct RenderStats {
   long long triangles = 0;
   int instances = 0;  // mesh and sprite instances drawn
   int batches = 0;
-  double buildMs = 0;   // CPU: gathering the frame
-  double submitMs = 0;  // CPU: uploads and GL calls (the GPU may still be working)
+  long long instanceBytes = 0;  // mesh instance data uploaded (settled ones once, as they settle)
+  double buildMs = 0;           // CPU: gathering the frame
+  double submitMs = 0;          // CPU: uploads and GL calls (the GPU may still be working)
 };
 
 // The frame-time overlay's lines: real milliseconds per frame (average and recent worst), the
@@ -100,7 +101,15 @@ class Renderer {
   void Upload(Stream& stream, unsigned target, const void* data, std::size_t bytes);
   void BindInstances(std::size_t firstInstance);
   void SetFrameUniforms(const MeshProgram& p);
+  struct BatchState {  // what the last instanced draw left set
+    const MeshProgram* program = nullptr;
+    int texture = -1;
+  };
+  void DrawInstanced(const Batch& b, BatchState& state);
   void DrawBatches(const std::vector<std::uint32_t>& order);
+  // Settled instances: new ones uploaded once into a buffer per key, the runs in view drawn.
+  void UploadStill();
+  void DrawStill();
   void DrawSky();
   void DrawShadows();
   void DrawParticles();
@@ -130,7 +139,8 @@ class Renderer {
   unsigned quadVao_ = 0, quadIndexBuffer_ = 0;
   std::size_t quadIndexCapacity_ = 0;
   Stream instanceStream_, shadowStream_, particleStream_, quadStream_;
-  QuadList quadScratch_;  // world text, screen and overlay in one upload
+  QuadList quadScratch_;              // world text, screen and overlay in one upload
+  std::vector<Stream> stillBuffers_;  // by key, each holding FrameBuilder::still()'s instances
 };
 
 }  // namespace facet::gfx

@@ -3,8 +3,8 @@
 // Every event carries the time (ms since the epoch, from an injectable clock), the session (a
 // random id per start of the game), the level number given by the caller, its name and its
 // parameters in the order they were added. Sinks decide where events go: a JSON-lines file in
-// the data folder on desktop, a recorder in memory for tests. Sending never fails and never
-// waits on the network; with the consent switch off, events are dropped.
+// the data folder on desktop (or a queue delivered to a collector, AnalyticsQueue), a recorder in memory for
+// tests. Sending never fails and never waits on the network; with the consent switch off, events are dropped.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,8 @@ class AnalyticsSink {
  public:
   virtual ~AnalyticsSink() = default;
   virtual void Record(const AnalyticsEvent& event) = 0;
+  // Forgets every event kept and not yet delivered (the player withdrew consent).
+  virtual void Drop() {}
 };
 
 // Keeps every event in order, for tests.
@@ -110,7 +112,12 @@ class AnalyticsService {
   void LevelCompleted(int level) { Event("LevelCompleted", level); }
   void Event(std::string_view name, int level, Params params = {});
 
-  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  // Off drops what the sink still keeps: nothing recorded before is sent after.
+  void SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (!enabled && sink_) sink_->Drop();
+  }
+  AnalyticsSink* sink() const { return sink_.get(); }
   bool enabled() const { return enabled_; }
   const std::string& session() const { return session_; }
 

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Records.h"
@@ -198,15 +200,72 @@ bool RemoteConfig::LoadCache() {
   return Apply(*text, "the cached copy " + cacheFile_.string());
 }
 
-bool RemoteConfig::Refresh(std::string_view address, std::chrono::milliseconds timeout) {
-  HttpResponse response = HttpGet(address, timeout);
-  if (!response.error.empty() || response.status != 200) {
-    log::Warn("remote config: no refresh from {} ({}); keeping the {} values in place", address,
-              response.error.empty() ? "status " + std::to_string(response.status) : response.error,
-              values_.size());
-    return false;
+struct RemoteConfig::Fetch {
+  std::string address;
+  std::thread thread;
+  std::mutex mutex;
+  bool done = false;  // under `mutex`
+  HttpResponse response;
+};
+
+RemoteConfig::RemoteConfig() = default;
+RemoteConfig::RemoteConfig(std::filesystem::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
+RemoteConfig::~RemoteConfig() {
+  if (fetch_ && fetch_->thread.joinable()) fetch_->thread.join();
+}
+
+namespace {
+
+bool Answered(const HttpResponse& response, std::string_view address, std::size_t inPlace) {
+  if (response.error.empty() && response.status == 200) return true;
+  log::Warn("remote config: no refresh from {} ({}); keeping the {} values in place", address,
+            response.error.empty() ? "status " + std::to_string(response.status) : response.error, inPlace);
+  return false;
+}
+
+}  // namespace
+
+bool RemoteConfig::Refresh(std::string_view address, const HttpOptions& http, std::string* fetched) {
+  HttpResponse response = HttpGet(address, http);
+  if (!Answered(response, address, values_.size())) return false;
+  if (!LoadDocument(response.body, address)) return false;
+  if (fetched) *fetched = std::move(response.body);
+  return true;
+}
+
+void RemoteConfig::StartRefresh(std::string address, HttpOptions http) {
+  if (fetch_) {
+    std::lock_guard lock(fetch_->mutex);
+    if (!fetch_->done) return;
   }
-  return LoadDocument(response.body, address);
+  if (fetch_ && fetch_->thread.joinable()) fetch_->thread.join();
+  fetch_ = std::make_unique<Fetch>();
+  fetch_->address = std::move(address);
+  log::Info("remote config: fetching {} in the background", fetch_->address);
+  fetch_->thread = std::thread([fetch = fetch_.get(), http = std::move(http)] {
+    HttpResponse response = HttpGet(fetch->address, http);
+    std::lock_guard lock(fetch->mutex);
+    fetch->response = std::move(response);
+    fetch->done = true;
+  });
+}
+
+bool RemoteConfig::Fetching() const {
+  if (!fetch_) return false;
+  std::lock_guard lock(fetch_->mutex);
+  return !fetch_->done;
+}
+
+bool RemoteConfig::TakeFetched() {
+  if (!fetch_) return false;
+  {
+    std::lock_guard lock(fetch_->mutex);
+    if (!fetch_->done) return false;
+  }
+  fetch_->thread.join();
+  std::unique_ptr<Fetch> fetch = std::move(fetch_);
+  if (!Answered(fetch->response, fetch->address, values_.size())) return false;
+  return LoadDocument(fetch->response.body, fetch->address);
 }
 
 bool RemoteConfig::Apply(std::string_view text, std::string_view source) {

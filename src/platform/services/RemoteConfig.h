@@ -6,7 +6,9 @@
 // floats, so one beyond float range (1e39) makes the document invalid.
 //
 // At start the game reads the last good document from the cache file (remote-config.json in the
-// data folder) and, when an address is configured, fetches a fresh one with a short time-out.
+// data folder) and, when an address is configured, fetches a fresh one with a short time-out:
+// the window in the background (StartRefresh; the next level built takes it, TakeFetched), the
+// headless run before its first level (Refresh), so that the run can be repeated.
 // Every document, whatever brought it, passes CheckDocument before anything of it is used: one
 // that fails is rejected whole and logged, and the values in place stay; an accepted one (other
 // than the cache itself) becomes the new cache. A cache that fails the check is damaged: it is
@@ -24,6 +26,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "platform/JsonFwd.h"
+#include "platform/services/HttpGet.h"
 
 namespace facet {
 
@@ -59,8 +63,11 @@ class RemoteConfig {
   // The keys the game reads and their types, for CheckDocument; the game sets them once at start.
   static void SetKnownKeys(std::vector<RemoteKey> keys);
 
-  RemoteConfig() = default;  // no cache: for tests and headless runs
-  explicit RemoteConfig(std::filesystem::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
+  RemoteConfig();  // no cache: for tests and headless runs
+  explicit RemoteConfig(std::filesystem::path cacheFile);
+  ~RemoteConfig();  // waits for a background fetch still running: at most its time-out
+  RemoteConfig(const RemoteConfig&) = delete;
+  RemoteConfig& operator=(const RemoteConfig&) = delete;
 
   std::string Get(std::string_view key, std::string_view fallback) const;
   int GetInt(std::string_view key, int fallback) const;
@@ -79,9 +86,20 @@ class RemoteConfig {
   // Takes the values of the cached document. A missing cache is normal; one that fails the check
   // is logged and set aside. False when no values came from it.
   bool LoadCache();
-  // Fetches the document at `address` (http:// only) and loads it. False, with the values
-  // unchanged and a warning logged, when it cannot be fetched or is rejected.
-  bool Refresh(std::string_view address, std::chrono::milliseconds timeout = kRefreshTimeout);
+  // Fetches the document at `address` (see HttpGet for the addresses allowed) and loads it,
+  // waiting at most the time-out. False, with the values unchanged and a warning logged, when it
+  // cannot be fetched or is rejected. `fetched` gets the document taken.
+  bool Refresh(std::string_view address, const HttpOptions& http = {.timeout = kRefreshTimeout},
+               std::string* fetched = nullptr);
+  // Starts fetching the document at `address` on a thread of its own and returns at once; the
+  // values in place stay until TakeFetched. One fetch at a time: a second start while one runs
+  // is ignored.
+  void StartRefresh(std::string address, HttpOptions http = {.timeout = kRefreshTimeout});
+  // Where a level is built (never mid-level): when a background fetch has finished, loads what
+  // it brought as Refresh does. True when new values were taken.
+  bool TakeFetched();
+  // Whether a background fetch has not finished yet.
+  bool Fetching() const;
 
   const std::filesystem::path& cacheFile() const { return cacheFile_; }
 
@@ -98,8 +116,11 @@ class RemoteConfig {
   void WriteCache(std::string_view text) const;
   void WarnOnce(std::string_view key, std::string_view type) const;
 
+  struct Fetch;
+
   std::map<std::string, Value, std::less<>> values_;
   std::filesystem::path cacheFile_;
+  std::unique_ptr<Fetch> fetch_;
   mutable std::set<std::string, std::less<>> warnedKeys_;
 };
 

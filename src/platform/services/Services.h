@@ -15,6 +15,7 @@
 #include "platform/audio/OpenAlAudio.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/AnalyticsQueue.h"
 #include "platform/services/Audio.h"
 #include "platform/services/Haptics.h"
 #include "platform/services/PrefsStore.h"
@@ -27,7 +28,9 @@ namespace facet {
 
 struct DesktopServiceOptions {
   std::filesystem::path dataFolder;  // empty: DataFolder()
-  std::string remoteConfigAddress;   // http://...; empty: the cached copy only
+  std::string remoteConfigAddress;   // https://... (http:// on loopback); empty: the cached copy only
+  std::string analyticsAddress;      // the collector; empty: events go to analytics.jsonl only
+  std::string caFile;                // trusted besides the system's authorities' list: empty, none
   std::uint64_t seed = 0;            // 0: from the clock
   bool sound = true;                 // false: silent, the sound device left alone
 };
@@ -95,21 +98,31 @@ struct Services {
     return services;
   }
 
-  // Reads the remote-config cache and, with an address, refreshes it (waiting at most
-  // RemoteConfig::kRefreshTimeout): call it before the first level scene.
+  // Reads the remote-config cache and, with an address, starts fetching a fresh document in the
+  // background: the first level built after it arrives takes it.
   static Services ForDesktop(const DesktopServiceOptions& options = {}) {
     const std::filesystem::path folder = options.dataFolder.empty() ? DataFolder() : options.dataFolder;
     Services services;
     services.prefs = SqlitePrefs::Open(folder / "progress.db");
     services.remoteConfig = std::make_unique<RemoteConfig>(folder / "remote-config.json");
     services.remoteConfig->LoadCache();
-    if (!options.remoteConfigAddress.empty()) services.remoteConfig->Refresh(options.remoteConfigAddress);
+    if (!options.remoteConfigAddress.empty()) {
+      services.remoteConfig->StartRefresh(
+          options.remoteConfigAddress, {.timeout = RemoteConfig::kRefreshTimeout, .caFile = options.caFile});
+    }
     std::uint64_t seed = options.seed;
     if (seed == 0) seed = static_cast<std::uint64_t>(AnalyticsService::WallClockMs());
     services.random = std::make_unique<Random>(seed);
+    // With a collector, events wait in a queue on disk until it takes them.
+    std::unique_ptr<AnalyticsSink> sink;
+    if (!options.analyticsAddress.empty()) {
+      AnalyticsQueueOptions queue{.collector = options.analyticsAddress};
+      queue.http.caFile = options.caFile;
+      sink = AnalyticsQueue::Open(folder / "analytics-queue.db", std::move(queue));
+    }
+    if (!sink) sink = std::make_unique<JsonLinesSink>(folder / "analytics.jsonl");
     services.analytics =
-        std::make_unique<AnalyticsService>(std::make_unique<JsonLinesSink>(folder / "analytics.jsonl"),
-                                           AnalyticsService::NewSessionId(*services.random));
+        std::make_unique<AnalyticsService>(std::move(sink), AnalyticsService::NewSessionId(*services.random));
     services.haptics = std::make_unique<NoHaptics>();
     services.storeReview = std::make_unique<BuiltInStoreReview>();
     services.ads = std::make_unique<AdService>(AdSettings{}, seed);

@@ -1,11 +1,18 @@
-// The browser has no POSIX sockets: the web build ships its remote configuration's defaults and
-// never refreshes them over plain HTTP. (A later refresh would go through the page's fetch.)
+// The browser build ships its remote configuration's defaults and sends no analytics: the page's
+// fetch is not wired to these yet.
 #include "platform/services/HttpGet.h"
 
 namespace facet {
 
-HttpResponse HttpGet(std::string_view /*url*/, std::chrono::milliseconds /*timeout*/) {
-  return {.status = 0, .body = {}, .error = "no plain HTTP in the browser"};
+std::string RefusedAddress(std::string_view /*url*/) { return "no HTTP client in the browser build"; }
+
+HttpResponse HttpGet(std::string_view /*url*/, const HttpOptions& /*options*/) {
+  return {.status = 0, .body = {}, .error = "no HTTP client in the browser build"};
+}
+
+HttpResponse HttpPostJson(std::string_view /*url*/, std::string_view /*body*/,
+                          const HttpOptions& /*options*/) {
+  return {.status = 0, .body = {}, .error = "no HTTP client in the browser build"};
 }
 
 }  // namespace facet

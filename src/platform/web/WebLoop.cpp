@@ -58,6 +58,8 @@ struct Loop {
   int width = 0, height = 0;  // backing store, in pixels
   double cssWidth = 1, cssHeight = 1;
   PointerState pointer;
+  gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
+  bool baking = false;
 };
 
 Loop* theLoop = nullptr;  // lives as long as the page; read by the debug hook
@@ -180,6 +182,19 @@ void Frame(void* user) {
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
+  if (loop.baking) {
+    // The font's glyphs a slice at a time: one bake at start would hold the page for a second
+    // on a slow phone before its first frame.
+    constexpr double kBakeBudgetMs = 6;
+    const double until = emscripten_get_now() + kBakeBudgetMs;
+    do {
+      loop.baking = loop.font.Step();
+    } while (loop.baking && emscripten_get_now() < until);
+    if (!loop.baking) {
+      loop.renderer.SetFont(loop.font.Finish());
+      log::Info("web: font baked by frame {}", loop.drawn);
+    }
+  }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
@@ -208,15 +223,18 @@ int Run(World& world, const LoopOptions& options) {
   loop->world = &world;
   loop->options = options;
   loop->clock = window::FixedStepClock(world.time().fixedDelta, /*maxSteps=*/5);
+  const double start = emscripten_get_now();
   if (!MakeContext(*loop) || !loop->renderer.Init()) {
     log::Error("web: no WebGL 2 context on {}", options.canvas);
     facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
     return 1;  // the loop stays: its renderer must not reach for a context that never was
   }
-  log::Info("web: {} on {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  // Baked at start from the bundled font: a missing font draws no text, the game still runs.
-  loop->renderer.SetFont(gfx::LoadFontAtlas(options.fontFile));
+  log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
+  // Baked from the bundled font over the first frames (see Frame): a missing font draws no
+  // text, the game still runs.
+  loop->baking = loop->font.BeginFile(options.fontFile);
   theLoop = loop;
   FollowCanvasSize(*loop);
 

@@ -1,11 +1,14 @@
 // What a frame draws, gathered from a world without a GPU: batches by mesh + program + texture
 // (never by object), culling, the blended and mirrored splits, blob shadows, and the projection
-// agreeing with the camera's own screen conversion.
+// agreeing with the camera's own screen conversion, and settled objects gathered once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/Camera.h"
@@ -432,6 +435,135 @@ TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMi
     const Vec3 right = camera.right();
     EXPECT_LT(Dot(Vec3{v[0].x, v[0].y, v[0].z}, right), Dot(Vec3{v[4].x, v[4].y, v[4].z}, right));
   }
+}
+
+// Everything a frame draws, the walked batches and the settled runs alike, as (key, instance
+// bytes) sorted; blanked settled instances (a zero transform) draw nothing and are left out.
+std::vector<std::pair<std::uint64_t, std::string>> Drawn(const Scene& s) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  auto add = [&](std::uint32_t key, std::span<const InstanceData> instances) {
+    for (const InstanceData& in : instances) {
+      if (std::all_of(in.model.begin(), in.model.end(), [](float v) { return v == 0; })) continue;
+      out.emplace_back(s.builder.keys().Get(key).Packed(),
+                       std::string(reinterpret_cast<const char*>(&in), sizeof in));
+    }
+  };
+  for (const Batch& b : s.frame.batches.batches()) add(b.key, s.frame.batches.Instances(b));
+  for (const Batch& b : s.frame.still) {
+    add(b.key, std::span(s.builder.still()[b.key].instances).subspan(b.first, b.count));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The draw calls of the meshes: walked batches plus settled runs.
+std::size_t Calls(const Scene& s) { return s.Batches() + s.frame.still.size(); }
+
+TEST(FrameBuilderTest, SettledThingsAreDrawnAsTheWalkDrawsThemFromListsGatheredOnce) {
+  // A road, a drum, prints in view in two looks and a few mirrored, a row of prints past the far
+  // plane (two whole chunks of the lists), a see-through piece and a standing box that casts a
+  // shadow: the last two are settled too but walked as usual.
+  auto build = [](Scene& s, bool settle) {
+    s.Mesh(mesh::kRoad, {0, -0.5f, 20}, {6, 1, 40}).gameObject().SetTag("Ground");
+    s.Mesh(mesh::kDrum, {0, 1, 4}, {2, 1.6f, 1.6f});
+    std::vector<GameObject*> settled;
+    for (int i = 0; i < 320 + 128 + 5; ++i) {
+      const bool far = i >= 320 && i < 448, mirrored = i >= 448;
+      const float t = far ? 70 : static_cast<float>(i % 320) / 320;
+      const Vec3 scale{mirrored ? -0.4f : 0.4f, 0.4f, 0.4f};
+      auto& r = s.Mesh(mesh::kPrint, {static_cast<float>(i % 7) * 0.5f - 1.5f, 0.02f, 6 + 30 * t}, scale,
+                       i % 3 ? Color{t, 0.8f, 1, 1} : Color::Hex(0xffcc00));
+      r.material.SetFloat("_Glossiness", t);
+      settled.push_back(&r.gameObject());
+    }
+    settled.push_back(&s.Mesh(mesh::kBox, {1, 0.5f, 12}, Vec3::One(), {1, 1, 1, 0.5f}).gameObject());
+    settled.push_back(&s.Mesh(mesh::kBox, {-1, 0.5f, 12}).gameObject());
+    if (settle) {
+      for (GameObject* o : settled) o->Settle();
+    }
+  };
+  Scene walked, cached;
+  build(walked, false);
+  build(cached, true);
+  walked.Build();
+  cached.Build();
+  cached.Build();  // the second frame draws from the lists alone
+
+  EXPECT_TRUE(Drawn(cached) == Drawn(walked));
+  EXPECT_EQ(Calls(cached), Calls(walked));
+  EXPECT_EQ(cached.frame.shadows.size(), walked.frame.shadows.size()) << "the standing box still casts";
+  ASSERT_FALSE(cached.frame.still.empty());
+  std::size_t inLists = 0;
+  for (const StillBatch& b : cached.builder.still()) inLists += b.instances.size();
+  EXPECT_EQ(inLists, 453u) << "the prints, not the see-through piece nor the shadow caster";
+  EXPECT_EQ(cached.frame.culled, walked.frame.culled);
+}
+
+TEST(FrameBuilderTest, WhatLeavesTheSettledStateIsDrawnAfreshAndASceneLoadStartsTheListsOver) {
+  Scene s;
+  auto print = [&](float z) -> GameObject& {
+    return s.Mesh(mesh::kPrint, {0, 0.02f, z}, {0.4f, 0.4f, 0.4f}).gameObject();
+  };
+  GameObject& a = print(10);
+  GameObject& b = print(11);
+  GameObject& c = print(12);
+  for (GameObject* o : {&a, &b, &c}) o->Settle();
+  auto drawnZ = [&] {
+    s.Build();
+    std::vector<float> z;
+    for (const auto& [key, bytes] : Drawn(s)) {
+      InstanceData in;
+      std::memcpy(&in, bytes.data(), sizeof in);
+      z.push_back(in.model[11]);
+    }
+    std::sort(z.begin(), z.end());
+    return z;
+  };
+  EXPECT_EQ(drawnZ(), (std::vector<float>{10, 11, 12}));
+
+  a.SetPosition({0, 0.02f, 20});  // moved: drawn where it went, not where it was
+  s.world.DestroyNow(b);
+  EXPECT_FALSE(a.settled());
+  EXPECT_EQ(drawnZ(), (std::vector<float>{12, 20}));
+  a.Settle();
+  EXPECT_EQ(drawnZ(), (std::vector<float>{12, 20}));
+  EXPECT_EQ(s.Batches(), 0u) << "every print is drawn from the lists again";
+
+  // A part switched on under a settled root shows: the root is walked again.
+  GameObject& part = s.world.CreateObject("part");
+  part.AddComponent<MeshRenderer>().mesh = mesh::kPrint;
+  part.SetActive(false);
+  part.SetParent(&c, false);
+  c.Settle();
+  part.SetActive(true);
+  EXPECT_FALSE(c.settled());
+  EXPECT_EQ(drawnZ(), (std::vector<float>{12, 12, 20}));
+  // A renderer switched off on a settled root hides it.
+  a.GetComponent<MeshRenderer>()->SetEnabled(false);
+  EXPECT_FALSE(a.settled());
+  EXPECT_EQ(drawnZ(), (std::vector<float>{12, 12}));
+
+  // A scene load: only what the new scene settles is in the lists, and the renderer is told to
+  // upload them from the start.
+  s.world.RegisterScene("Next", [](World& w) {
+    GameObject& camera = w.CreateObject("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+    GameObject& o = w.CreateObject("print");
+    o.SetLocalPosition({0, 0.02f, 30});
+    o.AddComponent<MeshRenderer>().mesh = mesh::kPrint;
+    o.Settle();
+  });
+  s.builder.StillUploaded();
+  s.world.LoadSceneNow("Next");
+  EXPECT_EQ(drawnZ(), (std::vector<float>{30}));
+  std::size_t inLists = 0;
+  for (const StillBatch& batch : s.builder.still()) {
+    inLists += batch.instances.size();
+    EXPECT_EQ(batch.changedFrom, 0u);
+  }
+  EXPECT_EQ(inLists, 1u);
+  EXPECT_EQ(s.world.unsettledRoots().size() + 1, s.world.roots().size());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "platform/gfx/FontAtlas.h"
 #include "support/ServicesTestSupport.h"
@@ -65,6 +66,38 @@ TEST(FontAtlasTest, AMissingOrBrokenFontGivesNoAtlasAndSaysWhy) {
   EXPECT_FALSE(BakeFontAtlas(junk));
   EXPECT_FALSE(BakeFontAtlas({}));
   EXPECT_GE(log.Count(LogLevel::Error), 3);
+}
+
+TEST(FontAtlasTest, ABakeAGlyphAtATimeMakesTheAtlasOfABakeAtOnce) {
+  REQUIRE_FONT();
+  std::ifstream file(kDefaultFontPath, std::ios::binary);
+  const std::vector<std::uint8_t> ttf((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+  const std::vector<std::uint32_t> codepoints{'V', 'A', '1',
+                                              '?', 'A', 0x4E2D};  // unsorted, twice, one missing
+  const std::optional<FontAtlas> whole = BakeFontAtlas(ttf, 64, codepoints);
+  FontBaker baker;
+  ASSERT_TRUE(baker.Begin(ttf, 64, codepoints));
+  int steps = 1;
+  while (baker.Step()) ++steps;
+  EXPECT_EQ(steps, 5) << "one step a distinct codepoint";
+  const std::optional<FontAtlas> sliced = baker.Finish();
+  ASSERT_TRUE(whole && sliced);
+  EXPECT_EQ(sliced->pixels, whole->pixels);
+  ASSERT_EQ(sliced->glyphs.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sliced->glyphs[i].codepoint, whole->glyphs[i].codepoint);
+    EXPECT_EQ(sliced->glyphs[i].u0, whole->glyphs[i].u0);
+    EXPECT_EQ(sliced->glyphs[i].advance, whole->glyphs[i].advance);
+  }
+  EXPECT_NE(sliced->Kerning('A', 'V'), 0.0f);
+  EXPECT_EQ(sliced->Kerning('A', 'V'), whole->Kerning('A', 'V'));
+
+  test::LogCapture log;
+  FontBaker broken;
+  EXPECT_FALSE(broken.BeginFile("/no/such/font.ttf"));
+  EXPECT_FALSE(broken.Step());
+  EXPECT_FALSE(broken.Finish());
 }
 
 TEST(TextLayoutTest, GlyphsAdvanceByTheFontsMetricsAtTheLineHeight) {
