@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchResult.h"
+#include "app/AutoPlayer.h"
 #include "app/Sim.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchResult.h"
+#include "app/AutoPlayer.h"
 #include "app/Cli.h"
 #include "app/Sim.h"
 #include "content/MainScene.h"

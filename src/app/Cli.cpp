@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
+#include "app/BalanceReport.h"
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
 #include "app/Live.h"
@@ -299,9 +301,9 @@ HttpOptions RemoteHttp(const RunOptions& o) {
   return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
 }
 
-// Sim's services: all in memory, seeded; progress in a SQLite file when asked for.
+// Sim's services: the shipped headless ones, seeded; progress in a SQLite file when asked for.
 std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForTests(seed));
+  auto services = std::make_unique<Services>(Services::ForHeadless(seed));
   if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
   return services;
 }

@@ -24,7 +24,7 @@ int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostr
     err << "facet sim: --replay " << file << ": " << error << "\n";
     return kExitFailed;
   }
-  auto services = std::make_unique<Services>(Services::ForTests(replay->seed));
+  auto services = std::make_unique<Services>(Services::ForHeadless(replay->seed));
   services->prefs = std::make_unique<MemoryPrefs>(replay->progress);
   if (replay->reseed) services->random->Seed(replay->seed);  // as play does after its set-up
   services->remoteConfig->LoadDocument(DumpJson(replay->remoteConfig), "the replay's remote values");

@@ -1,4 +1,6 @@
-// Playing levels headless: `facet sim --levels N [--autoplay]`, and the balance report.
+// Playing levels headless: `facet sim --levels N [--autoplay]`. The autoplayer (AutoPlayer.h)
+// plays them, a LevelWatch follows each for its line, and the balance report (BalanceReport.h)
+// plays many.
 //
 // The sim plays as a player would, with the pointer only: it taps the start screen, steers by
 // dragging (with --autoplay; without it the vehicle runs straight), and on the win screen taps
@@ -6,13 +8,6 @@
 // screen it taps retry. A level that runs longer than its frame budget is given up (the flow's
 // FailGame) and counts as failed. One JSON object per level goes to `out`, and every level, the
 // last one too, is left by its end screen, so saved progress goes on from where the sim stopped.
-//
-// The autoplayer steers toward the most useful gate of the next row ahead: the biggest count,
-// power about half a diamond per point, a lock it cannot open in time or a gate that gives
-// nothing worth nothing.
-// Past the last gate it heads for the middle of the road. A skill makes it worse on purpose: it
-// reacts late, its aim wanders, and it takes a gate at random now and then. Its own random source
-// (seeded) decides that, so the game's draws stay the game's and a seed replays the same player.
 //
 // The journey check: with an offer policy it answers every offer the way it says, with failEvery
 // it gives up every so many levels through the heads-up "Quit", and with check a JourneyCheck
@@ -33,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/LevelWatch.h"
 #include "level/Tuning.h"
 #include "platform/Handle.h"
 #include "platform/Math.h"
@@ -94,29 +90,6 @@ inline constexpr Skill kGood{"good", 0, 0, 1};
 inline constexpr Skill kSkills[] = {kCareless, kAverage, kGood};
 std::optional<Skill> ParseSkill(std::string_view name);
 
-// What one level came to.
-struct LevelResult {
-  int level = 0;
-  int position = 0;
-  std::string file;    // the level file built, as the level builder names it
-  std::string result;  // "won" or "failed"
-  long long frames = 0;
-  int diamonds = 0;
-  int coins = 0;     // what the level credited to "Coin" (0 for a failed level)
-  int balance = -1;  // "Coin" once the level was left; -1 when not known
-  int prints = 0;
-  int score = -1;                       // the barrel place reached; -1 when the level has no barrel line
-  int gatesOpened = 0;                  // locked gates whose lock was drained
-  double seconds = 0;                   // game time from the start tap to the finish (or the give-up)
-  bool hasArena = false;                // the level holds a mini-game arena: the two below are printed
-  int machineLevel = 0;                 // the weapon machine's level on entering the arena
-  int minigameDiamonds = 0;             // diamonds won in the arena
-  std::vector<std::string> offers;      // the offer screens and buttons shown before the finish
-  std::map<std::string, int> fixtures;  // what the course spawned, by its volumes' tags
-};
-
-std::string ToJsonLine(const LevelResult& r);
-
 struct SimOptions {
   long long levels = 1;
   long long framesPerLevel = 60LL * 240;  // four minutes of game time
@@ -144,135 +117,14 @@ class Finger {
   virtual void NewLevel() {}
 };
 
-struct AutoPlayerOptions {
-  bool steer = true;
-  Skill skill = kGood;
-  AdMode ads = AdMode::Finished;
-  MultiplierMode multiplier = MultiplierMode::Never;
-  bool upgrades = false;
-  OfferPolicy offers = OfferPolicy::Ignore;
-  int failEvery = 0;
-  std::uint64_t seed = 1;  // of the skill's mistakes and the random offer answers
-};
-
-// The finger of the sim: taps buttons and drags the vehicle, through the world's input queue.
-class AutoPlayer : public Finger {
- public:
-  explicit AutoPlayer(bool steer) : AutoPlayer(AutoPlayerOptions{.steer = steer}) {}
-  explicit AutoPlayer(const AutoPlayerOptions& options);
-
-  void BeforeFrame(World& world) override;
-  void NewLevel() override;
-  // Hears every sample the autoplayer queues (a replay recorder).
-  void SetListener(window::InputFeed::Listener listener) { listener_ = std::move(listener); }
-
-  // The x the vehicle is steered to now (for tests).
-  float targetX() const { return targetX_; }
-
- private:
-  bool TapObject(window::InputFeed& feed, const char* name, bool searchWorld = false);
-  bool TapAdClose(window::InputFeed& feed);
-  bool BuyUpgrades(window::InputFeed& feed);
-  bool LeaveWinScreen(window::InputFeed& feed, GameManager& gm);
-  bool TapButton(window::InputFeed& feed, GameObject* button);
-  bool AnswerOffers(window::InputFeed& feed, GameManager& gm);
-  bool Takes(const char* offer);
-  bool GiveUp(window::InputFeed& feed);
-  void Steer(window::InputFeed& feed);
-  float ChooseTarget(World& world, Vec3 vehicle);
-  // The aim moved beside an obstacle that lies across it ahead.
-  float AvoidObstacles(float x, Vec3 vehicle, Vec2 clamp) const;
-  void LiftFinger(window::InputFeed& feed);
-
-  AutoPlayerOptions options_;
-  window::InputFeed::Listener listener_;
-  Random random_;
-  bool fingerDown_ = false;  // a drag is held
-  bool tapPending_ = false;  // a tap went down last frame; it goes up now
-  Vec2 tapAt_;
-  Vec2 finger_;  // viewport units
-  float targetX_ = 0;
-  bool gatesListed_ = false;
-  std::vector<Ref<SingleDoorScript>> gates_;
-  std::vector<float> arenaZ_;  // where the level's mini-game arenas begin
-  struct Block {
-    float x0, x1, z0, z1;  // an obstacle's span on the road
-  };
-  std::vector<Block> obstacles_;
-  // Skill.
-  std::deque<float> aims_;  // the aims of the last frames, oldest first
-  float wander_ = 0;        // the aim's current error
-  std::uint64_t wanderFrame_ = 0;
-  float decidedRowZ_ = -1e30f;  // the row whose gate was picked at random or not
-  bool pickBest_ = true;
-  int pickIndex_ = 0;
-  // Screens.
-  std::uint64_t frame_ = 0;
-  std::uint64_t adSeenFrame_ = 0;   // an advertisement showed on this frame
-  std::uint64_t holdUntil_ = 0;     // no taps on the win screen before this frame
-  std::uint64_t winSeenFrame_ = 0;  // the win screen was first seen on this frame
-  bool multiplierTapped_ = false;
-  int upgradePresses_ = 0;
-  std::optional<PriceList> prices_;
-  // Offers: each is answered once a level (1 asked, 2 closed); random answers are drawn once.
-  Random offerRandom_;
-  std::map<std::string, int, std::less<>> answered_;
-  std::map<std::string, bool, std::less<>> takes_;
-  // Giving up on purpose.
-  long long levelsBegun_ = 0;
-  bool quitThisLevel_ = false;
-  std::uint64_t runStartFrame_ = 0;
-};
-
 // Plays opts.levels levels of the loaded level scene; returns the exit code (kExitUsage when the
 // loaded scene is not a level scene with its run objects).
 int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ostream& err);
 // The same with another finger (a replay, a skilled autoplayer kept across calls).
 int PlayLevels(World& world, const SimOptions& opts, Finger& finger, std::ostream& out, std::ostream& err);
 
-// Follows a level from its scene's first frame to its end screen, for the level's line.
-class LevelWatch {
- public:
-  // Before the level scene's first frame; false when the scene is not a level scene.
-  bool Begin(World& world);
-  // After each frame; true once the level has ended and its end screen shows.
-  bool AfterFrame(World& world);
-  // The level never started and was given up after `frames` frames.
-  void GiveUp(long long frames);
-  // The level scene this watch follows is still the loaded one.
-  bool Alive() const;
-  const LevelResult& result() const { return r_; }
-
- private:
-  struct Gate {
-    Ref<SingleDoorScript> door;
-    bool seenLocked = false;
-    bool counted = false;
-  };
-  Ref<GameManager> level_;
-  LevelResult r_;
-  long long frames_ = 0;
-  bool wasStarted_ = false;
-  double startTime_ = 0;
-  std::vector<Gate> gates_;
-  std::vector<std::pair<const char*, Ref<GameObject>>> offers_;  // not seen yet
-};
-
 // Resident memory now and at its peak so far, in KiB; 0 where the system does not tell.
 long CurrentRssKib();
 long PeakRssKib();
-
-// The balance report: the level order's first pass and `extraLevels` more, played by the
-// autoplayer at each skill from fresh progress; an aligned table to `out`.
-struct ReportOptions {
-  std::uint64_t seed = 1;
-  std::string config;  // remote-config document text, empty for none
-  int extraLevels = 30;
-  long long framesPerLevel = 60LL * 240;
-  AdMode ads = AdMode::Finished;
-  MultiplierMode multiplier = MultiplierMode::Never;
-  bool upgrades = false;
-};
-int BalanceReport(const ReportOptions& opts, std::ostream& out, std::ostream& err);
 
 }  // namespace facet::app

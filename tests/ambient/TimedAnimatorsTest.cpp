@@ -4,10 +4,10 @@
 #include "ambient/DelayedOpen.h"
 #include "ambient/ScaleAnimation.h"
 #include "ambient/SkyboxManager.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/Tween.h"
 #include "platform/render/Sky.h"
 #include "support/SceneFixture.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::test {
 namespace {
@@ -139,7 +139,7 @@ TEST_F(SkyboxManagerTest, FadesIntoEachLookAndLandsOnItExactly) {
 }
 
 TEST_F(SkyboxManagerTest, WithNoLooksOrNoSkyItWarnsOnceAndCarriesOn) {
-  testing::LogCapture log;
+  test::LogCapture log;
   manager->materials.clear();
   GameObject& lonely = world.CreateObject("NoSky");
   auto& other = lonely.AddComponent<SkyboxManager>();

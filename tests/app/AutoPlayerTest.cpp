@@ -9,11 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
 #include "app/Sim.h"
 #include "level/Keys.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

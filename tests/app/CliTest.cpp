@@ -14,15 +14,15 @@
 #include "app/Cli.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "support/CliRun.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::app {
 namespace {
 
-using Result = testing::CliResult;
-using testing::Facet;
+using Result = test::CliResult;
+using test::Facet;
 
 // The one JSON line of a sim run.
 nlohmann::json Summary(const Result& r) {
@@ -62,7 +62,7 @@ TEST(CliSimTest, WithoutLevelsTheSceneRunsTheGivenFrames) {
 }
 
 TEST(CliSimTest, KeepsProgressInTheGivenFileAndReadsTheGivenConfig) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string prefs = (dir / "progress.db").string();
   std::string config = (dir / "config.json").string();
   std::ofstream(config) << R"({"LevelOrder": "[1,2,3]"})";
@@ -77,7 +77,7 @@ TEST(CliSimTest, KeepsProgressInTheGivenFileAndReadsTheGivenConfig) {
 
 TEST(CliTest, VerboseAddsTheDiagnosticLinesAndNothingElse) {
   auto run = [](std::vector<std::string> args) {
-    testing::LogCapture log;  // what the level in force lets through
+    test::LogCapture log;  // what the level in force lets through
     Result r = Facet(args);
     EXPECT_EQ(r.code, kExitOk) << r.err;
     return std::pair{r.out, log.Count(LogLevel::Info)};
@@ -186,7 +186,7 @@ int CatchPlay(World& world, const window::WindowOptions& options) {
 }
 
 TEST(CliPlayTest, HandsTheLoadedSceneAndTheFlagsToTheWindow) {
-  testing::TempDir dir;
+  test::TempDir dir;
   // Play keeps its files in the data folder: here, not in the user's.
   struct UseFolder {
     explicit UseFolder(const std::filesystem::path& p) { SetDataFolder(p); }

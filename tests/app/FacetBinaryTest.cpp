@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/Cli.h"
-#include "platform/ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -37,10 +37,10 @@ Output Shell(const std::string& command) {
 }
 
 // Everything the program writes stays in the test's own folder.
-std::string Env(const testing::TempDir& dir) { return "XDG_DATA_HOME='" + dir.path().string() + "' "; }
+std::string Env(const test::TempDir& dir) { return "XDG_DATA_HOME='" + dir.path().string() + "' "; }
 
 TEST(FacetBinaryTest, SimFromTheShellMatchesTheSameRunInProcess) {
-  testing::TempDir dir;
+  test::TempDir dir;
   Output shell = Shell(Env(dir) + FACET_BINARY " sim --frames 60 --seed 5 2>/dev/null");
   ASSERT_EQ(shell.code, 0);
   std::ostringstream out, err;
@@ -57,14 +57,14 @@ TEST(FacetBinaryTest, SimFromTheShellMatchesTheSameRunInProcess) {
 }
 
 // openal-soft's wave-file output as the sound device: what a run played lands in `wav`.
-std::string WaveOutput(const testing::TempDir& dir, const std::filesystem::path& wav) {
+std::string WaveOutput(const test::TempDir& dir, const std::filesystem::path& wav) {
   std::ofstream(dir / "alsoft.conf") << "[general]\nchannels = mono\nsample-type = int16\n[wave]\nfile = "
                                      << wav.string() << "\n";
   return "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + (dir / "alsoft.conf").string() + "' ";
 }
 
 TEST(FacetBinaryTest, SimPlaysNoSound) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const auto wav = dir / "sim.wav";
   Output sim = Shell(Env(dir) + WaveOutput(dir, wav) + FACET_BINARY " sim --levels 1 --autoplay 2>/dev/null");
   ASSERT_EQ(sim.code, 0);
@@ -76,7 +76,7 @@ TEST(FacetWindowTest, OpensTheLevelSceneUnderXvfb) {
 #ifndef FACET_XVFB_RUN
   GTEST_SKIP() << "no xvfb-run on this machine, or a build without the window";
 #else
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string png = (dir / "shot.png").string();
   // Mesa and X keep allocations until exit; they are not ours to find.
   const auto wav = dir / "play.wav";

@@ -8,17 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Cli.h"
-#include "platform/ServicesTestSupport.h"
 #include "support/CliRun.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::app {
 namespace {
 
-using Result = testing::CliResult;
+using Result = test::CliResult;
 
 Result Facet(const std::vector<std::string>& args) {
-  testing::LogCapture quiet;
-  return testing::Facet(args);
+  test::LogCapture quiet;
+  return test::Facet(args);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -36,7 +36,7 @@ constexpr const char* kScene = R"({"scene": "Tiny", "objects": [
   {"name": "Finish", "tag": "FinishPrefab", "position": {"x": 0, "y": 0, "z": 100}}]})";
 
 TEST(ExportLevelVerbTest, WritesTheLevelFileNamedAfterTheScene) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::filesystem::create_directory(dir / "LevelJsons");
   Write(dir / "tiny-scene.json", kScene);
   Result r = Facet({"export-level", (dir / "tiny-scene.json").string(), "--data-dir", dir.path().string()});
@@ -52,7 +52,7 @@ TEST(ExportLevelVerbTest, WritesTheLevelFileNamedAfterTheScene) {
 // The fixtures the level file has no field for go into the file beside it; a scene without any
 // removes an earlier one, and a gate's holes name the gate they stand under.
 TEST(ExportLevelVerbTest, WritesTheFixturesBesideTheLevelFile) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::filesystem::create_directory(dir / "LevelJsons");
   std::string scene = kScene;
   scene.replace(
@@ -89,13 +89,13 @@ TEST(ExportLevelVerbTest, WritesTheFixturesBesideTheLevelFile) {
 }
 
 TEST(ExportLevelVerbTest, FailuresAreMessagesWithExitCodeOneAndNoFile) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::filesystem::create_directory(dir / "LevelJsons");
-  testing::TempDir noFolder;
+  test::TempDir noFolder;
   struct Case {
     const char* name;
     std::string scene;  // empty: no file at all
-    const testing::TempDir* data;
+    const test::TempDir* data;
     const char* says;
   };
   std::string noFinish = kScene;
@@ -131,7 +131,7 @@ TEST(ExportLevelVerbTest, FailuresAreMessagesWithExitCodeOneAndNoFile) {
 }
 
 TEST(CheckLevelVerbTest, PrintsOkOrEachFaultWithWhereItIs) {
-  testing::TempDir dir;
+  test::TempDir dir;
   Write(dir / "a-good.json",
         R"({"platformPositions":[{"x":0,"y":0,"z":100}],)"
         R"("platformScales":[{"x":6.4,"y":1,"z":200}],"finishPosition":{"x":0,"y":0,"z":200}})");
@@ -166,7 +166,7 @@ TEST(CheckLevelVerbTest, PrintsOkOrEachFaultWithWhereItIs) {
 // A level's fixtures file is checked with it, and its faults name that file; layout warnings
 // leave the exit code alone unless --strict.
 TEST(CheckLevelVerbTest, ChecksTheFixturesBesideALevelAndWarnsOfLayouts) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string road =
       R"("platformPositions":[{"x":0,"y":0,"z":100}],"platformScales":[{"x":6.4,"y":1,"z":200}],)";
   Write(dir / "a.json", "{" + road + R"("finishPosition":{"x":0,"y":0,"z":200}})");
@@ -198,7 +198,7 @@ TEST(CheckLevelVerbTest, EveryShippedLevelIsOkEvenStrictly) {
 }
 
 TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string config = (dir / "config.json").string();
   Write(config, R"({"LevelFunnel": {"levelFunnel": [4, 3, 2, 1, 0]}})");
   Result r = Facet({"sim", "--levels", "9", "--autoplay", "--config", config});
@@ -236,7 +236,7 @@ TEST(SimLevelsTest, AdvancesThroughTheLevelChoiceOneLinePerLevel) {
 }
 
 TEST(SimLevelsTest, ProgressInAFileCarriesOnWhereItStopped) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string prefs = (dir / "progress.db").string();
   ASSERT_EQ(Facet({"sim", "--levels", "3", "--autoplay", "--prefs", prefs}).code, kExitOk);
   Result next = Facet({"sim", "--levels", "1", "--frames", "1", "--prefs", prefs});
@@ -250,7 +250,7 @@ TEST(SimLevelsTest, ProgressInAFileCarriesOnWhereItStopped) {
 // rather than at either end, and the last level of the order ends nearer the start of the line
 // than the first one.
 TEST(SimLevelsTest, AutoplayEndScoresSpreadOverTheBarrelLine) {
-  testing::TempDir dir;
+  test::TempDir dir;
   std::string config = (dir / "config.json").string();
   Write(config, R"({"LevelFunnel": {"levelFunnel": [0, 19]}})");
   Result r = Facet({"sim", "--levels", "2", "--autoplay", "--config", config});

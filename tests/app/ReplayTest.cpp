@@ -12,19 +12,19 @@
 #include "app/Replay.h"
 #include "level/Keys.h"
 #include "platform/DataPaths.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "platform/gfx/FrameBuilder.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/window/FixedStep.h"
 #include "platform/window/InputFeed.h"
 #include "support/CliRun.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::app {
 namespace {
 
-using Result = testing::CliResult;
-using testing::Facet;
+using Result = test::CliResult;
+using test::Facet;
 
 std::string Read(const std::filesystem::path& file) {
   std::ifstream in(file);
@@ -34,7 +34,7 @@ std::string Read(const std::filesystem::path& file) {
 }
 
 TEST(ReplayTest, ATwoLevelAutoplayReplaysLineForLineFromItsStartingProgress) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string prefs = (dir / "progress.db").string();
   const std::string config = (dir / "config.json").string();
   const std::string replay = (dir / "run.json").string();
@@ -74,7 +74,7 @@ TEST(ReplayTest, ATwoLevelAutoplayReplaysLineForLineFromItsStartingProgress) {
 }
 
 TEST(ReplayTest, AWindowSessionReplaysHeadlessToTheSameState) {
-  testing::TempDir dir;
+  test::TempDir dir;
   struct UseFolder {
     explicit UseFolder(const std::filesystem::path& p) { SetDataFolder(p); }
     ~UseFolder() { SetDataFolder({}); }
@@ -134,7 +134,7 @@ TEST(ReplayTest, DrawingBetweenStepsAtAnyRefreshRateLeavesTheRunAsItWas) {
     return 0;
   };
   auto run = [&](double rate) {
-    testing::TempDir dir;
+    test::TempDir dir;
     SetDataFolder(dir.path());
     hz = rate;
     const Result played = Facet({"play", "--autoplay", "--seed", "5"}, window);
@@ -177,7 +177,7 @@ TEST(ReplayTest, TheFileKeepsEveryKindOfSampleAndValueExactly) {
 }
 
 TEST(ReplayTest, ABrokenOrForeignFileIsAMessageAndExitCodeOne) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::string good =
       R"({"format":"facet-replay-1","made_by":"play","scene":"DemoScene","seed":1,"reseed":true,)"
       R"("remote_config":{},"progress":{},"frames":10,"end_hash":"x","input":[)";

@@ -6,13 +6,14 @@
 #include <fstream>
 #include <vector>
 
+#include "app/AutoPlayer.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
 #include "content/MainScene.h"
 #include "level/Keys.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
+#include "support/ServicesTestSupport.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -63,7 +64,7 @@ TEST(ShotWatchTest, AnAutoplayedArenaLevelReachesEveryMomentInTheOrderItIsPlayed
 }
 
 TEST(ContactSheetTest, LaysTheMomentsOutInOrderAndMarksTheMissingOnes) {
-  testing::TempDir dir;
+  test::TempDir dir;
   // Two moments have pictures, in colours of their own; the rest never came.
   auto write = [&](std::size_t moment, unsigned char r, unsigned char g) {
     std::vector<unsigned char> px(54 * 96 * 3);

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "level/Keys.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/services/SqlitePrefs.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::app {
 namespace {
@@ -85,7 +85,7 @@ std::chrono::milliseconds LevelTime(const std::filesystem::path& prefs) {
 }
 
 TEST(StoreKillTest, KilledMidRunTheProgressFileOpensWholeAndNeverLosesALevel) {
-  testing::TempDir dir;
+  test::TempDir dir;
   const std::filesystem::path prefs = dir / "progress.db";
   const int levelMs = static_cast<int>(LevelTime(prefs).count());
   std::mt19937 random(20240611);  // the moments differ from kill to kill, and from run to run not

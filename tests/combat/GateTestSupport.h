@@ -13,6 +13,7 @@
 #include "platform/Collider.h"
 #include "platform/Log.h"
 #include "runner/PlayerController.h"
+#include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
 namespace facet::test {
@@ -26,25 +27,8 @@ struct GateSpec {
   bool moving = false;
 };
 
-class GateStage : public SceneFixture {
+class GateStage : public LogFixture {
  protected:
-  std::vector<std::string> logLines;
-
-  void TearDown() override {
-    log::SetSink({});
-    log::SetLevel(LogLevel::Warning);
-  }
-
-  void CaptureLog() {  // the diagnostic lines too: tests read them
-    log::SetLevel(LogLevel::Info);
-    log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
-  }
-  int LogCount(std::string_view line) const {
-    int n = 0;
-    for (const std::string& l : logLines) n += l == line ? 1 : 0;
-    return n;
-  }
-
   // The level's gate coefficient comes through a real level builder with no course.
   void Coefficient(float coef) {
     log::SetSink([](LogLevel, std::string_view) {});  // it reports the missing level files

@@ -4,7 +4,7 @@
 #include "level/Keys.h"
 #include "platform/RigidBody.h"
 #include "platform/Tween.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

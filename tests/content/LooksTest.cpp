@@ -15,7 +15,7 @@
 #include "meta/NewRollerPopUp.h"
 #include "platform/gfx/MeshNames.h"
 #include "platform/ui/UiImage.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

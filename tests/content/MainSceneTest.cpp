@@ -15,9 +15,9 @@
 #include "level/Keys.h"
 #include "level/LevelFile.h"
 #include "platform/Collider.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -49,8 +49,8 @@ TEST(MainSceneTest, BuildsTheShippedLevelAtTheSavedPosition) {
 }
 
 TEST(MainSceneTest, AMissingDataFolderStillGivesAScene) {
-  testing::TempDir empty;
-  testing::LogCapture log;
+  test::TempDir empty;
+  test::LogCapture log;
   content::SetShippedDataFolder(empty.path());
   World world;
   RegisterMainScene(world);

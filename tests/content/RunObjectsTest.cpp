@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "ambient/TextureMover.h"
+#include "app/AutoPlayer.h"
 #include "app/Sim.h"
 #include "combat/SingleDoorScript.h"
 #include "level/Keys.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

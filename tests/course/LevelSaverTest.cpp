@@ -8,8 +8,8 @@
 #include "course/AuthoringScene.h"
 #include "course/LevelSaver.h"
 #include "level/LevelFile.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -31,8 +31,8 @@ std::string ReadText(const std::filesystem::path& file) {
 class LevelSaverTest : public ::testing::Test {
  protected:
   World world;
-  testing::TempDir data;
-  testing::LogCapture log;  // the exporter names every platform
+  test::TempDir data;
+  test::LogCapture log;  // the exporter names every platform
 
   void SetUp() override { std::filesystem::create_directory(data / "LevelJsons"); }
 
@@ -186,7 +186,7 @@ TEST_F(LevelSaverTest, FailuresSayWhyAndWriteNoFile) {
   std::filesystem::remove(good);
 
   // Without a LevelJsons folder nothing is written, and the folder is not made.
-  testing::TempDir bare;
+  test::TempDir bare;
   Load(Scene(kFinish));
   std::string error;
   EXPECT_FALSE(LevelSaver::SaveLevel(world, bare.path(), &error));

@@ -7,7 +7,7 @@
 #include "level/Keys.h"
 #include "platform/render/AnimationPlayer.h"
 #include "platform/ui/UiButton.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "meta/NewHandPopUp.h"
 #include "platform/render/AnimationPlayer.h"
 #include "platform/ui/UiButton.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Targets.h"
-#include "platform/ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -24,7 +24,7 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 TEST(FuzzRegressionTest, EveryInputThatOnceFailedIsHandled) {
   const std::filesystem::path root = FACET_FUZZ_REGRESSIONS;
-  testing::LogCapture quiet;  // each of them is refused loudly
+  test::LogCapture quiet;  // each of them is refused loudly
   int replayed = 0;
   for (const fuzz::Target& target : fuzz::kTargets) {
     const std::filesystem::path folder = root / target.name;

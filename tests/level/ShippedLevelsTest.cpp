@@ -16,8 +16,8 @@
 #include "level/Keys.h"
 #include "level/LayoutCheck.h"
 #include "level/LevelFile.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -49,9 +49,9 @@ LevelData Shipped(std::string_view name) {
 }
 
 TEST(ShippedLevelsTest, EveryAuthoringSceneExportsToTheFileThatShips) {
-  testing::TempDir out;
+  test::TempDir out;
   std::filesystem::create_directory(out / "LevelJsons");
-  testing::LogCapture quiet;
+  test::LogCapture quiet;
   std::vector<std::filesystem::path> scenes = AuthoringScenes();
   ASSERT_GE(scenes.size(), 40u);
   for (const auto& scene : scenes) {

@@ -10,12 +10,12 @@
 
 #include "level/Keys.h"
 #include "platform/Records.h"
-#include "platform/ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
 
-using testing::LogCapture;
+using test::LogCapture;
 
 TEST(KeysTest, StartValuesAreWrittenWhenTheStoredValueIsZero) {
   MemoryPrefs prefs;

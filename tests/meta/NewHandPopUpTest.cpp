@@ -13,7 +13,7 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

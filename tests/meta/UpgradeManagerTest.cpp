@@ -8,13 +8,13 @@
 #include "level/Keys.h"
 #include "meta/OfferTestSupport.h"
 #include "meta/UpgradeManager.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/Tween.h"
 #include "platform/services/SqlitePrefs.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiLabel.h"
 #include "support/SceneFixture.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::test {
 namespace {
@@ -127,7 +127,7 @@ TEST_F(UpgradeManagerTest, ABrokenOrEmptyRemoteRecordFallsBackToTheShippedPrices
                              R"({"UpgradePrices": {"rangePrices": [10, -2147483648], "ratePrices": [5]}})"}) {
     SCOPED_TRACE(remote);
     ASSERT_TRUE(world.services().remoteConfig->LoadDocument(remote));
-    testing::LogCapture log;
+    test::LogCapture log;
     UpgradeManager& shop = Shop();
     EXPECT_EQ(shop.upgrades[0].upgradePrices, (std::vector<int>{100, 150, 225}));
     EXPECT_EQ(shop.upgrades[1].upgradePrices, (std::vector<int>{50, 80}));
@@ -137,7 +137,7 @@ TEST_F(UpgradeManagerTest, ABrokenOrEmptyRemoteRecordFallsBackToTheShippedPrices
 }
 
 TEST_F(UpgradeManagerTest, AnUpgradeWithoutPricesIsNotOfferedAndNeverSoldForNothing) {
-  testing::LogCapture log;
+  test::LogCapture log;
   keys::Coin.Set(prefs(), 500);
   UpgradeManager& shop = Shop(R"({"rangePrices":[],"ratePrices":[40]})");
   EXPECT_GT(log.Count(LogLevel::Error), 0);
@@ -152,7 +152,7 @@ TEST_F(UpgradeManagerTest, AnUpgradeWithoutPricesIsNotOfferedAndNeverSoldForNoth
 }
 
 TEST_F(UpgradeManagerTest, ThePurchaseSavesCoinsAndLevelTogether) {
-  testing::TempDir dir;
+  test::TempDir dir;
   world.services().prefs = SqlitePrefs::Open(dir / "progress.db");
   keys::Coin.Set(prefs(), 130);
   Shop().PurchaseUpgrade(0);
@@ -181,7 +181,7 @@ TEST_F(UpgradeManagerTest, TheShakeEndsUprightAtFullSizeWhateverTheImageWas) {
 }
 
 TEST_F(UpgradeManagerTest, TheAuthoringSwitchWritesTheScenePricesAndKeepsThem) {
-  testing::TempDir dir;
+  test::TempDir dir;
   auto& shop = MakeLive<UpgradeManager>(world, "Shop", [&](UpgradeManager& s) {
     s.SavePrices = true;
     s.savePricesFolder = dir.path();

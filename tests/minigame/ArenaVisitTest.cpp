@@ -12,7 +12,7 @@
 #include "minigame/PipeScript.h"
 #include "minigame/PlayerMiniGameScript.h"
 #include "runner/CameraFollow.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "minigame/SingleDiamondMiniGame.h"
 #include "platform/Tween.h"
 #include "platform/render/TextLabel.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -19,9 +19,9 @@ namespace facet {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LiveServer;
-using testing::LogCapture;
-using testing::TempDir;
+using test::LiveServer;
+using test::LogCapture;
+using test::TempDir;
 
 AnalyticsEvent Numbered(int i) {
   return {.timeMs = 1000 + i, .session = "s", .level = 1, .name = "E" + std::to_string(i)};
@@ -123,9 +123,9 @@ TEST(AnalyticsDeliveryTest, TheSimDeliversItsEventsUnlessConsentIsOff) {
     SetDataFolder(dir.path());
     const std::string prefs = (dir / "progress.db").string();
     SqlitePrefs::Open(prefs)->SetInt("AnalyticsConsent", consent ? settings::kOn : settings::kOff);
-    testing::CliResult run =
-        testing::Facet({"sim", "--levels", "1", "--frames", "600", "--autoplay", "--prefs", prefs,
-                        "--analytics", collector.Address("collect"), "--ca-file", collector.caFile()});
+    test::CliResult run =
+        test::Facet({"sim", "--levels", "1", "--frames", "600", "--autoplay", "--prefs", prefs, "--analytics",
+                     collector.Address("collect"), "--ca-file", collector.caFile()});
     SetDataFolder({});
     EXPECT_EQ(run.code, 0) << run.err;
     const std::vector<std::string> names = ReceivedNames(collector);

@@ -4,15 +4,15 @@
 
 #include <fstream>
 
-#include "ServicesTestSupport.h"
 #include "platform/Records.h"
 #include "platform/services/Random.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using test::LogCapture;
+using test::TempDir;
 
 // A service recording into memory with a clock that moves 5 ms per event.
 struct Fixture {

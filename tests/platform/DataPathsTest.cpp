@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -24,7 +24,7 @@ TEST(DataPathsTest, DefaultFollowsXdgDataHomeThenHome) {
 }
 
 TEST(DataPathsTest, OverriddenFolderIsCreatedOnDemand) {
-  testing::TempDir dir;
+  test::TempDir dir;
   SetDataFolder(dir / "nested" / "saves");
   EXPECT_EQ(DataFile("progress.db"), dir / "nested" / "saves" / "progress.db");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "nested" / "saves"));

@@ -20,9 +20,9 @@ namespace facet {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LiveServer;
-using testing::LogCapture;
-using testing::TempDir;
+using test::LiveServer;
+using test::LogCapture;
+using test::TempDir;
 
 constexpr const char* kPowers = R"({"FinalVarilPowers":{"finalVarilPowers":[7,8,9]}})";
 constexpr const char* kChangedPowers = R"({"FinalVarilPowers":{"finalVarilPowers":[70,80]}})";
@@ -127,14 +127,14 @@ TEST(LiveFetchTest, TheSimFetchesFirstAndItsReplayCarriesTheDocument) {
   LogCapture logs;
   server.Serve("doc.json", kPowers);
   const std::string replay = (dir / "run.replay").string();
-  testing::CliResult run = testing::Facet({"sim", "--remote", server.Address("doc.json"), "--ca-file",
-                                           server.caFile(), "--frames", "5", "--record", replay});
+  test::CliResult run = test::Facet({"sim", "--remote", server.Address("doc.json"), "--ca-file",
+                                     server.caFile(), "--frames", "5", "--record", replay});
   ASSERT_EQ(run.code, 0) << run.err;
   std::ifstream in(replay);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("finalVarilPowers"), std::string::npos);
-  testing::CliResult again = testing::Facet({"sim", "--replay", replay});
+  test::CliResult again = test::Facet({"sim", "--replay", replay});
   EXPECT_EQ(again.code, 0) << again.err;
   EXPECT_EQ(again.out, run.out);
 
@@ -147,10 +147,10 @@ TEST(LiveFetchTest, TheSimFetchesFirstAndItsReplayCarriesTheDocument) {
       {{"sim", "--remote", server.Address("doc.json"), "--config", replay}, 2},
       {{"sim", "--report", "--remote", server.Address("fail"), "--ca-file", server.caFile()}, 1},
   };
-  for (const Case& c : refused) EXPECT_EQ(testing::Facet(c.args).code, c.code) << c.args[2];
+  for (const Case& c : refused) EXPECT_EQ(test::Facet(c.args).code, c.code) << c.args[2];
 
   // The operator's list of what a document may tune.
-  testing::CliResult keys = testing::Facet({"remote-keys"});
+  test::CliResult keys = test::Facet({"remote-keys"});
   EXPECT_EQ(keys.code, 0);
   EXPECT_NE(keys.out.find("FinalVarilPowers  a record"), std::string::npos) << keys.out;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Log.h"
-#include "platform/ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(LogTest, WritesTheLinesAtTheShownLevelAndAbove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.shown));
-    testing::LogCapture log(c.shown);
+    test::LogCapture log(c.shown);
     log::Info("platforms: {}", 2);
     log::Warn("tuning: {}", "odd");
     log::Error("level file: {}", "broken");
@@ -52,7 +52,7 @@ TEST(LogTest, WritesTheLinesAtTheShownLevelAndAbove) {
 
 TEST(LogTest, AHiddenLineIsNotFormatted) {
   int formatted = 0;
-  testing::LogCapture log(LogLevel::Warning);
+  test::LogCapture log(LogLevel::Warning);
   log::Info("contact {}", Costly{&formatted});
   EXPECT_EQ(formatted, 0);
   log::SetLevel(LogLevel::Info);

@@ -12,14 +12,14 @@
 #include <functional>
 #include <memory>
 
-#include "ServicesTestSupport.h"
 #include "platform/services/SqlitePrefs.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using test::LogCapture;
+using test::TempDir;
 
 // Every backend behaves the same to the game.
 class PrefsStoreTest : public ::testing::TestWithParam<const char*> {

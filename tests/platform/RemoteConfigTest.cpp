@@ -10,14 +10,14 @@
 #include <fstream>
 #include <thread>
 
-#include "ServicesTestSupport.h"
 #include "platform/Records.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using test::LogCapture;
+using test::TempDir;
 
 constexpr const char* kGoodDocument =
     R"({"InterFirstLevel":3,"Multiplier_Speed_Multiplier":2.5,"LevelFunnel":"{\"levelFunnel\":[2,0,1]}"})";

@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
 
-using testing::LogCapture;
-using testing::TempDir;
+using test::LogCapture;
+using test::TempDir;
 
 TEST(ServicesTest, TestBundleIsInMemoryAndSeeded) {
   Services a = Services::ForTests(9);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ServicesTestSupport.h"
 #include "platform/services/Haptics.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet {
 namespace {
@@ -26,7 +26,7 @@ std::vector<std::string> RunReviewFlow(BuiltInStoreReview& review, int frames) {
 }
 
 TEST(StoreReviewTest, EachStepCompletesOnALaterPump) {
-  testing::LogCapture logs;
+  test::LogCapture logs;
   BuiltInStoreReview review;
   EXPECT_EQ(RunReviewFlow(review, 3),
             (std::vector<std::string>{"frame 0", "requested", "frame 1", "launched", "frame 2"}));

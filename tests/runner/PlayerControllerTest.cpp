@@ -8,7 +8,7 @@
 #include "level/Keys.h"
 #include "platform/Tween.h"
 #include "runner/Doubler.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

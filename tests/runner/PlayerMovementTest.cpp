@@ -6,7 +6,7 @@
 #include "content/CourseVolumes.h"
 #include "platform/Tween.h"
 #include "runner/CameraFollow.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "runner/Doubler.h"
 #include "runner/RollerParent.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

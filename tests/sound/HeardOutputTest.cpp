@@ -21,7 +21,7 @@
 #include "content/Layers.h"
 #include "level/Keys.h"
 #include "platform/audio/OpenAlAudio.h"
-#include "runner/RunFixture.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

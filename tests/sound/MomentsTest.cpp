@@ -12,8 +12,8 @@
 #include "content/GateTemplates.h"
 #include "flow/MenuMusic.h"
 #include "level/Keys.h"
-#include "runner/RunFixture.h"
 #include "sound/Sounds.h"
+#include "support/RunFixture.h"
 
 namespace facet::test {
 namespace {

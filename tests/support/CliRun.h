@@ -7,7 +7,7 @@
 
 #include "app/Cli.h"
 
-namespace facet::testing {
+namespace facet::test {
 
 struct CliResult {
   int code;
@@ -21,4 +21,4 @@ inline CliResult Facet(const std::vector<std::string>& args, app::PlayBackend pl
   return {code, out.str(), err.str()};
 }
 
-}  // namespace facet::testing
+}  // namespace facet::test

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ServicesTestSupport.h"
+#include "support/ServicesTestSupport.h"
 
 extern char** environ;
 
-namespace facet::testing {
+namespace facet::test {
 
 class LiveServer {
  public:
@@ -97,4 +97,4 @@ class LiveServer {
   int port_ = 0;
 };
 
-}  // namespace facet::testing
+}  // namespace facet::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
 
 #include <fmt/format.h>
 
@@ -33,6 +34,27 @@ struct GpuVertex {
 static_assert(sizeof(GpuVertex) == 36);
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// One vertex attribute read from the bound array buffer: floats, or bytes read as 0..1.
+struct Attribute {
+  GLuint location;
+  GLint size;
+  GLenum type;  // GL_FLOAT or GL_UNSIGNED_BYTE
+  std::size_t offset;
+  GLuint divisor = 0;  // 1: one value per instance
+};
+
+// Points each attribute at the bound buffer, `stride` bytes a vertex from `base`, and switches it
+// on unless `enable` is false (the instance attributes, switched on once and re-pointed per batch).
+void SetAttributes(std::initializer_list<Attribute> attributes, GLsizei stride, std::size_t base = 0,
+                   bool enable = true) {
+  for (const Attribute& a : attributes) {
+    if (enable) glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.size, a.type, a.type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, stride,
+                          Offset(base + a.offset));
+    if (a.divisor) glVertexAttribDivisor(a.location, a.divisor);
+  }
+}
 
 constexpr Color kShadowTint{0.08f, 0.1f, 0.2f, 1};  // shadows lean blue, like a sky-lit shade
 constexpr Color kOutline{0.05f, 0.05f, 0.12f, 0.8f};
@@ -88,8 +110,7 @@ bool Renderer::Init() {
   glGenBuffers(1, &screenTriangle_);
   glBindBuffer(GL_ARRAY_BUFFER, screenTriangle_);
   glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  SetAttributes({{0, 2, GL_FLOAT, 0}}, 0);
 
   // Particles: a corner strip, and the per-particle stream.
   const float strip[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -98,32 +119,22 @@ bool Renderer::Init() {
   glGenBuffers(1, &particleCorners_);
   glBindBuffer(GL_ARRAY_BUFFER, particleCorners_);
   glBufferData(GL_ARRAY_BUFFER, sizeof strip, strip, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  SetAttributes({{0, 2, GL_FLOAT, 0}}, 0);
   glGenBuffers(1, &particleStream_.buffer);
   glBindBuffer(GL_ARRAY_BUFFER, particleStream_.buffer);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), Offset(0));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ParticleInstance),
-                        Offset(offsetof(ParticleInstance, color)));
-  glVertexAttribDivisor(2, 1);
+  SetAttributes({{1, 4, GL_FLOAT, 0, 1}, {2, 4, GL_UNSIGNED_BYTE, offsetof(ParticleInstance, color), 1}},
+                sizeof(ParticleInstance));
 
   // Quads: text and shapes.
   glGenVertexArrays(1, &quadVao_);
   glBindVertexArray(quadVao_);
   glGenBuffers(1, &quadStream_.buffer);
   glBindBuffer(GL_ARRAY_BUFFER, quadStream_.buffer);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, u)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(QuadVertex),
-                        Offset(offsetof(QuadVertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), Offset(offsetof(QuadVertex, params)));
+  SetAttributes({{0, 3, GL_FLOAT, offsetof(QuadVertex, x)},
+                 {1, 2, GL_FLOAT, offsetof(QuadVertex, u)},
+                 {2, 4, GL_UNSIGNED_BYTE, offsetof(QuadVertex, color)},
+                 {3, 4, GL_FLOAT, offsetof(QuadVertex, params)}},
+                sizeof(QuadVertex));
   glGenBuffers(1, &quadIndexBuffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);  // part of the quad vertex array
   EnsureQuadIndices(1024);
@@ -213,15 +224,11 @@ void Renderer::UploadMeshes() {
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, px)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, u)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex),
-                          Offset(offsetof(GpuVertex, shade)));
+    SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
+                   {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
+                   {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
+                   {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
+                  sizeof(GpuVertex));
     glGenBuffers(1, &m.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -311,17 +318,14 @@ void Renderer::EnsureQuadIndices(std::size_t quads) {
 void Renderer::BindInstances(std::size_t first) {
   const std::size_t base = first * sizeof(InstanceData);
   const GLsizei stride = sizeof(InstanceData);
-  for (GLuint row = 0; row < 3; ++row) {
-    glVertexAttribPointer(4 + row, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + row * 16));
-  }
-  glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        Offset(base + offsetof(InstanceData, color)));
-  glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        Offset(base + offsetof(InstanceData, material)));
-  glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        Offset(base + offsetof(InstanceData, deform)));
-  glVertexAttribPointer(10, 2, GL_FLOAT, GL_FALSE, stride,
-                        Offset(base + offsetof(InstanceData, textureOffset)));
+  SetAttributes({{4, 4, GL_FLOAT, 0},  // the model matrix, three rows
+                 {5, 4, GL_FLOAT, 16},
+                 {6, 4, GL_FLOAT, 32},
+                 {7, 4, GL_UNSIGNED_BYTE, offsetof(InstanceData, color)},
+                 {8, 4, GL_UNSIGNED_BYTE, offsetof(InstanceData, material)},
+                 {9, 4, GL_UNSIGNED_BYTE, offsetof(InstanceData, deform)},
+                 {10, 2, GL_FLOAT, offsetof(InstanceData, textureOffset)}},
+                stride, base, false);
 }
 
 void Renderer::SetFrameUniforms(const MeshProgram& p) {

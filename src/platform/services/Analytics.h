@@ -77,6 +77,12 @@ class AnalyticsRecorder final : public AnalyticsSink {
   std::vector<AnalyticsEvent> events_;
 };
 
+// Keeps nothing: a headless run has no analytics log.
+class NoAnalyticsSink final : public AnalyticsSink {
+ public:
+  void Record(const AnalyticsEvent&) override {}
+};
+
 // Appends one line per event to a file, flushed at once so a crash keeps what was sent. A file
 // that cannot be written is reported once; later events are then dropped.
 class JsonLinesSink final : public AnalyticsSink {

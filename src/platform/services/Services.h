@@ -81,6 +81,23 @@ struct Services {
     return services;
   }
 
+  // The shipped services of a headless run (the sim, a replay, the balance report): progress in
+  // memory, the remote values only as given, no analytics log, no taps, no sound; advertisements
+  // and the rating prompt as the game has them. Seeded like ForTests, with the same draws.
+  static Services ForHeadless(std::uint64_t seed) {
+    Services services;
+    services.prefs = std::make_unique<MemoryPrefs>();
+    services.remoteConfig = std::make_unique<RemoteConfig>();
+    services.random = std::make_unique<Random>(seed);
+    services.analytics = std::make_unique<AnalyticsService>(std::make_unique<NoAnalyticsSink>(),
+                                                            AnalyticsService::NewSessionId(*services.random));
+    services.haptics = std::make_unique<NoHaptics>();
+    services.storeReview = std::make_unique<BuiltInStoreReview>();
+    services.ads = std::make_unique<AdService>(AdSettings{}, seed);
+    services.audio = std::make_unique<NullAudio>();
+    return services;
+  }
+
   // Reads the remote-config cache and, with an address, starts fetching a fresh document in the
   // background: the first level built after it arrives takes it.
   static Services ForDesktop(const DesktopServiceOptions& options = {}) {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/Camera.h"
-#include "platform/ServicesTestSupport.h"
 #include "platform/World.h"
 #include "platform/gfx/Batching.h"
 #include "platform/gfx/FrameBuilder.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::gfx {
 namespace {
@@ -151,7 +151,7 @@ TEST(FrameBuilderTest, StateThatChangesGlStateSplitsBatchesAndNothingElseDoes) {
 }
 
 TEST(FrameBuilderTest, OnlyWhatTheCameraSeesIsDrawnAndUnknownNamesFallBack) {
-  testing::LogCapture log;
+  test::LogCapture log;
   Scene s;
   s.Mesh(mesh::kBox, {0, 0, 10});
   s.Mesh(mesh::kBox, {0, 0, -10});   // behind the camera

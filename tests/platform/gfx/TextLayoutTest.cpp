@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/ServicesTestSupport.h"
 #include "platform/gfx/FontAtlas.h"
+#include "support/ServicesTestSupport.h"
 
 namespace facet::gfx {
 namespace {
@@ -60,7 +60,7 @@ TEST(FontAtlasTest, BakesTheGameGlyphsIntoOneAtlas) {
 }
 
 TEST(FontAtlasTest, AMissingOrBrokenFontGivesNoAtlasAndSaysWhy) {
-  testing::LogCapture log;
+  test::LogCapture log;
   EXPECT_FALSE(LoadFontAtlas("/no/such/font.ttf"));
   const std::vector<std::uint8_t> junk(4096, 0x5a);
   EXPECT_FALSE(BakeFontAtlas(junk));
@@ -93,7 +93,7 @@ TEST(FontAtlasTest, ABakeAGlyphAtATimeMakesTheAtlasOfABakeAtOnce) {
   EXPECT_NE(sliced->Kerning('A', 'V'), 0.0f);
   EXPECT_EQ(sliced->Kerning('A', 'V'), whole->Kerning('A', 'V'));
 
-  testing::LogCapture log;
+  test::LogCapture log;
   FontBaker broken;
   EXPECT_FALSE(broken.BeginFile("/no/such/font.ttf"));
   EXPECT_FALSE(broken.Step());

@@ -29,11 +29,12 @@
 #include "runner/PlayerController.h"
 #include "runner/PlayerMovement.h"
 #include "runner/SingleDiamond.h"
+#include "support/LogCapture.h"
 #include "support/SceneFixture.h"
 
 namespace facet::test {
 
-class RunFixture : public SceneFixture {
+class RunFixture : public LogFixture {
  protected:
   // Course objects a test adds while the scene is built.
   std::function<void(World&)> course;
@@ -43,28 +44,12 @@ class RunFixture : public SceneFixture {
   // Build the course through a level builder from these levels (the sim's tests); else the road
   // and the finish are placed directly.
   std::vector<LevelData> levels;
-  std::vector<std::string> logLines;
-
-  void TearDown() override {
-    log::SetSink({});
-    log::SetLevel(LogLevel::Warning);
-  }
 
   // Builds and loads the scene, then runs one frame so every start step has run.
   void Load() {
     world.RegisterScene(kLevelScene, [this](World& w) { Build(w); });
     world.LoadSceneNow(kLevelScene);
     Step();
-  }
-
-  void CaptureLog() {  // the diagnostic lines too: tests read them
-    log::SetLevel(LogLevel::Info);
-    log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
-  }
-  int LogCount(std::string_view line) const {
-    int n = 0;
-    for (const std::string& l : logLines) n += l == line ? 1 : 0;
-    return n;
   }
 
   GameManager& gm() { return *GameManager::instance; }

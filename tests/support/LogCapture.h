@@ -1,41 +1,17 @@
-// Small helpers shared by the service tests: a scratch folder and a capture of log lines.
+// Log lines kept for a test instead of printed: LogCapture for any test, LogFixture for a scene
+// test that reads the game's lines as text.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Log.h"
+#include "support/SceneFixture.h"
 
-namespace facet::testing {
-
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "facet-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+namespace facet::test {
 
 // Collects log lines while alive, instead of printing them: the lines shown at the level in force,
 // or from `from` up when given.
@@ -72,4 +48,23 @@ class LogCapture {
   log::Sink previous_;
 };
 
-}  // namespace facet::testing
+// A scene fixture that keeps the log's lines once asked to, the diagnostic ones too.
+class LogFixture : public SceneFixture {
+ protected:
+  std::vector<std::string> logLines;
+
+  void TearDown() override {
+    log::SetSink({});
+    log::SetLevel(LogLevel::Warning);
+  }
+
+  void CaptureLog() {  // the diagnostic lines too: tests read them
+    log::SetLevel(LogLevel::Info);
+    log::SetSink([this](LogLevel, std::string_view line) { logLines.emplace_back(line); });
+  }
+  int LogCount(std::string_view line) const {
+    return static_cast<int>(std::count(logLines.begin(), logLines.end(), line));
+  }
+};
+
+}  // namespace facet::test
