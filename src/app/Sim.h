@@ -37,9 +37,6 @@
 
 namespace facet {
 class AdService;
-class GameManager;
-class GameObject;
-class SingleDoorScript;
 class World;
 }  // namespace facet
 
