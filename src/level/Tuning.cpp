@@ -37,13 +37,40 @@ Record ParseTuning(std::string_view text, std::string_view source) {
   return Record{};
 }
 
+// The names of a record's fields that `text` holds none of, or "" when it holds one (or does not
+// read: that is reported on its own).
+template <typename Record>
+std::string FieldsNoneOfWhichAreHeld(std::string_view text) {
+  std::optional<Json> json = ParseJson(text, nullptr, kTuningLimits);
+  if (!json || !json->is_object()) return {};
+  std::string names;
+  bool holdsOne = false;
+  std::apply(
+      [&](const auto&... field) {
+        ((holdsOne = holdsOne || json->contains(std::string(field.key)),
+          names += (names.empty() ? "" : ", ") + std::string(field.key)),
+         ...);
+      },
+      RecordFields(std::type_identity<Record>{}));
+  return holdsOne ? std::string() : names;
+}
+
 template <typename Record>
 Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_view defaultText,
                   TuningCheck<Record> check) {
   if (remote.Has(key)) {
     std::string error;
-    std::optional<Record> record = ReadTuningText<Record>(remote.Get(key, defaultText), &error);
-    if (record && (!check || check(*record, &error))) return *std::move(record);
+    const std::string text = remote.Get(key, defaultText);
+    std::optional<Record> record = ReadTuningText<Record>(text, &error);
+    if (record && (!check || check(*record, &error))) {
+      // A key missing from a record leaves its list empty; one that names none of its keys is
+      // most likely misspelt, and an operator should hear of it (an empty barrel list, say,
+      // takes every barrel off the courses).
+      if (const std::string names = FieldsNoneOfWhichAreHeld<Record>(text); !names.empty()) {
+        log::Warn("remote {} names none of its keys ({}): every list of it reads empty", key, names);
+      }
+      return *std::move(record);
+    }
     log::Warn("remote {}: {}; using the shipped default", key, error);
   }
   return ParseTuning<Record>(defaultText, key);

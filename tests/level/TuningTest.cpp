@@ -69,11 +69,15 @@ TEST(TuningTest, ARecordComesFromTheRemoteTextWhenItReadsElseFromTheDefault) {
     const char* remote;  // null: no remote value
     std::vector<int> powers;
     bool logged;
+    bool warned = false;
   };
   const Case cases[] = {
       {nullptr, {5, 10, 15}, false},
       {R"({"finalVarilPowers":[1,2]})", {1, 2}, false},
-      {R"({"somethingElse":[1]})", {}, false},  // a key missing from the text: an empty list
+      {R"({"finalVarilPowers":[]})", {}, false},
+      // A key missing from the text: an empty list, and a warning when the record names none
+      // of its keys (a misspelt record would take every barrel away).
+      {R"({"somethingElse":[1]})", {}, false, true},
       {R"({"finalVarilPowers":[1,"two"]})", {5, 10, 15}, true},
       {R"({"finalVarilPowers":[1.5]})", {5, 10, 15}, true},  // int lists take integers only
       {"[1,2", {5, 10, 15}, true},
@@ -90,6 +94,7 @@ TEST(TuningTest, ARecordComesFromTheRemoteTextWhenItReadsElseFromTheDefault) {
     }
     EXPECT_EQ(keys::FinalVarilPowers.Read(remote, defaults).finalVarilPowers, c.powers);
     EXPECT_EQ(log.Count(LogLevel::Error) > 0, c.logged);
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.warned ? 1 : 0);
   }
 
   LogCapture log;  // a broken default gives an empty record, loudly
