@@ -233,6 +233,8 @@ const std::filesystem::path& RemoteConfig::cacheFile() const {
 struct RemoteConfig::Fetch {
   std::string address;
   std::unique_ptr<HttpRequest> request;
+  bool settled = false;                 // the answer was looked at
+  std::optional<std::string> document;  // what it brought, checked and cached
 };
 
 RemoteConfig::RemoteConfig() = default;
@@ -271,12 +273,27 @@ void RemoteConfig::StartRefresh(std::string address, HttpOptions http) {
 
 bool RemoteConfig::Fetching() const { return fetch_ && !fetch_->request->Done(); }
 
+void RemoteConfig::Pump() {
+  if (!fetch_ || fetch_->settled || !fetch_->request->Done()) return;
+  fetch_->settled = true;
+  HttpResponse response = fetch_->request->Take();
+  if (!Answered(response, fetch_->address, values_.size())) return;
+  std::string error;
+  if (!CheckDocument(response.body, &error)) {
+    log::Error("remote config: rejected {}: {}; keeping the {} values in place", fetch_->address, error,
+               values_.size());
+    return;
+  }
+  // Kept at once, so that a game closed before its next level still starts with it next time.
+  if (cache_) cache_->Write(response.body);
+  fetch_->document = std::move(response.body);
+}
+
 bool RemoteConfig::TakeFetched() {
-  if (!fetch_ || !fetch_->request->Done()) return false;
+  Pump();
+  if (!fetch_ || !fetch_->settled) return false;
   std::unique_ptr<Fetch> fetch = std::move(fetch_);
-  const HttpResponse response = fetch->request->Take();
-  if (!Answered(response, fetch->address, values_.size())) return false;
-  return LoadDocument(response.body, fetch->address);
+  return fetch->document && Apply(*fetch->document, fetch->address);
 }
 
 bool RemoteConfig::Apply(std::string_view text, std::string_view source) {

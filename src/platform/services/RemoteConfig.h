@@ -7,7 +7,8 @@
 //
 // At start the game reads the last good document from the cache file (remote-config.json in the
 // data folder) and, when an address is configured, fetches a fresh one with a short time-out:
-// the window in the background (StartRefresh; the next level built takes it, TakeFetched), the
+// the window in the background (StartRefresh; a good one is cached as it arrives, and the next
+// level built takes it, TakeFetched), the
 // headless run before its first level (Refresh), so that the run can be repeated. The browser
 // keeps its cache in the page's storage and fetches through the page (StartRefresh too).
 // Every document, whatever brought it, passes CheckDocument before anything of it is used: one
@@ -129,8 +130,12 @@ class RemoteConfig {
   // values in place stay until TakeFetched. One fetch at a time: a second start while one runs
   // is ignored.
   void StartRefresh(std::string address, HttpOptions http = {.timeout = kRefreshTimeout});
-  // Where a level is built (never mid-level): when a background fetch has finished, loads what
-  // it brought as Refresh does. True when new values were taken.
+  // Once per frame (Services::Pump): a background fetch that has finished is checked, and a good
+  // document becomes the cache at once; the values in place stay until TakeFetched. A bad or
+  // failed one is logged and dropped.
+  void Pump();
+  // Where a level is built (never mid-level): when a background fetch has brought a good
+  // document, takes its values. True when new values were taken.
   bool TakeFetched();
   // Whether a background fetch has not finished yet.
   bool Fetching() const;

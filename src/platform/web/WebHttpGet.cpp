@@ -109,7 +109,7 @@ EM_JS(void, facet_http_forget, (int id), {
 EM_JS(int, facet_http_split, (const char* url, char* buffer, int capacity), {
   try {
     var parsed = new URL(UTF8ToString(url));
-    var text = parsed.protocol.replace(/:$/, "") + " " + parsed.hostname;
+    var text = parsed.protocol.slice(0, -1) + " " + parsed.hostname;
     if (lengthBytesUTF8(text) + 1 > capacity) return 0;
     stringToUTF8(text, buffer, capacity);
     return 1;
