@@ -59,6 +59,14 @@ TEST(LiveFetchTest, TheCertificateIsCheckedAndOnlyLoopbackMayBePlain) {
     EXPECT_NE(RefusedAddress(address), "") << address;
     EXPECT_FALSE(HttpGet(address).error.empty()) << address;
   }
+  // What a page's address may name: this machine only, whatever the scheme.
+  for (const char* address : {"http://127.0.0.1:9/x", "https://localhost/x", "https://[::1]:8443/x"}) {
+    EXPECT_TRUE(IsLoopbackAddress(address)) << address;
+  }
+  for (const char* address :
+       {"https://example.org/x", "http://127.0.0.1.example.org/x", "ftp://127.0.0.1/x"}) {
+    EXPECT_FALSE(IsLoopbackAddress(address)) << address;
+  }
 }
 
 // The window's fetch runs beside the game: what it brings counts from the next level built, and

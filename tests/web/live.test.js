@@ -149,7 +149,7 @@ describe("the web build's live services", () => {
       fs.writeFileSync(refuse, "0");
       await open(page, site, query);
       assert.equal((await liveState(page)).queued, 0);
-      await page.waitForTimeout(3000);  // past the moment a batch would go
+      await page.waitForTimeout(2500);  // past the moment a batch would go (2 s after the start)
       assert.equal((await liveState(page)).queued, 0);
       assert.equal(received(server).length, events.length);
     } finally {
