@@ -4,8 +4,11 @@
 #include <chrono>
 #include <string>
 
+#include "app/Live.h"
 #include "content/DemoScene.h"
 #include "content/MainScene.h"
+#include "content/Resources.h"
+#include "flow/Settings.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/web/PageAddress.h"
@@ -22,7 +25,14 @@ constexpr const char* kLaunchesKey = "Launches";
 int main() {
   facet::web::LogToConsole();
   if (facet::web::VerboseParameter()) facet::log::SetLevel(facet::LogLevel::Info);
-  auto* services = new facet::Services(facet::web::WebServices());
+  // The live services' addresses: the shipped data/live.json's, or the page's for tests.
+  const facet::app::LiveAddresses live =
+      facet::app::ReadLiveAddresses(facet::content::ShippedDataFolder() / "live.json");
+  facet::web::WebServiceOptions options{.remoteAddress = live.remote, .analyticsAddress = live.analytics};
+  facet::web::TakePageAddresses(options);
+  auto* services = new facet::Services(facet::web::WebServices(options));
+  // Before the first event: no event is kept or sent without the player's consent.
+  services->analytics->SetEnabled(facet::settings::AnalyticsConsent(*services->prefs));
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
   services->prefs->SetInt(kLaunchesKey, launches);
 

@@ -77,9 +77,10 @@ TEST(AnalyticsTest, JsonLinesFileAppendsOneObjectPerEventAcrossRuns) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0],
-            R"({"time":1700000000123,"session":"run-0","level":1,"name":"LevelStarted","params":{}})");
-  EXPECT_EQ(lines[3], R"({"time":1700000000123,"session":"run-1","level":2,"name":"Rw_Completed",)"
+  EXPECT_EQ(
+      lines[0],
+      R"({"time":1700000000123,"session":"run-0","seq":1,"level":1,"name":"LevelStarted","params":{}})");
+  EXPECT_EQ(lines[3], R"({"time":1700000000123,"session":"run-1","seq":2,"level":2,"name":"Rw_Completed",)"
                       R"("params":{"New_Diamond":3,"Claim":"X5","speed":0.3}})");
 }
 

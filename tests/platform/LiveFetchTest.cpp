@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/BalanceReport.h"
 #include "content/MainScene.h"
 #include "finish/FinishSingleLiner.h"
 #include "platform/World.h"
@@ -57,6 +59,14 @@ TEST(LiveFetchTest, TheCertificateIsCheckedAndOnlyLoopbackMayBePlain) {
     EXPECT_NE(RefusedAddress(address), "") << address;
     EXPECT_FALSE(HttpGet(address).error.empty()) << address;
   }
+  // What a page's address may name: this machine only, whatever the scheme.
+  for (const char* address : {"http://127.0.0.1:9/x", "https://localhost/x", "https://[::1]:8443/x"}) {
+    EXPECT_TRUE(IsLoopbackAddress(address)) << address;
+  }
+  for (const char* address :
+       {"https://example.org/x", "http://127.0.0.1.example.org/x", "ftp://127.0.0.1/x"}) {
+    EXPECT_FALSE(IsLoopbackAddress(address)) << address;
+  }
 }
 
 // The window's fetch runs beside the game: what it brings counts from the next level built, and
@@ -78,9 +88,10 @@ TEST(LiveFetchTest, AFetchedDocumentChangesTheNextLevelNotTheCurrentOne) {
   WaitForFetch(*services.remoteConfig);
   world.StepFrames(3);
   EXPECT_FALSE(services.remoteConfig->Has("FinalVarilPowers"));  // mid-level: nothing changes
+  // Kept as the last good copy as it arrived: a game closed now starts with it next time.
+  EXPECT_EQ(RemoteConfig(dir / "remote-config.json").LoadCache(), true);
   world.LoadSceneNow(kMainScene);
   EXPECT_EQ(BarrelPowers(world), (std::vector<int>{7, 8, 9}));
-  EXPECT_EQ(RemoteConfig(dir / "remote-config.json").LoadCache(), true);  // the last good copy
 
   server.Serve("doc.json", kChangedPowers);
   services.remoteConfig->StartRefresh(server.Address("doc.json"), {.caFile = server.caFile()});
@@ -153,6 +164,41 @@ TEST(LiveFetchTest, TheSimFetchesFirstAndItsReplayCarriesTheDocument) {
   test::CliResult keys = test::Facet({"remote-keys"});
   EXPECT_EQ(keys.code, 0);
   EXPECT_NE(keys.out.find("FinalVarilPowers  a record"), std::string::npos) << keys.out;
+}
+
+// The operator's look at a candidate before it goes live: `facet sim --remote URL --report` fetches
+// it as the game would and plays the report under it. Cut to the order's first level here (the
+// whole report is minutes of play): under barrels of power 1 every player gets farther than
+// under the shipped powers.
+TEST(LiveFetchTest, TheReportShowsTheBalanceUnderACandidateDocument) {
+  LiveServer server;
+  LogCapture logs;
+  server.Serve("shipped.json", R"({"LevelFunnel":{"levelFunnel":[0]}})");
+  server.Serve(
+      "candidate.json",
+      R"({"LevelFunnel":{"levelFunnel":[0]},"FinalVarilPowers":{"finalVarilPowers":[1,1,1,1,1,1,1,1,1,1,1,1,1,1]}})");
+  // The "all" line's score of each player, careless to good.
+  auto scores = [&](const std::string& name) {
+    app::ReportOptions options{.extraLevels = 0};
+    RemoteConfig fetched;
+    EXPECT_TRUE(fetched.Refresh(server.Address(name), {.caFile = server.caFile()}, &options.config)) << name;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::BalanceReport(options, out, err), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::vector<int> all;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream cells(line);
+      std::vector<std::string> cell{std::istream_iterator<std::string>(cells), {}};
+      if (cell.empty() || cell[0] != "all") continue;
+      // score, coins, dia, gates, secs, tries for each player
+      for (std::size_t at = 1; at < cell.size(); at += 6) all.push_back(std::stoi(cell[at]));
+    }
+    return all;
+  };
+  const std::vector<int> shipped = scores("shipped.json"), candidate = scores("candidate.json");
+  ASSERT_EQ(shipped.size(), 3u);
+  ASSERT_EQ(candidate.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_GT(candidate[i], shipped[i]) << "player " << i;
 }
 
 }  // namespace

@@ -7,7 +7,11 @@ Listens on 127.0.0.1 on a free port and prints the port on its first line. GET /
 DIR/NAME (read at each request, so a test can change it), or with one of the misbehaviours:
 /hang (never answers), /fail (500), /big (10 MB), /half (a document cut short of its length).
 POST /collect appends the body, one line, to DIR/received.jsonl and answers 200 -- unless
-DIR/refuse holds a count above 0: then it lowers the count and answers 503.
+DIR/refuse holds a count above 0: then it lowers the count and answers 503. POST /collect-hang
+takes the body, appends a line to DIR/hanging and never answers (nor keeps the batch).
+
+Every answer allows any page to read it (CORS), and OPTIONS answers the browser's preflight of a
+JSON POST, as a real host of documents or a collector for the web build does.
 """
 import http.server
 import os
@@ -25,6 +29,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.send_header("Access-Control-Allow-Origin", "*")
         self.end_headers()
         self.wfile.write(body)
 
@@ -45,8 +50,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             self.answer(200, f.read())
 
+    def do_OPTIONS(self):
+        self.send_response(204)
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Methods", "GET, POST")
+        self.send_header("Access-Control-Allow-Headers", "Content-Type")
+        self.send_header("Access-Control-Max-Age", "600")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
     def do_POST(self):
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        if self.path == "/collect-hang":
+            with open(os.path.join(self.server.folder, "hanging"), "a") as f:
+                f.write("batch\n")
+            time.sleep(30)
+            return
         refuse = os.path.join(self.server.folder, "refuse")
         if os.path.isfile(refuse):
             with open(refuse) as f:

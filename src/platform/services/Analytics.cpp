@@ -19,6 +19,7 @@ std::string ToJsonLine(const AnalyticsEvent& event) {
   Json line = Json::object();
   line["time"] = event.timeMs;
   line["session"] = event.session;
+  if (event.seq > 0) line["seq"] = event.seq;
   line["level"] = event.level;
   line["name"] = event.name;
   line["params"] = std::move(params);
@@ -48,7 +49,7 @@ AnalyticsService::AnalyticsService(std::unique_ptr<AnalyticsSink> sink, std::str
 
 void AnalyticsService::Event(std::string_view name, int level, Params params) {
   if (!enabled_ || !sink_) return;
-  sink_->Record({clock_(), session_, level, std::string(name), std::move(params)});
+  sink_->Record({clock_(), session_, level, std::string(name), std::move(params), ++sent_});
 }
 
 std::int64_t AnalyticsService::WallClockMs() {

@@ -53,9 +53,13 @@ struct AnalyticsEvent {
   int level = 0;
   std::string name;
   Params params;
+  // The event's number in its session, from 1 (0: not numbered): a collector that was sent an
+  // event twice keeps one of each (session, seq).
+  std::int64_t seq = 0;
 };
 
-// One compact JSON object: {"time":..,"session":..,"level":..,"name":..,"params":{..}}.
+// One compact JSON object: {"time":..,"session":..,"seq":..,"level":..,"name":..,"params":{..}}
+// ("seq" only when numbered).
 std::string ToJsonLine(const AnalyticsEvent& event);
 
 class AnalyticsSink {
@@ -64,6 +68,8 @@ class AnalyticsSink {
   virtual void Record(const AnalyticsEvent& event) = 0;
   // Forgets every event kept and not yet delivered (the player withdrew consent).
   virtual void Drop() {}
+  // Once per frame (Services::Pump), for a sink that delivers between frames; `dt` in seconds.
+  virtual void Pump(float /*dt*/) {}
 };
 
 // Keeps every event in order, for tests.
@@ -130,6 +136,7 @@ class AnalyticsService {
   std::string session_;
   Clock clock_;
   bool enabled_ = true;
+  std::int64_t sent_ = 0;
 };
 
 }  // namespace facet

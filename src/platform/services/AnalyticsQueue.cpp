@@ -15,10 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::milliseconds kFirstWait{1000};
-constexpr std::chrono::milliseconds kLongestWait{60000};
-constexpr std::chrono::milliseconds kGather{2000};
-
 bool Exec(sqlite3* db, const char* sql) {
   char* error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) == SQLITE_OK) return true;
@@ -38,6 +34,56 @@ struct Statement {
   ~Statement() { sqlite3_finalize(stmt); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
+};
+
+// One committed row per event; AUTOINCREMENT never gives an id twice, so ids grow.
+class SqliteEventStore final : public EventStore {
+ public:
+  explicit SqliteEventStore(sqlite3* db) : db_(db) {}
+  ~SqliteEventStore() override { sqlite3_close(db_); }
+  SqliteEventStore(const SqliteEventStore&) = delete;
+  SqliteEventStore& operator=(const SqliteEventStore&) = delete;
+
+  bool Append(std::string_view line) override {
+    Statement insert(db_, "INSERT INTO events (line) VALUES (?)");
+    if (!insert.stmt) return false;
+    sqlite3_bind_text(insert.stmt, 1, line.data(), static_cast<int>(line.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(insert.stmt) == SQLITE_DONE) return true;
+    log::Warn("analytics: cannot queue an event: {}", sqlite3_errmsg(db_));
+    return false;
+  }
+  std::size_t DropOldest(std::size_t keep) override {
+    Statement trim(db_, "DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?");
+    if (!trim.stmt) return 0;
+    sqlite3_bind_int64(trim.stmt, 1, static_cast<sqlite3_int64>(keep));
+    return sqlite3_step(trim.stmt) == SQLITE_DONE ? static_cast<std::size_t>(sqlite3_changes(db_)) : 0;
+  }
+  std::vector<Stored> Oldest(std::size_t count) override {
+    std::vector<Stored> events;
+    Statement select(db_, "SELECT id, line FROM events ORDER BY id LIMIT ?");
+    if (!select.stmt) return events;
+    sqlite3_bind_int64(select.stmt, 1, static_cast<sqlite3_int64>(count));
+    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
+      events.push_back({sqlite3_column_int64(select.stmt, 0),
+                        reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1))});
+    }
+    return events;
+  }
+  void RemoveThrough(std::int64_t id) override {
+    Statement remove(db_, "DELETE FROM events WHERE id <= ?");
+    if (!remove.stmt) return;
+    sqlite3_bind_int64(remove.stmt, 1, id);
+    sqlite3_step(remove.stmt);
+  }
+  void Clear() override { Exec(db_, "DELETE FROM events"); }
+  std::size_t Count() override {
+    Statement count(db_, "SELECT COUNT(*) FROM events");
+    if (!count.stmt || sqlite3_step(count.stmt) != SQLITE_ROW) return 0;
+    return static_cast<std::size_t>(sqlite3_column_int64(count.stmt, 0));
+  }
+
+ private:
+  sqlite3* db_;
 };
 
 }  // namespace
@@ -62,11 +108,12 @@ std::unique_ptr<AnalyticsQueue> AnalyticsQueue::Open(const std::filesystem::path
     sqlite3_close(db);
     return nullptr;
   }
-  return std::unique_ptr<AnalyticsQueue>(new AnalyticsQueue(db, std::move(options)));
+  return std::unique_ptr<AnalyticsQueue>(
+      new AnalyticsQueue(std::make_unique<SqliteEventStore>(db), std::move(options)));
 }
 
-AnalyticsQueue::AnalyticsQueue(sqlite3* db, AnalyticsQueueOptions options)
-    : db_(db), options_(std::move(options)) {
+AnalyticsQueue::AnalyticsQueue(std::unique_ptr<EventStore> store, AnalyticsQueueOptions options)
+    : options_(std::move(options)), batches_(std::move(store), options_) {
   if (options_.background && !options_.collector.empty()) sender_ = std::thread([this] { Run(); });
 }
 
@@ -77,91 +124,46 @@ AnalyticsQueue::~AnalyticsQueue() {
   }
   wake_.notify_all();
   if (sender_.joinable()) sender_.join();
-  sqlite3_close(db_);
 }
 
 void AnalyticsQueue::Record(const AnalyticsEvent& event) {
-  const std::string line = ToJsonLine(event);
-  std::size_t droppedNow = 0;
   {
     std::lock_guard lock(mutex_);
-    Statement insert(db_, "INSERT INTO events (line) VALUES (?)");
-    if (!insert.stmt) return;
-    sqlite3_bind_text(insert.stmt, 1, line.data(), static_cast<int>(line.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(insert.stmt) != SQLITE_DONE) {
-      log::Warn("analytics: cannot queue an event: {}", sqlite3_errmsg(db_));
-      return;
-    }
-    // Past the bound the oldest go first.
-    Statement trim(db_, "DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?");
-    if (trim.stmt) {
-      sqlite3_bind_int64(trim.stmt, 1, static_cast<sqlite3_int64>(options_.maxEvents));
-      if (sqlite3_step(trim.stmt) == SQLITE_DONE) droppedNow = static_cast<std::size_t>(sqlite3_changes(db_));
-    }
-    dropped_ += droppedNow;
+    batches_.Record(event);
     pending_ = true;
-  }
-  const std::size_t dropped = Dropped();
-  if (droppedNow > 0 && (dropped == droppedNow || dropped % 1000 < droppedNow)) {
-    log::Warn("analytics: the queue is full ({} events); {} oldest dropped so far", options_.maxEvents,
-              dropped);
   }
   wake_.notify_all();
 }
 
 void AnalyticsQueue::Drop() {
   std::lock_guard lock(mutex_);
-  Exec(db_, "DELETE FROM events");
+  batches_.Drop();
 }
 
 std::size_t AnalyticsQueue::Dropped() const {
   std::lock_guard lock(mutex_);
-  return dropped_;
+  return batches_.Dropped();
 }
 
 std::size_t AnalyticsQueue::Queued() const {
   std::lock_guard lock(mutex_);
-  Statement count(db_, "SELECT COUNT(*) FROM events");
-  if (!count.stmt || sqlite3_step(count.stmt) != SQLITE_ROW) return 0;
-  return static_cast<std::size_t>(sqlite3_column_int64(count.stmt, 0));
+  return batches_.Queued();
 }
 
 bool AnalyticsQueue::SendBatch(std::chrono::milliseconds timeout, bool* empty) {
   std::lock_guard sending(sending_);
-  std::string body = "[";
-  sqlite3_int64 last = 0;
-  std::size_t count = 0;
+  EventBatches::Batch batch;
   {
     std::lock_guard lock(mutex_);
-    Statement select(db_, "SELECT id, line FROM events ORDER BY id LIMIT ?");
-    if (!select.stmt) return false;
-    sqlite3_bind_int64(select.stmt, 1, static_cast<sqlite3_int64>(options_.batchEvents));
-    while (sqlite3_step(select.stmt) == SQLITE_ROW) {
-      last = sqlite3_column_int64(select.stmt, 0);
-      if (count++ > 0) body += ',';
-      body += reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1));
-    }
+    batch = batches_.Next();
   }
-  *empty = count == 0;
-  if (count == 0) return true;
-  body += ']';
+  *empty = batch.count == 0;
+  if (batch.count == 0) return true;
   HttpOptions http = options_.http;
   http.timeout = std::min(http.timeout, timeout);
-  HttpResponse response = HttpPostJson(options_.collector, body, http);
-  if (!response.error.empty() || response.status < 200 || response.status > 299) {
-    log::Warn("analytics: the collector {} did not take {} events ({}); they stay queued", options_.collector,
-              count, response.error.empty() ? "status " + std::to_string(response.status) : response.error);
-    return false;
-  }
+  const HttpResponse response = HttpPostJson(options_.collector, batch.body, http);
   std::lock_guard lock(mutex_);
-  // Taken: these rows go (a Drop meanwhile may have removed them already).
-  Statement remove(db_, "DELETE FROM events WHERE id <= ?");
-  if (remove.stmt) {
-    sqlite3_bind_int64(remove.stmt, 1, last);
-    sqlite3_step(remove.stmt);
-  }
-  log::Info("analytics: {} events delivered to {}", count, options_.collector);
-  return true;
+  return batches_.Answered(batch, response);
 }
 
 bool AnalyticsQueue::Flush(std::chrono::milliseconds timeout) {
@@ -185,15 +187,14 @@ void AnalyticsQueue::Run() {
       wake_.wait_for(lock, backoff, [this] { return stopping_; });
     } else {
       wake_.wait(lock, [this] { return stopping_ || pending_; });
-      // A moment for the events that come together (a level's end) to go as one batch.
-      wake_.wait_for(lock, kGather, [this] { return stopping_; });
+      wake_.wait_for(lock, EventBatches::kGather, [this] { return stopping_; });
     }
     if (stopping_) break;
     pending_ = false;
     lock.unlock();
     bool empty = false, taken = true;
     while (taken && !empty && !Stopping()) taken = SendBatch(options_.http.timeout, &empty);
-    backoff = taken ? std::chrono::milliseconds{0} : std::clamp(backoff * 2, kFirstWait, kLongestWait);
+    backoff = EventBatches::NextWait(backoff, taken);
     lock.lock();
   }
 }

@@ -1,10 +1,6 @@
-// Analytics delivered: events wait in a queue on disk (SQLite, one committed row per event, so a
-// kill loses none) and go to the collector in batches of JSON on a thread of their own.
-//
-// A batch is one POST of a JSON array of events (each as ToJsonLine writes it, oldest first). It
-// leaves the queue only when the collector answers 2xx; otherwise it is tried again later, the
-// wait doubling from one second up to a minute. The queue holds at most `maxEvents`: past that
-// the oldest are dropped first, and the log counts them. Drop() (consent withdrawn) empties it.
+// Analytics delivered from the desktop: events wait in a queue on disk (SQLite, one committed row
+// per event, so a kill loses none) and go to the collector in batches of JSON on a thread of
+// their own. The bound, the batches and the back-off are EventBatches'.
 #pragma once
 
 #include <chrono>
@@ -13,23 +9,15 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/services/Analytics.h"
+#include "platform/services/AnalyticsBatches.h"
 #include "platform/services/HttpGet.h"
 
-struct sqlite3;
-
 namespace facet {
-
-struct AnalyticsQueueOptions {
-  std::string collector;  // https:// (http:// on loopback); empty: queued, never sent
-  HttpOptions http{.timeout = std::chrono::milliseconds(5000), .maxBytes = 64 << 10};
-  std::size_t maxEvents = 10000;
-  std::size_t batchEvents = 100;
-  bool background = true;  // false: sent only by Flush (the sim, tests)
-};
 
 class AnalyticsQueue final : public AnalyticsSink {
  public:
@@ -50,20 +38,19 @@ class AnalyticsQueue final : public AnalyticsSink {
   std::size_t Dropped() const;  // since this start
 
  private:
-  AnalyticsQueue(sqlite3* db, AnalyticsQueueOptions options);
+  AnalyticsQueue(std::unique_ptr<EventStore> store, AnalyticsQueueOptions options);
   // Sends the oldest batch: true when it was taken (or there was none).
   bool SendBatch(std::chrono::milliseconds timeout, bool* empty);
   void Run();
   bool Stopping() const;
 
-  sqlite3* db_;
   AnalyticsQueueOptions options_;
-  mutable std::mutex mutex_;  // guards db_ and the fields below
+  mutable std::mutex mutex_;  // guards batches_ and the fields below
+  mutable EventBatches batches_;
   std::condition_variable wake_;
   bool stopping_ = false;
   bool pending_ = false;  // events came since the sender last looked
-  std::size_t dropped_ = 0;
-  std::mutex sending_;  // one batch in flight at a time
+  std::mutex sending_;    // one batch in flight at a time
   std::thread sender_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -18,40 +19,6 @@ void GlobalInit() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     std::atexit(curl_global_cleanup);
   });
-}
-
-struct UrlParts {
-  std::string scheme, host;
-};
-
-bool SplitUrl(std::string_view url, UrlParts& parts) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-  if (!handle) return false;
-  const std::string text(url);
-  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-  auto part = [&](CURLUPart which, std::string& into) {
-    char* value = nullptr;
-    if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK || !value) return false;
-    into = value;
-    curl_free(value);
-    return true;
-  };
-  return part(CURLUPART_SCHEME, parts.scheme) && part(CURLUPART_HOST, parts.host);
-}
-
-bool IsLoopback(const std::string& host) {
-  if (host == "localhost" || host == "[::1]") return true;
-  // 127.a.b.c, written out in full: curl reads shorter forms too, but they are no one's address.
-  if (!host.starts_with("127.")) return false;
-  int dots = 0;
-  for (char c : host) {
-    if (c == '.') {
-      ++dots;
-    } else if (c < '0' || c > '9') {
-      return false;
-    }
-  }
-  return dots == 3;
 }
 
 struct Received {
@@ -124,15 +91,19 @@ HttpResponse Request(std::string_view url, const std::string* postBody, const Ht
 
 }  // namespace
 
-std::string RefusedAddress(std::string_view url) {
-  UrlParts parts;
-  if (!SplitUrl(url, parts)) return fmt::format("'{}' is not an address", url);
-  if (parts.scheme == "https") return {};
-  if (parts.scheme == "http") {
-    if (IsLoopback(parts.host)) return {};
-    return fmt::format("plain http to {} would cross the network unprotected: use https", parts.host);
-  }
-  return fmt::format("'{}' is neither https nor http", parts.scheme);
+bool SplitUrl(std::string_view url, UrlParts& parts) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+  if (!handle) return false;
+  const std::string text(url);
+  if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
+  auto part = [&](CURLUPart which, std::string& into) {
+    char* value = nullptr;
+    if (curl_url_get(handle.get(), which, &value, 0) != CURLUE_OK || !value) return false;
+    into = value;
+    curl_free(value);
+    return true;
+  };
+  return part(CURLUPART_SCHEME, parts.scheme) && part(CURLUPART_HOST, parts.host);
 }
 
 HttpResponse HttpGet(std::string_view url, const HttpOptions& options) {
@@ -142,6 +113,53 @@ HttpResponse HttpGet(std::string_view url, const HttpOptions& options) {
 HttpResponse HttpPostJson(std::string_view url, std::string_view body, const HttpOptions& options) {
   const std::string text(body);
   return Request(url, &text, options);
+}
+
+namespace {
+
+// A request on a thread of its own: the thread writes the answer once, Done() reads the flag.
+class ThreadRequest final : public HttpRequest {
+ public:
+  template <typename Send>
+  explicit ThreadRequest(Send send) {
+    thread_ = std::thread([this, send = std::move(send)]() mutable {
+      HttpResponse response = send();
+      std::lock_guard lock(mutex_);
+      response_ = std::move(response);
+      done_ = true;
+    });
+  }
+  ~ThreadRequest() override {
+    if (thread_.joinable()) thread_.join();
+  }
+  bool Done() const override {
+    std::lock_guard lock(mutex_);
+    return done_;
+  }
+  HttpResponse Take() override {
+    if (thread_.joinable()) thread_.join();
+    return std::move(response_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool done_ = false;
+  HttpResponse response_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpRequest> StartHttpGet(std::string url, HttpOptions options) {
+  return std::make_unique<ThreadRequest>(
+      [url = std::move(url), options = std::move(options)] { return HttpGet(url, options); });
+}
+
+std::unique_ptr<HttpRequest> StartHttpPostJson(std::string url, std::string body, HttpOptions options) {
+  return std::make_unique<ThreadRequest>(
+      [url = std::move(url), body = std::move(body), options = std::move(options)] {
+        return HttpPostJson(url, body, options);
+      });
 }
 
 }  // namespace facet

@@ -6,10 +6,8 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Records.h"
@@ -66,22 +64,6 @@ std::vector<RemoteKey>& KnownKeys() {
   return keys;
 }
 
-// Renames a damaged cache to "<file>.damaged-<time>"; empty when it cannot.
-std::filesystem::path SetAside(const std::filesystem::path& file) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::error_code error;
-  std::filesystem::path target = file.string() + ".damaged-" + stamp;
-  for (int n = 2; std::filesystem::exists(target, error); ++n) {
-    target = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-  }
-  std::filesystem::rename(file, target, error);
-  return error ? std::filesystem::path() : target;
-}
-
 std::optional<std::string> ReadText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -91,6 +73,44 @@ std::optional<std::string> ReadText(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::optional<std::string> FileDocumentCache::Read() const { return ReadText(file_); }
+
+bool FileDocumentCache::Write(std::string_view text) const {
+  // Write beside, then rename over: a crash mid-write leaves the old cache whole.
+  std::filesystem::path temporary = file_.string() + ".tmp";
+  std::error_code error;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!out.flush()) {
+      log::Warn("remote config: cannot write the cache {}", temporary.string());
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, file_, error);
+  if (error) {
+    log::Warn("remote config: cannot replace the cache {}: {}", file_.string(), error.message());
+    return false;
+  }
+  return true;
+}
+
+std::string FileDocumentCache::SetAside() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::error_code error;
+  std::filesystem::path target = file_.string() + ".damaged-" + stamp;
+  for (int n = 2; std::filesystem::exists(target, error); ++n) {
+    target = file_.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+  }
+  std::filesystem::rename(file_, target, error);
+  return error ? "it cannot be moved aside" : "kept it as " + target.string();
+}
 
 std::string RemoteConfig::Get(std::string_view key, std::string_view fallback) const {
   auto found = values_.find(key);
@@ -168,9 +188,15 @@ std::optional<Json> RemoteConfig::CheckDocument(std::string_view text, std::stri
   return document;
 }
 
+std::map<std::string, std::string> RemoteConfig::Values() const {
+  std::map<std::string, std::string> values;
+  for (const auto& [key, value] : values_) values[key] = value.text;
+  return values;
+}
+
 bool RemoteConfig::LoadDocument(std::string_view text, std::string_view source) {
   if (!Apply(text, source)) return false;
-  WriteCache(text);
+  if (cache_) cache_->Write(text);
   return true;
 }
 
@@ -184,35 +210,39 @@ bool RemoteConfig::LoadFile(const std::filesystem::path& file) {
 }
 
 bool RemoteConfig::LoadCache() {
-  if (cacheFile_.empty()) return false;
-  std::optional<std::string> text = ReadText(cacheFile_);
+  if (!cache_) return false;
+  std::optional<std::string> text = cache_->Read();
   if (!text) return false;  // first start, or never fetched: the shipped defaults serve
   std::string error;
   if (!CheckDocument(*text, &error)) {
-    // Only a checked document is ever cached: this one was damaged on the disk. Kept for a look,
-    // out of the way of every later start.
-    std::filesystem::path aside = SetAside(cacheFile_);
+    // Only a checked document is ever cached: this one was damaged where it was kept. Kept for
+    // a look, out of the way of every later start.
     log::Error("remote config: the cached copy {} is damaged ({}); {}; the shipped defaults serve",
-               cacheFile_.string(), error,
-               aside.empty() ? "it cannot be moved aside" : "kept it as " + aside.string());
+               cache_->Name(), error, cache_->SetAside());
     return false;
   }
-  return Apply(*text, "the cached copy " + cacheFile_.string());
+  return Apply(*text, "the cached copy " + cache_->Name());
+}
+
+const std::filesystem::path& RemoteConfig::cacheFile() const {
+  static const std::filesystem::path none;
+  const auto* file = dynamic_cast<const FileDocumentCache*>(cache_.get());
+  return file ? file->file() : none;
 }
 
 struct RemoteConfig::Fetch {
   std::string address;
-  std::thread thread;
-  std::mutex mutex;
-  bool done = false;  // under `mutex`
-  HttpResponse response;
+  std::unique_ptr<HttpRequest> request;
+  bool settled = false;                 // the answer was looked at
+  std::optional<std::string> document;  // what it brought, checked and cached
 };
 
 RemoteConfig::RemoteConfig() = default;
-RemoteConfig::RemoteConfig(std::filesystem::path cacheFile) : cacheFile_(std::move(cacheFile)) {}
-RemoteConfig::~RemoteConfig() {
-  if (fetch_ && fetch_->thread.joinable()) fetch_->thread.join();
+RemoteConfig::RemoteConfig(std::filesystem::path cacheFile) {
+  if (!cacheFile.empty()) cache_ = std::make_unique<FileDocumentCache>(std::move(cacheFile));
 }
+RemoteConfig::RemoteConfig(std::unique_ptr<DocumentCache> cache) : cache_(std::move(cache)) {}
+RemoteConfig::~RemoteConfig() = default;  // the request ends as HttpRequest says
 
 namespace {
 
@@ -234,38 +264,36 @@ bool RemoteConfig::Refresh(std::string_view address, const HttpOptions& http, st
 }
 
 void RemoteConfig::StartRefresh(std::string address, HttpOptions http) {
-  if (fetch_) {
-    std::lock_guard lock(fetch_->mutex);
-    if (!fetch_->done) return;
-  }
-  if (fetch_ && fetch_->thread.joinable()) fetch_->thread.join();
+  if (Fetching()) return;
+  log::Info("remote config: fetching {} in the background", address);
   fetch_ = std::make_unique<Fetch>();
+  fetch_->request = StartHttpGet(address, std::move(http));
   fetch_->address = std::move(address);
-  log::Info("remote config: fetching {} in the background", fetch_->address);
-  fetch_->thread = std::thread([fetch = fetch_.get(), http = std::move(http)] {
-    HttpResponse response = HttpGet(fetch->address, http);
-    std::lock_guard lock(fetch->mutex);
-    fetch->response = std::move(response);
-    fetch->done = true;
-  });
 }
 
-bool RemoteConfig::Fetching() const {
-  if (!fetch_) return false;
-  std::lock_guard lock(fetch_->mutex);
-  return !fetch_->done;
+bool RemoteConfig::Fetching() const { return fetch_ && !fetch_->request->Done(); }
+
+void RemoteConfig::Pump() {
+  if (!fetch_ || fetch_->settled || !fetch_->request->Done()) return;
+  fetch_->settled = true;
+  HttpResponse response = fetch_->request->Take();
+  if (!Answered(response, fetch_->address, values_.size())) return;
+  std::string error;
+  if (!CheckDocument(response.body, &error)) {
+    log::Error("remote config: rejected {}: {}; keeping the {} values in place", fetch_->address, error,
+               values_.size());
+    return;
+  }
+  // Kept at once, so that a game closed before its next level still starts with it next time.
+  if (cache_) cache_->Write(response.body);
+  fetch_->document = std::move(response.body);
 }
 
 bool RemoteConfig::TakeFetched() {
-  if (!fetch_) return false;
-  {
-    std::lock_guard lock(fetch_->mutex);
-    if (!fetch_->done) return false;
-  }
-  fetch_->thread.join();
+  Pump();
+  if (!fetch_ || !fetch_->settled) return false;
   std::unique_ptr<Fetch> fetch = std::move(fetch_);
-  if (!Answered(fetch->response, fetch->address, values_.size())) return false;
-  return LoadDocument(fetch->response.body, fetch->address);
+  return fetch->document && Apply(*fetch->document, fetch->address);
 }
 
 bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
@@ -286,26 +314,6 @@ bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
   warnedKeys_.clear();
   log::Info("remote config: {} values from {}", values_.size(), source);
   return true;
-}
-
-void RemoteConfig::WriteCache(std::string_view text) const {
-  if (cacheFile_.empty()) return;
-  // Write beside, then rename over: a crash mid-write leaves the old cache whole.
-  std::filesystem::path temporary = cacheFile_.string() + ".tmp";
-  std::error_code error;
-  if (cacheFile_.has_parent_path()) std::filesystem::create_directories(cacheFile_.parent_path(), error);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out.flush()) {
-      log::Warn("remote config: cannot write the cache {}", temporary.string());
-      return;
-    }
-  }
-  std::filesystem::rename(temporary, cacheFile_, error);
-  if (error) {
-    log::Warn("remote config: cannot replace the cache {}: {}", cacheFile_.string(), error.message());
-  }
 }
 
 }  // namespace facet

@@ -7,8 +7,10 @@
 //
 // At start the game reads the last good document from the cache file (remote-config.json in the
 // data folder) and, when an address is configured, fetches a fresh one with a short time-out:
-// the window in the background (StartRefresh; the next level built takes it, TakeFetched), the
-// headless run before its first level (Refresh), so that the run can be repeated.
+// the window in the background (StartRefresh; a good one is cached as it arrives, and the next
+// level built takes it, TakeFetched), the
+// headless run before its first level (Refresh), so that the run can be repeated. The browser
+// keeps its cache in the page's storage and fetches through the page (StartRefresh too).
 // Every document, whatever brought it, passes CheckDocument before anything of it is used: one
 // that fails is rejected whole and logged, and the values in place stay; an accepted one (other
 // than the cache itself) becomes the new cache. A cache that fails the check is damaged: it is
@@ -38,6 +40,36 @@
 
 namespace facet {
 
+// Where the last good document waits between starts: a file in the data folder on the desktop
+// (FileDocumentCache), the browser's storage on the web.
+class DocumentCache {
+ public:
+  virtual ~DocumentCache() = default;
+  // The cached text; nothing when there is none (a first start).
+  virtual std::optional<std::string> Read() const = 0;
+  // Replaces the cached text whole, or leaves the old one whole; false, logged, when it cannot.
+  virtual bool Write(std::string_view text) const = 0;
+  // Moves a damaged copy out of the way of every later start: what it became ("kept it as X"),
+  // or why it could not be moved.
+  virtual std::string SetAside() const = 0;
+  // The cache in log lines ("the cached copy remote-config.json").
+  virtual std::string Name() const = 0;
+};
+
+// The cache as a file: written beside and renamed over, set aside as "<file>.damaged-<time>".
+class FileDocumentCache final : public DocumentCache {
+ public:
+  explicit FileDocumentCache(std::filesystem::path file) : file_(std::move(file)) {}
+  std::optional<std::string> Read() const override;
+  bool Write(std::string_view text) const override;
+  std::string SetAside() const override;
+  std::string Name() const override { return file_.string(); }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  std::filesystem::path file_;
+};
+
 // A key the game reads, with the type its reader takes.
 struct RemoteKey {
   enum class Kind { Int, Float, Record };
@@ -63,8 +95,9 @@ class RemoteConfig {
   // The keys the game reads and their types, for CheckDocument; the game sets them once at start.
   static void SetKnownKeys(std::vector<RemoteKey> keys);
 
-  RemoteConfig();  // no cache: for tests and headless runs
-  explicit RemoteConfig(std::filesystem::path cacheFile);
+  RemoteConfig();                                          // no cache: for tests and headless runs
+  explicit RemoteConfig(std::filesystem::path cacheFile);  // a FileDocumentCache
+  explicit RemoteConfig(std::unique_ptr<DocumentCache> cache);
   ~RemoteConfig();  // waits for a background fetch still running: at most its time-out
   RemoteConfig(const RemoteConfig&) = delete;
   RemoteConfig& operator=(const RemoteConfig&) = delete;
@@ -77,6 +110,8 @@ class RemoteConfig {
   float GetFloat(std::string_view key, float fallback, float min, float max) const;
   bool Has(std::string_view key) const { return values_.find(key) != values_.end(); }
   std::size_t size() const { return values_.size(); }
+  // The values in force, key -> Get's text, for a page's or a tool's view of them.
+  std::map<std::string, std::string> Values() const;
 
   // Takes every value from `text`, replacing all earlier ones, and caches it. `source` names the
   // document in log lines. False, with the values unchanged, when the document is rejected.
@@ -95,13 +130,18 @@ class RemoteConfig {
   // values in place stay until TakeFetched. One fetch at a time: a second start while one runs
   // is ignored.
   void StartRefresh(std::string address, HttpOptions http = {.timeout = kRefreshTimeout});
-  // Where a level is built (never mid-level): when a background fetch has finished, loads what
-  // it brought as Refresh does. True when new values were taken.
+  // Once per frame (Services::Pump): a background fetch that has finished is checked, and a good
+  // document becomes the cache at once; the values in place stay until TakeFetched. A bad or
+  // failed one is logged and dropped.
+  void Pump();
+  // Where a level is built (never mid-level): when a background fetch has brought a good
+  // document, takes its values. True when new values were taken.
   bool TakeFetched();
   // Whether a background fetch has not finished yet.
   bool Fetching() const;
 
-  const std::filesystem::path& cacheFile() const { return cacheFile_; }
+  // The cache's file; empty when the cache is none or not a file.
+  const std::filesystem::path& cacheFile() const;
 
  private:
   // One value, with its readings as each type worked out when it was loaded.
@@ -113,13 +153,12 @@ class RemoteConfig {
 
   // Checks and takes a document; does not touch the cache.
   bool Apply(std::string_view text, std::string_view source);
-  void WriteCache(std::string_view text) const;
   void WarnOnce(std::string_view key, std::string_view type) const;
 
   struct Fetch;
 
   std::map<std::string, Value, std::less<>> values_;
-  std::filesystem::path cacheFile_;
+  std::unique_ptr<DocumentCache> cache_;
   std::unique_ptr<Fetch> fetch_;
   mutable std::set<std::string, std::less<>> warnedKeys_;
 };

@@ -56,6 +56,8 @@ struct Services {
     if (storeReview) storeReview->Pump();
     if (ads) ads->Pump(dt);
     if (audio) audio->Pump(dt);
+    if (remoteConfig) remoteConfig->Pump();
+    if (analytics && analytics->sink()) analytics->sink()->Pump(dt);
   }
 
   // Where the wall clock is not wanted: tests get this fixed time.

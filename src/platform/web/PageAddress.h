@@ -9,6 +9,9 @@ namespace facet::web {
 // tools); empty when there is none.
 std::string SceneParameter();
 
+// The value of ?NAME=VALUE in the page's address; empty when there is none.
+std::string PageParameter(const char* name);
+
 // Whether ?verbose is in the page's address (anything but ?verbose=0): the game's diagnostic
 // lines then go to the console too, not only its warnings and errors.
 bool VerboseParameter();

@@ -3,9 +3,12 @@
 #include <emscripten/console.h>
 #include <emscripten/emscripten.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/web/PageAddress.h"
+#include "platform/web/WebLive.h"
 #include "platform/web/WebPrefs.h"
 
 // clang-format off
@@ -73,7 +76,7 @@ class VibrationHaptics final : public HapticService {
   void Tap() override { facet_vibrate(12); }
 };
 
-// One line per event on the console: no analytics network is reachable from the page.
+// One line per event on the console, when no collector is given.
 class ConsoleAnalyticsSink final : public AnalyticsSink {
  public:
   void Record(const AnalyticsEvent& event) override { facet_console_analytics(ToJsonLine(event).c_str()); }
@@ -90,14 +93,47 @@ std::unique_ptr<AudioService> WebAudio() {
 
 }  // namespace
 
-Services WebServices(std::uint64_t seed) {
+void TakePageAddresses(WebServiceOptions& options) {
+  auto take = [](const char* name, std::string& into) {
+    std::string address = PageParameter(name);
+    if (address.empty()) return;
+    if (!IsLoopbackAddress(address)) {
+      log::Error("web: ?{}={} is not an address on this machine; the page's address may name only those",
+                 name, address);
+      return;
+    }
+    into = std::move(address);
+  };
+  take("remote", options.remoteAddress);
+  take("analytics", options.analyticsAddress);
+}
+
+Services WebServices(const WebServiceOptions& options) {
   Services services;
   services.prefs = WebPrefs::Open();
-  services.remoteConfig = std::make_unique<RemoteConfig>();  // the defaults the game ships
+  services.remoteConfig = std::make_unique<RemoteConfig>(std::make_unique<StorageDocumentCache>());
+  services.remoteConfig->LoadCache();
+  if (!options.remoteAddress.empty()) {
+    // The page's fetch runs beside the frames, so a phone's slower network gets longer than the
+    // desktop's; what it brings counts from the next level built.
+    services.remoteConfig->StartRefresh(options.remoteAddress, {.timeout = std::chrono::milliseconds(5000)});
+  }
+  std::uint64_t seed = options.seed;
   if (seed == 0) seed = static_cast<std::uint64_t>(AnalyticsService::WallClockMs());
   services.random = std::make_unique<Random>(seed);
-  services.analytics = std::make_unique<AnalyticsService>(std::make_unique<ConsoleAnalyticsSink>(),
-                                                          AnalyticsService::NewSessionId(*services.random));
+  std::unique_ptr<AnalyticsSink> sink;
+  WebAnalyticsQueue* queue = nullptr;
+  if (!options.analyticsAddress.empty()) {
+    auto owned = std::make_unique<WebAnalyticsQueue>(AnalyticsQueueOptions{
+        .collector = options.analyticsAddress, .maxEvents = WebAnalyticsQueue::kMaxEvents});
+    queue = owned.get();
+    sink = std::move(owned);
+  } else {
+    sink = std::make_unique<ConsoleAnalyticsSink>();
+  }
+  services.analytics =
+      std::make_unique<AnalyticsService>(std::move(sink), AnalyticsService::NewSessionId(*services.random));
+  WatchLive(services.remoteConfig.get(), queue);
   services.haptics = std::make_unique<VibrationHaptics>();
   services.storeReview = std::make_unique<BuiltInStoreReview>();
   services.ads = std::make_unique<AdService>(AdSettings{}, seed);
