@@ -20,6 +20,7 @@
 
 #include "app/Cli.h"
 #include "app/JourneyCheck.h"
+#include "app/StateHash.h"
 #include "combat/GateValue.h"
 #include "combat/SingleDoorScript.h"
 #include "content/ArenaTemplate.h"
@@ -102,6 +103,16 @@ void ApplyAdMode(AdService& ads, AdMode mode) {
   s.fill = mode == AdMode::Failed ? 0.0f : 1.0f;
   // A skipping player closes it by hand; everyone else waits for the end and it closes itself.
   s.closeWhenDone = mode != AdMode::Skipped;
+}
+
+std::string FramesSummary(const World& world, std::uint64_t seed) {
+  nlohmann::ordered_json summary;
+  summary["scene"] = world.sceneName();
+  summary["seed"] = seed;
+  summary["frames"] = world.time().frame;
+  summary["objects"] = world.objectCount();
+  summary["hash"] = StateHash(world);
+  return summary.dump();
 }
 
 long CurrentRssKib() {

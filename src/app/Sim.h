@@ -120,6 +120,10 @@ int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ost
 // The same with another finger (a replay, a skilled autoplayer kept across calls).
 int PlayLevels(World& world, const SimOptions& opts, Finger& finger, std::ostream& out, std::ostream& err);
 
+// The one line of a run of plain frames: the scene, the seed, the frames run, the objects and the
+// state hash, as a JSON object.
+std::string FramesSummary(const World& world, std::uint64_t seed);
+
 // Resident memory now and at its peak so far, in KiB; 0 where the system does not tell.
 long CurrentRssKib();
 long PeakRssKib();
