@@ -59,8 +59,6 @@ constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly be
 constexpr std::uint64_t kRewardedButtonWait = 180;  // how long the win screen may take to offer it
 constexpr std::uint64_t kArrowWait = 300;           // how long it waits for the arrow to leave X1
 constexpr int kMaxUpgradePresses = 40;  // per level: a shop that never takes the coins stops us here
-constexpr const char* kCountUpgradeButton = "CountUpgradeButton";
-constexpr const char* kPowerUpgradeButton = "PowerUpgradeButton";
 // The advertisement panel's close button, as the service builds it.
 constexpr const char* kAdCanvas = "HouseAds";
 constexpr const char* kAdPanel = "Panel";
@@ -280,8 +278,8 @@ bool AutoPlayer::BuyUpgrades(InputFeed& feed) {
     const char* button;
     const std::vector<int>& prices;
     int level;
-  } shop[] = {{kCountUpgradeButton, prices_->ratePrices, keys::CountLevel.Get(prefs)},
-              {kPowerUpgradeButton, prices_->rangePrices, keys::PowerLevel.Get(prefs)}};
+  } shop[] = {{content::kCountUpgradeButton, prices_->ratePrices, keys::CountLevel.Get(prefs)},
+              {content::kPowerUpgradeButton, prices_->rangePrices, keys::PowerLevel.Get(prefs)}};
   // Alternate: after a count press the power upgrade has the first claim on the coins.
   const std::size_t first = static_cast<std::size_t>(upgradePresses_ % 2);
   for (std::size_t i = 0; i < 2; ++i) {
