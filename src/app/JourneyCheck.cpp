@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/Sim.h"
+#include "app/LevelWatch.h"
 #include "combat/ObjectPooler.h"
 #include "content/OfferScreens.h"
 #include "content/Screens.h"

@@ -18,22 +18,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "app/LevelWatch.h"
-#include "level/Tuning.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/services/Random.h"
-#include "platform/window/InputFeed.h"
 
 namespace facet {
 class AdService;
@@ -41,6 +31,8 @@ class World;
 }  // namespace facet
 
 namespace facet::app {
+
+struct LevelResult;
 
 // What the advertisement service does when the game shows one.
 enum class AdMode {

@@ -11,13 +11,19 @@
 #include "app/BalanceReport.h"
 #include "app/Cli.h"
 #include "app/Replay.h"
+#include "app/RunSetup.h"
 #include "app/Scenes.h"
+#include "app/Sim.h"
 #include "flow/Settings.h"
 #include "level/Keys.h"
 #include "platform/DataPaths.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/AnalyticsQueue.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/services/Services.h"
+#include "platform/services/SqlitePrefs.h"
 
 namespace facet::app {
 namespace {
