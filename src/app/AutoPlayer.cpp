@@ -1,43 +1,28 @@
 #include "app/AutoPlayer.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iomanip>
 #include <limits>
-#include <map>
-#include <memory>
-#include <ostream>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
-
-#include "app/Cli.h"
-#include "app/JourneyCheck.h"
 #include "combat/GateValue.h"
 #include "combat/SingleDoorScript.h"
 #include "content/ArenaTemplate.h"
-#include "content/MainScene.h"
 #include "content/OfferScreens.h"
 #include "content/Resources.h"
 #include "content/Screens.h"
-#include "course/LevelInitilazier.h"
-#include "finish/FinishSingleLiner.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
+#include "level/TextResource.h"
 #include "minigame/MiniGameScript.h"
-#include "minigame/PlayerMiniGameScript.h"
 #include "platform/Collider.h"
+#include "platform/Object.h"
 #include "platform/World.h"
+#include "platform/services/AdService.h"
+#include "platform/services/PrefsStore.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiRect.h"
-#include "runner/DropObject.h"
 #include "runner/PlayerController.h"
 #include "runner/PlayerMovement.h"
 
@@ -59,8 +44,6 @@ constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly be
 constexpr std::uint64_t kRewardedButtonWait = 180;  // how long the win screen may take to offer it
 constexpr std::uint64_t kArrowWait = 300;           // how long it waits for the arrow to leave X1
 constexpr int kMaxUpgradePresses = 40;  // per level: a shop that never takes the coins stops us here
-constexpr const char* kCountUpgradeButton = "CountUpgradeButton";
-constexpr const char* kPowerUpgradeButton = "PowerUpgradeButton";
 // The advertisement panel's close button, as the service builds it.
 constexpr const char* kAdCanvas = "HouseAds";
 constexpr const char* kAdPanel = "Panel";
@@ -280,8 +263,8 @@ bool AutoPlayer::BuyUpgrades(InputFeed& feed) {
     const char* button;
     const std::vector<int>& prices;
     int level;
-  } shop[] = {{kCountUpgradeButton, prices_->ratePrices, keys::CountLevel.Get(prefs)},
-              {kPowerUpgradeButton, prices_->rangePrices, keys::PowerLevel.Get(prefs)}};
+  } shop[] = {{content::kCountUpgradeButton, prices_->ratePrices, keys::CountLevel.Get(prefs)},
+              {content::kPowerUpgradeButton, prices_->rangePrices, keys::PowerLevel.Get(prefs)}};
   // Alternate: after a count press the power upgrade has the first claim on the coins.
   const std::size_t first = static_cast<std::size_t>(upgradePresses_ % 2);
   for (std::size_t i = 0; i < 2; ++i) {

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Sim.h"
@@ -22,6 +24,13 @@
 #include "platform/Math.h"
 #include "platform/services/Random.h"
 #include "platform/window/InputFeed.h"
+
+namespace facet {
+class GameManager;
+class GameObject;
+class SingleDoorScript;
+class World;
+}  // namespace facet
 
 namespace facet::app {
 

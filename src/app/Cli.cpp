@@ -1,49 +1,43 @@
 #include "app/Cli.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <set>
 #include <span>
-#include <sstream>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "app/AutoPlayer.h"
-#include "app/BalanceReport.h"
 #include "app/JourneyCheck.h"
 #include "app/LevelCheck.h"
 #include "app/Live.h"
 #include "app/PlayReplay.h"
 #include "app/Replay.h"
+#include "app/RunSetup.h"
 #include "app/Scenes.h"
 #include "app/Shots.h"
 #include "app/Sim.h"
-#include "app/StateHash.h"
-#include "content/MainScene.h"
+#include "app/SimModes.h"
 #include "content/Resources.h"
 #include "course/AuthoringScene.h"
-#include "course/LevelInitilazier.h"
 #include "course/LevelSaver.h"
 #include "flow/GameManager.h"
 #include "flow/Settings.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
-#include "level/LevelFile.h"
 #include "platform/Log.h"
-#include "platform/Records.h"
 #include "platform/World.h"
+#include "platform/services/HttpGet.h"
+#include "platform/services/RemoteConfig.h"
 #include "platform/services/Services.h"
 
 namespace facet::app {
@@ -224,17 +218,7 @@ bool ParseFlags(std::string_view verb, std::span<const std::string> args, std::s
   return true;
 }
 
-// ---- Shared set-up of play and sim ---------------------------------------------------------
-
-struct RunOptions {
-  std::optional<std::uint64_t> seed;  // none: the verb's default
-  std::string prefs;
-  std::string config;
-  std::string remote;     // after ParseRunFlags: the flag's, else data/live.json's; empty: none
-  std::string analytics;  // the collector: the flag's (and for play, else data/live.json's)
-  std::string caFile;
-  std::string scene = kMainScene;
-};
+// ---- Flags of play and sim, and play's services ------------------------------------------
 
 std::vector<Flag> RunFlags(RunOptions& o) {
   return {{"--seed", "a whole number of 0 or more",
@@ -277,37 +261,6 @@ bool TakeLiveAddress(RunOptions& o, std::string_view verb, std::ostream& err) {
   return true;
 }
 
-// The sim's events, with a collector: queued in the data folder (apart from the window's) and
-// sent when the run ends.
-AnalyticsQueue* UseCollector(Services& services, const RunOptions& o) {
-  if (o.analytics.empty()) return nullptr;
-  AnalyticsQueueOptions options{.collector = o.analytics, .background = false};
-  options.http.caFile = o.caFile;
-  std::unique_ptr<AnalyticsQueue> queue =
-      AnalyticsQueue::Open(DataFolder() / "sim-analytics-queue.db", options);
-  AnalyticsQueue* view = queue.get();
-  if (queue) {
-    services.analytics = std::make_unique<AnalyticsService>(std::move(queue), services.analytics->session(),
-                                                            [] { return Services::kTestTimeMs; });
-    // From the first event on: the settings panel applies it again when it comes.
-    services.analytics->SetEnabled(settings::AnalyticsConsent(*services.prefs));
-  }
-  return view;
-}
-
-constexpr std::chrono::milliseconds kSimFlushTimeout{5000};
-
-HttpOptions RemoteHttp(const RunOptions& o) {
-  return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
-}
-
-// Sim's services: the shipped headless ones, seeded; progress in a SQLite file when asked for.
-std::unique_ptr<Services> HeadlessServices(const std::string& prefs, std::uint64_t seed) {
-  auto services = std::make_unique<Services>(Services::ForHeadless(seed));
-  if (!prefs.empty()) services->prefs = SqlitePrefs::Open(prefs);
-  return services;
-}
-
 // Play's services: progress, the config cache and the analytics log in the data folder, unless
 // told otherwise.
 // With a remote address in `live`, a fresh document is fetched in the background.
@@ -324,37 +277,6 @@ std::unique_ptr<Services> DesktopServices(const std::string& prefs, std::uint64_
   return services;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
-
-// A --config document stands in for the remote one. It is not cached: a developer's override
-// must not outlive the run. `text` gets the document taken, for a replay to carry.
-bool UseConfigFile(Services& services, const std::string& config, std::ostream& err,
-                   std::string* text = nullptr) {
-  if (config.empty()) return true;
-  services.remoteConfig = std::make_unique<RemoteConfig>();
-  std::string document;
-  if (ReadFile(config, document) && services.remoteConfig->LoadDocument(document, config)) {
-    if (text) *text = std::move(document);
-    return true;
-  }
-  if (document.empty()) log::Error("remote config: cannot read {}", config);
-  err << "facet: cannot use the remote configuration in " << config << " (see the log above)\n";
-  return false;
-}
-
-// The remote values in force as a replay keeps them: the document they were taken from.
-Json RemoteDocument(const std::string& text) {
-  std::optional<Json> doc = text.empty() ? std::nullopt : ParseJson(text);
-  return doc && doc->is_object() ? *doc : Json::object();
-}
-
 // The flags given on a command line, by name.
 std::vector<std::string> GivenFlags(std::span<const std::string> args) {
   std::vector<std::string> names;
@@ -364,16 +286,89 @@ std::vector<std::string> GivenFlags(std::span<const std::string> args) {
   return names;
 }
 
-// Ends a recording with the world's final frame and state and the input heard, and writes it.
-bool SaveRecording(Replay& recording, const ReplayRecorder& recorder, const World& world,
-                   const std::string& file, std::string_view verb, std::ostream& err) {
-  recording.frames = world.time().frame;
-  recording.endHash = StateHash(world);
-  recording.input = recorder.frames();
-  std::string error;
-  if (SaveReplay(recording, file, &error)) return true;
-  err << "facet " << verb << ": --record: " << error << "\n";
+// ---- Sim's flags ----------------------------------------------------------------------
+
+// --check-without's names, comma-separated, into `names`; false for an unknown one or none.
+bool TakeInvariantNames(std::string_view list, std::set<std::string, std::less<>>& names) {
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (std::find(std::begin(kInvariants), std::end(kInvariants), name) == std::end(kInvariants))
+      return false;
+    names.emplace(name);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return !names.empty();
+}
+
+// A flag whose value one of the sim's Parse functions reads into `field`.
+template <typename T, typename Parse>
+Flag Choice(std::string_view name, std::string_view wants, T& field, Parse parse) {
+  return {name, wants, [&field, parse](std::string_view v) {
+            auto parsed = parse(v);
+            if (parsed) field = *parsed;
+            return parsed.has_value();
+          }};
+}
+
+// The flags of sim; `levels` and `failEvery` are read whole, and go into the options after.
+std::vector<Flag> SimFlags(SimRequest& r, long long& levels, long long& failEvery) {
+  SimOptions& o = r.options;
+  std::vector<Flag> flags = RunFlags(r.run);
+  flags.push_back(Whole("--frames", 0, r.frames));
+  flags.push_back(Whole("--levels", 1, levels));
+  flags.push_back(Switch("--autoplay", o.autoplay));
+  flags.push_back(Choice("--skill", "careless, average or good", o.skill, ParseSkill));
+  flags.push_back(Choice("--ads", "finished, skipped, failed or unavailable", o.ads, ParseAdMode));
+  flags.push_back(Choice("--multiplier", "always or never", o.multiplier, ParseMultiplierMode));
+  flags.push_back(Switch("--upgrades", o.upgrades));
+  flags.push_back({"--offers", "take, decline or random", [&o](std::string_view v) {
+                     auto policy = ParseOfferPolicy(v);
+                     if (policy) o.offers = *policy;
+                     return policy.has_value() && *policy != OfferPolicy::Ignore;
+                   }});
+  flags.push_back(Whole("--fail-every", 1, failEvery));
+  flags.push_back(Switch("--check", o.check));
+  flags.push_back({"--check-without", "invariant names, comma-separated",
+                   [&o](std::string_view v) { return TakeInvariantNames(v, o.checkWithout); }});
+  flags.push_back(Text("--record", "a file name", r.record));
+  flags.push_back(Text("--replay", "a file name", r.replay));
+  flags.push_back(Switch("--report", r.report));
+  flags.push_back(Switch("--stats", o.stats));
+  return flags;
+}
+
+// A flag given beside `mode` that is not one of `allowed`: named to `err`, and true.
+bool RefusedBeside(std::span<const std::string> args, std::string_view mode,
+                   std::initializer_list<std::string_view> allowed, std::ostream& err) {
+  for (const std::string& given : GivenFlags(args)) {
+    if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
+    err << "facet sim: " << mode << " does not go with " << given << "\n";
+    return true;
+  }
   return false;
+}
+
+// Reads sim's command line into `r`; false, and why to `err`, for a fault or flags that mean
+// nothing together.
+bool ParseSim(std::span<const std::string> args, SimRequest& r, std::ostream& err) {
+  long long levels = 0, failEvery = 0;
+  if (!ParseFlags("sim", args, SimFlags(r, levels, failEvery), err)) {
+    err << "\n" << kUsage;
+    return false;
+  }
+  if (!TakeLiveAddress(r.run, "sim", err)) return false;
+  if (!r.replay.empty()) return !RefusedBeside(args, "--replay", {"--stats"}, err);
+  if (r.report) {
+    return !RefusedBeside(args, "--report",
+                          {"--seed", "--config", "--remote", "--ca-file", "--frames", "--autoplay", "--ads",
+                           "--multiplier", "--upgrades"},
+                          err);
+  }
+  r.options.levels = levels;
+  if (levels > 0 && r.frames >= 0) r.options.framesPerLevel = r.frames;
+  r.options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
+  return true;
 }
 
 // ---- Verbs -------------------------------------------------------------------------------
@@ -394,151 +389,12 @@ int RemoteKeys(std::span<const std::string> args, std::ostream& out, std::ostrea
 }
 
 int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  RunOptions run;
-  long long frames = -1, levels = 0;  // -1: the mode's own default
-  SimOptions options;
-  std::string record, replay;
-  bool report = false;
-  std::vector<Flag> flags = RunFlags(run);
-  flags.push_back(Whole("--frames", 0, frames));
-  flags.push_back(Whole("--levels", 1, levels));
-  flags.push_back(Switch("--autoplay", options.autoplay));
-  flags.push_back({"--skill", "careless, average or good", [&](std::string_view v) {
-                     auto skill = ParseSkill(v);
-                     if (skill) options.skill = *skill;
-                     return skill.has_value();
-                   }});
-  flags.push_back({"--ads", "finished, skipped, failed or unavailable", [&](std::string_view v) {
-                     auto mode = ParseAdMode(v);
-                     if (mode) options.ads = *mode;
-                     return mode.has_value();
-                   }});
-  flags.push_back({"--multiplier", "always or never", [&](std::string_view v) {
-                     auto mode = ParseMultiplierMode(v);
-                     if (mode) options.multiplier = *mode;
-                     return mode.has_value();
-                   }});
-  flags.push_back(Switch("--upgrades", options.upgrades));
-  flags.push_back({"--offers", "take, decline or random", [&](std::string_view v) {
-                     auto policy = ParseOfferPolicy(v);
-                     if (policy) options.offers = *policy;
-                     return policy.has_value() && *policy != OfferPolicy::Ignore;
-                   }});
-  long long failEvery = 0;
-  flags.push_back(Whole("--fail-every", 1, failEvery));
-  flags.push_back(Switch("--check", options.check));
-  flags.push_back({"--check-without", "invariant names, comma-separated", [&](std::string_view v) {
-                     while (!v.empty()) {
-                       const std::size_t comma = v.find(',');
-                       const std::string_view name = v.substr(0, comma);
-                       if (std::find(std::begin(kInvariants), std::end(kInvariants), name) ==
-                           std::end(kInvariants))
-                         return false;
-                       options.checkWithout.emplace(name);
-                       v = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
-                     }
-                     return !options.checkWithout.empty();
-                   }});
-  flags.push_back(Text("--record", "a file name", record));
-  flags.push_back(Text("--replay", "a file name", replay));
-  flags.push_back(Switch("--report", report));
-  flags.push_back(Switch("--stats", options.stats));
-  if (!ParseFlags("sim", args, flags, err)) {
-    err << "\n" << kUsage;
-    return kExitUsage;
-  }
-  if (!TakeLiveAddress(run, "sim", err)) return kExitUsage;
-  // Flags that mean nothing together.
-  auto refuse = [&](std::string_view mode, std::initializer_list<std::string_view> allowed) {
-    for (const std::string& given : GivenFlags(args)) {
-      if (given == mode || std::find(allowed.begin(), allowed.end(), given) != allowed.end()) continue;
-      err << "facet sim: " << mode << " does not go with " << given << "\n";
-      return true;
-    }
-    return false;
-  };
-  if (!replay.empty()) {
-    if (refuse("--replay", {"--stats"})) return kExitUsage;
-    return PlayReplay(replay, options.stats, out, err);
-  }
-  if (report) {
-    if (refuse("--report", {"--seed", "--config", "--remote", "--ca-file", "--frames", "--autoplay", "--ads",
-                            "--multiplier", "--upgrades"})) {
-      return kExitUsage;
-    }
-    ReportOptions ro{.seed = run.seed.value_or(1),
-                     .ads = options.ads,
-                     .multiplier = options.multiplier,
-                     .upgrades = options.upgrades};
-    if (frames >= 0) ro.framesPerLevel = frames;
-    if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
-      err << "facet sim: cannot read " << run.config << "\n";
-      return kExitFailed;
-    }
-    if (!run.remote.empty()) {
-      // The candidate document as the game would take it, or no report at all.
-      RemoteConfig candidate;
-      if (!candidate.Refresh(run.remote, RemoteHttp(run), &ro.config)) {
-        err << "facet sim: --report: no usable document from " << run.remote << " (see the log above)\n";
-        return kExitFailed;
-      }
-    }
-    return BalanceReport(ro, out, err);
-  }
-
-  std::uint64_t seed = run.seed.value_or(1);
-  auto services = HeadlessServices(run.prefs, seed);
-  std::string configText;
-  if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
-  // Fetched before the first level, so the run can be repeated: a replay carries what came.
-  // A server that is down costs at most the time-out, and the shipped defaults serve.
-  if (!run.remote.empty()) services->remoteConfig->Refresh(run.remote, RemoteHttp(run), &configText);
-  AnalyticsQueue* collector = UseCollector(*services, run);
-  ApplyAdMode(*services->ads, options.ads);
-  World world(services.get());
-  // The game flow controller writes the start value of "Level" when it exists; until then, here.
-  keys::Level.GetOrStart(*services->prefs);
-  app::Replay recording{.madeBy = "sim",
-                        .scene = run.scene,
-                        .seed = seed,
-                        .remoteConfig = RemoteDocument(configText),
-                        .progress = services->prefs->values()};
-  if (!LoadScene(world, run.scene, "sim", err)) return kExitUsage;
-  ReplayRecorder recorder;
-  int code = kExitOk;
-  options.failEvery = static_cast<int>(std::min<long long>(failEvery, std::numeric_limits<int>::max()));
-  if (levels > 0) {
-    options.levels = levels;
-    if (frames >= 0) options.framesPerLevel = frames;
-    AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
-                                        .skill = options.skill,
-                                        .ads = options.ads,
-                                        .multiplier = options.multiplier,
-                                        .upgrades = options.upgrades,
-                                        .offers = options.offers,
-                                        .failEvery = options.failEvery,
-                                        .seed = seed});
-    if (!record.empty()) player.SetListener(recorder.Listener());
-    code = PlayLevels(world, options, player, out, err);
-  } else {
-    options.levels = 0;
-    world.StepFrames(static_cast<int>(frames < 0 ? 600 : frames));
-    nlohmann::ordered_json summary;
-    summary["scene"] = world.sceneName();
-    summary["seed"] = seed;
-    summary["frames"] = world.time().frame;
-    summary["objects"] = world.objectCount();
-    summary["hash"] = StateHash(world);
-    out << summary.dump() << "\n" << std::flush;
-  }
-  if (collector && !collector->Flush(kSimFlushTimeout)) {
-    log::Warn("sim: {} events stay queued for the next run", collector->Queued());
-  }
-  if (!record.empty()) {
-    recording.sim = options;
-    if (!SaveRecording(recording, recorder, world, record, "sim", err)) return kExitFailed;
-  }
-  return code;
+  SimRequest request;
+  if (!ParseSim(args, request, err)) return kExitUsage;
+  if (!request.replay.empty()) return PlayReplay(request.replay, request.options.stats, out, err);
+  if (request.report) return SimReport(request, out, err);
+  if (request.options.levels > 0) return SimLevels(request, out, err);
+  return SimFrames(request, out, err);
 }
 
 int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {

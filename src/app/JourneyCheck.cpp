@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/Sim.h"
+#include "app/LevelWatch.h"
 #include "combat/ObjectPooler.h"
 #include "content/OfferScreens.h"
 #include "content/Screens.h"
@@ -277,7 +277,7 @@ void JourneyCheck::CheckLooks(World& world) {
   if (!stack->rollersInside.empty()) {
     const GameObject* first = stack->rollersInside[0].get();
     now.diamond = LookOf(first);
-    now.roller = LookOf(FindNamed(first, "RollerModels"));
+    now.roller = LookOf(FindNamed(first, content::kRollerModels));
   }
   for (const Ref<GameObject>& hand : stack->handsInside) now.hand += LookOf(hand.get());
   // A hand that vanishes is no new look: the worn variant must draw something.

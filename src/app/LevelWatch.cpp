@@ -1,45 +1,22 @@
 #include "app/LevelWatch.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iomanip>
-#include <limits>
-#include <map>
-#include <memory>
-#include <ostream>
-#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/Cli.h"
-#include "app/JourneyCheck.h"
-#include "combat/GateValue.h"
 #include "combat/SingleDoorScript.h"
-#include "content/ArenaTemplate.h"
-#include "content/MainScene.h"
 #include "content/OfferScreens.h"
-#include "content/Resources.h"
-#include "content/Screens.h"
 #include "course/LevelInitilazier.h"
 #include "finish/FinishSingleLiner.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
-#include "minigame/MiniGameScript.h"
 #include "minigame/PlayerMiniGameScript.h"
-#include "platform/Collider.h"
+#include "platform/Object.h"
 #include "platform/World.h"
 #include "platform/services/Services.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/UiButton.h"
-#include "platform/ui/UiRect.h"
 #include "runner/DropObject.h"
 #include "runner/PlayerController.h"
-#include "runner/PlayerMovement.h"
 
 namespace facet::app {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/Cli.h"
+#include "app/LevelWatch.h"
 #include "app/Replay.h"
 #include "app/Scenes.h"
 #include "app/Sim.h"
@@ -56,13 +56,7 @@ int PlayReplay(const std::string& file, bool stats, std::ostream& out, std::ostr
         told = true;
       }
     }
-    nlohmann::ordered_json summary;
-    summary["scene"] = world.sceneName();
-    summary["seed"] = replay->seed;
-    summary["frames"] = world.time().frame;
-    summary["objects"] = world.objectCount();
-    summary["hash"] = StateHash(world);
-    out << summary.dump() << "\n" << std::flush;
+    out << FramesSummary(world, replay->seed) << "\n" << std::flush;
   }
   const std::string hash = StateHash(world);
   if (world.time().frame != replay->frames || hash != replay->endHash) {

@@ -1,47 +1,29 @@
 #include "app/Sim.h"
 
-#include "app/AutoPlayer.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <fstream>
 #include <iomanip>
-#include <limits>
 #include <map>
-#include <memory>
+#include <optional>
 #include <ostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoPlayer.h"
 #include "app/Cli.h"
 #include "app/JourneyCheck.h"
-#include "combat/GateValue.h"
-#include "combat/SingleDoorScript.h"
-#include "content/ArenaTemplate.h"
-#include "content/MainScene.h"
-#include "content/OfferScreens.h"
-#include "content/Resources.h"
-#include "content/Screens.h"
-#include "course/LevelInitilazier.h"
-#include "finish/FinishSingleLiner.h"
+#include "app/LevelWatch.h"
+#include "app/StateHash.h"
 #include "flow/GameManager.h"
 #include "level/Keys.h"
-#include "minigame/MiniGameScript.h"
-#include "minigame/PlayerMiniGameScript.h"
-#include "platform/Collider.h"
+#include "level/LevelInPlay.h"
+#include "platform/Handle.h"
 #include "platform/World.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Services.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/UiButton.h"
-#include "platform/ui/UiRect.h"
-#include "runner/DropObject.h"
-#include "runner/PlayerController.h"
-#include "runner/PlayerMovement.h"
 
 namespace facet::app {
 
@@ -104,6 +86,16 @@ void ApplyAdMode(AdService& ads, AdMode mode) {
   s.closeWhenDone = mode != AdMode::Skipped;
 }
 
+std::string FramesSummary(const World& world, std::uint64_t seed) {
+  nlohmann::ordered_json summary;
+  summary["scene"] = world.sceneName();
+  summary["seed"] = seed;
+  summary["frames"] = world.time().frame;
+  summary["objects"] = world.objectCount();
+  summary["hash"] = StateHash(world);
+  return summary.dump();
+}
+
 long CurrentRssKib() {
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
@@ -155,87 +147,130 @@ int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ost
   return PlayLevels(world, opts, player, out, err);
 }
 
-int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostream& out, std::ostream& err) {
-  RunStats stats;
-  std::optional<JourneyCheck> check;
-  if (opts.check) check.emplace(opts.checkWithout);
-  // The first breach ends the run: one line, exit 1.
-  auto breached = [&] {
-    if (!check || !check->breach()) return false;
-    err << *check->breach() << "\n" << std::flush;
-    return true;
-  };
-  for (long long played = 0; played < opts.levels; ++played) {
+namespace {
+
+// A level the end screen of which never leads on is given up after this many frames.
+constexpr long long kEndScreenFrames = 60LL * 60;
+
+// Plays the levels one after another. Each step returns kExitOk to go on, or the run's exit code;
+// with the journey check, its first breach ends the run.
+class Journey {
+ public:
+  Journey(World& world, const SimOptions& opts, Finger& player, std::ostream& out, std::ostream& err)
+      : world_(world), opts_(opts), player_(player), out_(out), err_(err) {
+    if (opts.check) check_.emplace(opts.checkWithout);
+  }
+
+  int Play() {
+    for (long long played = 0; played < opts_.levels; ++played) {
+      if (int code = PlayLevel(); code != kExitOk) return code;
+      if (opts_.stats) stats_.AfterLevel(played + 1);
+    }
+    if (opts_.stats) stats_.Print(err_);
+    return kExitOk;
+  }
+
+ private:
+  // One level: played to its end screen, left by it, and its line written.
+  int PlayLevel() {
     LevelWatch watch;
-    if (!watch.Begin(world)) {
-      err << "facet sim: --levels needs the level scene (" << kLevelScene << ") with its run objects\n";
+    if (!watch.Begin(world_)) {
+      err_ << "facet sim: --levels needs the level scene (" << kLevelScene << ") with its run objects\n";
       return kExitUsage;
     }
-    GameManager* gm = GameManager::instance;
-    const Ref<GameManager> flow(gm);
-    player.NewLevel();
-    if (check) check->BeginLevel(world);
+    GameManager& gm = *GameManager::instance;
+    const Ref<GameManager> flow(&gm);
+    player_.NewLevel();
+    if (check_) check_->BeginLevel(world_);
+    if (int code = PlayToEndScreen(watch, gm); code != kExitOk) return code;
+    int credited = flow ? flow->paidOut() : 0;
+    if (int code = LeaveEndScreen(watch, flow, credited); code != kExitOk) return code;
+    return Finish(watch.result(), credited);
+  }
 
+  // Frames until the level's end screen shows. A level over its frame budget is given up as a
+  // player would (the flow's FailGame); one that never started is reloaded, having no fail screen.
+  int PlayToEndScreen(LevelWatch& watch, GameManager& gm) {
     long long frames = 0;
     bool gaveUp = false;
     for (;;) {
-      player.BeforeFrame(world);
-      world.Step();
+      player_.BeforeFrame(world_);
+      world_.Step();
       ++frames;
-      if (check) check->AfterFrame(world);
-      if (breached()) return kExitFailed;
+      if (check_) check_->AfterFrame(world_);
+      if (Breached()) return kExitFailed;
       if (!watch.Alive()) {
-        err << "facet sim: the level scene was reloaded before the level ended\n";
+        err_ << "facet sim: the level scene was reloaded before the level ended\n";
         return kExitFailed;
       }
-      if (watch.AfterFrame(world)) break;
-      if (frames >= opts.framesPerLevel && !gaveUp) {
-        gaveUp = true;
-        if (gm->started) {
-          gm->FailGame();  // the level took too long: give up, as a player would
-        } else {
-          if (check) {
-            check->Stuck(world, "start screen");
-            if (breached()) return kExitFailed;
-          }
-          watch.GiveUp(frames);
-          world.ReloadScene();  // it never started: there is no fail screen to leave by
-          break;
-        }
+      if (watch.AfterFrame(world_)) return kExitOk;
+      if (frames < opts_.framesPerLevel || gaveUp) continue;
+      gaveUp = true;
+      if (gm.started) {
+        gm.FailGame();
+        continue;
       }
+      if (Stuck("start screen")) return kExitFailed;
+      watch.GiveUp(frames);
+      world_.ReloadScene();
+      return kExitOk;
     }
-
-    // Leave the level by its screen: continue after a win, the next level after a failure. The last level
-    // too, so that the saved progress goes on from the next one.
-    int credited = flow ? flow->paidOut() : 0;
-    for (long long guard = 0; watch.Alive() && guard < 60LL * 60; ++guard) {
-      player.BeforeFrame(world);
-      world.Step();
-      if (const GameManager* g = flow.get()) credited = g->paidOut();
-      if (check && watch.Alive()) check->AfterFrame(world);
-      if (breached()) return kExitFailed;
-    }
-    if (watch.Alive()) {
-      if (check) {
-        check->Stuck(world, watch.result().result == "won" ? "win screen" : "fail screen");
-        if (breached()) return kExitFailed;
-      }
-      err << "facet sim: the level's end screen did not lead on\n";
-      return kExitFailed;
-    }
-    LevelResult result = watch.result();
-    result.coins = credited;
-    result.balance = keys::Coin.Get(*world.services().prefs);
-    out << ToJsonLine(result) << "\n" << std::flush;
-    if (opts.onLevel) opts.onLevel(result);
-    if (check) {
-      check->EndLevel(world, result);
-      if (breached()) return kExitFailed;
-    }
-    if (opts.stats) stats.AfterLevel(played + 1);
   }
-  if (opts.stats) stats.Print(err);
-  return kExitOk;
+
+  // Leaves the level by its screen: continue after a win, the next level after a failure. The
+  // last level too, so that the saved progress goes on from the next one. `credited` follows
+  // what the payout paid.
+  int LeaveEndScreen(const LevelWatch& watch, const Ref<GameManager>& flow, int& credited) {
+    for (long long guard = 0; watch.Alive() && guard < kEndScreenFrames; ++guard) {
+      player_.BeforeFrame(world_);
+      world_.Step();
+      if (const GameManager* g = flow.get()) credited = g->paidOut();
+      if (check_ && watch.Alive()) check_->AfterFrame(world_);
+      if (Breached()) return kExitFailed;
+    }
+    if (!watch.Alive()) return kExitOk;
+    if (Stuck(watch.result().result == "won" ? "win screen" : "fail screen")) return kExitFailed;
+    err_ << "facet sim: the level's end screen did not lead on\n";
+    return kExitFailed;
+  }
+
+  // The level's line, with what it credited and the balance after it.
+  int Finish(LevelResult result, int credited) {
+    result.coins = credited;
+    result.balance = keys::Coin.Get(*world_.services().prefs);
+    out_ << ToJsonLine(result) << "\n" << std::flush;
+    if (opts_.onLevel) opts_.onLevel(result);
+    if (check_) check_->EndLevel(world_, result);
+    return Breached() ? kExitFailed : kExitOk;
+  }
+
+  // The check is told the level stays on `screen`; true when that is its first breach.
+  bool Stuck(const char* screen) {
+    if (!check_) return false;
+    check_->Stuck(world_, screen);
+    return Breached();
+  }
+
+  // The first breach: one line to `err`.
+  bool Breached() {
+    if (!check_ || !check_->breach()) return false;
+    err_ << *check_->breach() << "\n" << std::flush;
+    return true;
+  }
+
+  World& world_;
+  const SimOptions& opts_;
+  Finger& player_;
+  std::ostream& out_;
+  std::ostream& err_;
+  RunStats stats_;
+  std::optional<JourneyCheck> check_;
+};
+
+}  // namespace
+
+int PlayLevels(World& world, const SimOptions& opts, Finger& player, std::ostream& out, std::ostream& err) {
+  return Journey(world, opts, player, out, err).Play();
 }
 
 }  // namespace facet::app

@@ -18,22 +18,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "app/LevelWatch.h"
-#include "level/Tuning.h"
-#include "platform/Handle.h"
-#include "platform/Math.h"
-#include "platform/services/Random.h"
-#include "platform/window/InputFeed.h"
 
 namespace facet {
 class AdService;
@@ -41,6 +31,8 @@ class World;
 }  // namespace facet
 
 namespace facet::app {
+
+struct LevelResult;
 
 // What the advertisement service does when the game shows one.
 enum class AdMode {
@@ -119,6 +111,10 @@ class Finger {
 int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ostream& err);
 // The same with another finger (a replay, a skilled autoplayer kept across calls).
 int PlayLevels(World& world, const SimOptions& opts, Finger& finger, std::ostream& out, std::ostream& err);
+
+// The one line of a run of plain frames: the scene, the seed, the frames run, the objects and the
+// state hash, as a JSON object.
+std::string FramesSummary(const World& world, std::uint64_t seed);
 
 // Resident memory now and at its peak so far, in KiB; 0 where the system does not tell.
 long CurrentRssKib();

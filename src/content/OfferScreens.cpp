@@ -178,7 +178,7 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   auto& offer = screen.AddComponent<NewHandPopUp>();
   Image(screen, colors::kPanel);
   Label(screen, "Title", {0.5f, 1}, {700, 120}, {0, -80}, "New hand!", 84, colors::kGold);
-  Button(screen, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, "\u00d7", colors::kClose,
+  Button(screen, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, kOfferCloseText, colors::kClose,
          Call(offer, &NewHandPopUp::CloseUI), 72);
   offer.finalOfferScreen = true;
   offer.handSprites = HandLooks(false);
@@ -195,11 +195,11 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.powerAddText = row("Power", 390, "Power");
   offer.rangeAddText = row("Range", 300, "Range");
   offer.rateAddText = row("Rate", 210, "Rate");
-  Button(screen, kOfferGetButton, {0.5f, 0}, {400, 120}, {-180, 85}, "Watch ad", colors::kGet,
+  Button(screen, kOfferGetButton, {0.5f, 0}, {400, 120}, {-180, 85}, kOfferGetText, colors::kGet,
          Call(offer, &NewHandPopUp::CallRewarded));
   // Turns the hand down and leaves the end screen as its own button does.
   Button(
-      screen, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 85}, "No thanks", colors::kLose,
+      screen, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 85}, kOfferLoseText, colors::kLose,
       [flow] {
         if (GameManager* g = flow.get()) g->DeclineHand();
       },
@@ -269,13 +269,13 @@ UiButton& DressPanel(GameObject& root, const char* title, std::function<void()> 
   const Vec2 size = UiRect::Of(root).sizeDelta;
   Image(root, colors::kPanel);
   Label(root, "Title", {0.5f, 1}, {size.x - 200, 120}, {0, -80}, title, 80, colors::kGold);
-  Button(root, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, "\u00d7", colors::kClose, std::move(close),
-         72);
+  Button(root, kOfferCloseButton, {1, 1}, {96, 96}, {-24, -24}, kOfferCloseText, colors::kClose,
+         std::move(close), 72);
   const bool two = static_cast<bool>(lose);
   UiButton& ask = Button(root, kOfferGetButton, {0.5f, 0}, {400, 130}, two ? Vec2{-180, 100} : Vec2{0, 100},
-                         "Watch ad", colors::kGet, std::move(get));
+                         kOfferGetText, colors::kGet, std::move(get));
   if (two)
-    Button(root, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 100}, "No thanks", colors::kLose,
+    Button(root, kOfferLoseButton, {0.5f, 0}, {300, 110}, {230, 100}, kOfferLoseText, colors::kLose,
            std::move(lose), 48);
   return ask;
 }
@@ -477,7 +477,7 @@ void DressRoller(GameObject& model, int k) {
 }  // namespace
 
 GameObject& AddRollerModels(GameObject& parent, bool showcaseMachine) {
-  GameObject& o = kit::Child(parent, "RollerModels");
+  GameObject& o = kit::Child(parent, kRollerModels);
   kit::Mesh(o, mesh::kDrum, colors::kDefaultDrum);
   auto& setter = o.AddComponent<MachineObjectSetter>();
   setter.showcaseMachine = showcaseMachine;

@@ -36,6 +36,11 @@ inline constexpr const char* kDoubleShotSide = "DoubleShotSide";
 inline constexpr const char* kOfferGetButton = "GetButton";    // asks for the advertisement
 inline constexpr const char* kOfferLoseButton = "LoseButton";  // no thanks
 inline constexpr const char* kOfferCloseButton = "CloseButton";
+// What those three buttons say, on every offer screen.
+inline constexpr const char* kOfferGetText = "Watch ad";
+inline constexpr const char* kOfferLoseText = "No thanks";
+inline constexpr const char* kOfferCloseText = "\u00d7";
+inline constexpr const char* kRollerModels = "RollerModels";  // AddRollerModels' object
 
 // Builds the screens and sets the game flow's fields for them: canvasPopUp, newHandPopUp,
 // handPercentageObject, doubleShootPopUp and doubleShootSideUI. Call after BuildScreens.

@@ -1,6 +1,7 @@
 // A run recorded by the desktop build replays in the WebAssembly build under Node to the same end
-// state and prints the same level lines: both builds compute every frame alike, so a run played
-// on a phone replays on a desktop and the other way round.
+// state and prints the same level lines, and a run the autoplayer recorded in the WebAssembly
+// build replays so on the desktop: both builds compute every frame alike, so a run played on a
+// phone replays on a desktop and the other way round.
 //
 // Run by `./run test` with the browser tests; needs the dev build's `facet` and the web build's
 // replay player (`ninja -C build/web-build facet_replay`).
@@ -52,4 +53,27 @@ describe("a recorded run in the WebAssembly build", () => {
       assert.equal(replayed.stdout, recorded.stdout);
     });
   }
+});
+
+describe("a WebAssembly recording on the desktop", () => {
+  let dir;
+  before(() => {
+    for (const file of [NATIVE, PLAYER]) assert.ok(fs.existsSync(file), `${file} is missing (./run test builds it)`);
+    dir = fs.mkdtempSync(path.join(os.tmpdir(), "facet-web-recorded-"));
+  });
+  after(() => fs.rmSync(dir, {recursive: true, force: true}));
+
+  // The autoplayer's steering, its careless swerves and the game's draws all run in WebAssembly
+  // here: the input the desktop replays is what they decided.
+  it("ends on the desktop as it did here: two autoplayed levels, a careless player", () => {
+    const file = path.join(dir, "careless.json");
+    const recorded = run("node", ["--no-experimental-fetch", PLAYER, "--record", file, DATA, "2", "13", "careless"]);
+    assert.equal(recorded.status, 0, recorded.stderr.slice(-2000));
+    const endHash = JSON.parse(fs.readFileSync(file, "utf8")).end_hash;
+
+    const replayed = run(NATIVE, ["sim", "--replay", file]);
+    assert.equal(replayed.status, 0, `the replay went another way (recorded end state ${endHash}):\n` +
+                                         replayed.stderr.slice(-2000));
+    assert.equal(replayed.stdout, recorded.stdout);
+  });
 });
