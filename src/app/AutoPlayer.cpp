@@ -44,10 +44,6 @@ constexpr std::uint64_t kPayoutFrames = 180;        // the payout's coins fly be
 constexpr std::uint64_t kRewardedButtonWait = 180;  // how long the win screen may take to offer it
 constexpr std::uint64_t kArrowWait = 300;           // how long it waits for the arrow to leave X1
 constexpr int kMaxUpgradePresses = 40;  // per level: a shop that never takes the coins stops us here
-// The advertisement panel's close button, as the service builds it.
-constexpr const char* kAdCanvas = "HouseAds";
-constexpr const char* kAdPanel = "Panel";
-constexpr const char* kAdClose = "Close";
 
 Vec2 ToPixels(const World& world, Vec2 viewport) {
   return {viewport.x * world.screen().width, viewport.y * world.screen().height};
@@ -225,14 +221,14 @@ bool AutoPlayer::GiveUp(InputFeed& feed) {
 }
 
 bool AutoPlayer::TapAdClose(InputFeed& feed) {
-  GameObject* root = feed.world().FindByName(kAdCanvas);
+  GameObject* root = feed.world().FindByName(AdService::kCanvasName);
   GameObject* panel = nullptr;
   if (root) {
     for (GameObject* c : root->children()) {
-      if (c->name() == kAdPanel) panel = c;
+      if (c->name() == AdService::kPanelName) panel = c;
     }
   }
-  GameObject* close = FindInTree(panel, kAdClose);
+  GameObject* close = FindInTree(panel, AdService::kCloseName);
   auto* rect = close ? close->GetComponent<UiRect>() : nullptr;
   if (!rect || !close->activeInHierarchy()) return false;
   const Vec2 at = rect->ScreenRect().center();

@@ -310,7 +310,7 @@ void JourneyCheck::CheckGainLabels(World& world) {
   if (!On("gain-labels")) return;
   const ObjectPooler* pooler = ObjectPooler::instance;
   if (!pooler) return;
-  auto pool = pooler->poolDictionary.find("GainText");
+  auto pool = pooler->poolDictionary.find(GameManager::kGainTextPoolName);
   if (pool == pooler->poolDictionary.end()) return;
   for (const Ref<GameObject>& handle : pool->second) {
     const GameObject* o = handle.get();

@@ -36,7 +36,7 @@ Camera& MainCamera(World& world) {
 }
 
 Template GainTextTemplate() {
-  return {"GainText", [](GameObject& root) {
+  return {GameManager::kGainTextPoolName, [](GameObject& root) {
             root.AddComponent<UiRect>().AnchorAt({0.5f, 0.5f}, {300, 90});
             auto& label = root.AddComponent<UiLabel>();
             label.fontSize = 64;
@@ -63,7 +63,7 @@ void AddPools(World& world) {
   auto& pooler = o.AddComponent<ObjectPooler>();
   pooler.pools = {
       {"Bullet", BulletTemplate(), kBulletPool},
-      {"GainText", GainTextTemplate(), kGainTextPool},
+      {GameManager::kGainTextPoolName, GainTextTemplate(), kGainTextPool},
       {"MoneyBlast", BurstTemplate("MoneyBlast", Color::Hex(0x40c057), 24), kMoneyBlastPool},
       {"KutuOpenParticle", BurstTemplate("KutuOpenParticle", Color::Hex(0xfcc419), 40), kKutuOpenPool},
   };

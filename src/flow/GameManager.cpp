@@ -402,9 +402,9 @@ Sequence GameManager::InstNewMoneySequence(Vec3 instPos, int price) {
     const auto* l = o.GetComponent<UiLabel>();
     return o.activeInHierarchy() && o.localScale().x > 0.001f && (!l || l->color.a > 0.001f);
   };
-  GameObject* text =
-      pooler ? pooler->SpawnFreeFromPool("GainText", gameObject().position(), Quat::Identity(), showing)
-             : nullptr;
+  GameObject* text = pooler ? pooler->SpawnFreeFromPool(kGainTextPoolName, gameObject().position(),
+                                                        Quat::Identity(), showing)
+                            : nullptr;
   Ref<GameObject> handle(text);
   UiLabel* label = text ? text->GetComponent<UiLabel>() : nullptr;
   if (text) {

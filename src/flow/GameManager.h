@@ -43,6 +43,8 @@ class UiLabel;
 class GameManager : public Component, public CanReward {
  public:
   static GameManager* instance;
+  // The pool the win screen's gain labels come from.
+  static constexpr const char* kGainTextPoolName = "GainText";
   // Lanes of the prints: kLaneCount entries from kFirstLane in steps of kLaneStep.
   static constexpr int kLaneCount = 18;
   static constexpr float kFirstLane = -2.580001f;

@@ -74,7 +74,7 @@ void AdService::Bind(World& world) {
 void AdService::EnsurePanel() {
   if (panelRoot_ || !world_) return;
   World& w = *world_;
-  GameObject& root = w.CreateObject("HouseAds");
+  GameObject& root = w.CreateObject(AdService::kCanvasName);
   root.SetSurvivesLoads(true);
   root.AddComponent<Canvas>().sortOrder = 1000;
   auto& p = root.AddComponent<HouseAdPanel>();
@@ -92,7 +92,7 @@ void AdService::EnsurePanel() {
       Color::Hex(0xffd866);
 
   // The panel: the whole screen, with the house advertisement, its countdown and the close button.
-  GameObject& panel = Element(w, "Panel", root);
+  GameObject& panel = Element(w, AdService::kPanelName, root);
   panel.GetComponent<UiRect>()->Stretch();
   panel.AddComponent<UiImage>().color = Color::Hex(0x141a2b, 0.97f);
   Label(w, "Title", panel, "FACET RUN", 120, {0.5f, 0.64f}, {1000, 160}).color = Color::Hex(0x7fdcff);
@@ -100,7 +100,7 @@ void AdService::EnsurePanel() {
   Label(w, "Pitch", panel, "New levels to polish every week", 48, {0.5f, 0.49f}, {1000, 80}).color =
       Color::Hex(0xb8c4e0);
   p.countdown = &Label(w, "Countdown", panel, "", 56, {0.5f, 0.3f}, {1000, 90});
-  GameObject& close = Element(w, "Close", panel);
+  GameObject& close = Element(w, AdService::kCloseName, panel);
   close.GetComponent<UiRect>()->AnchorAt({0.85f, 0.93f}, {240, 110});
   close.AddComponent<UiImage>().color = Color::Hex(0x3a4460);
   close.AddComponent<UiButton>().onClick = [this] { Close(); };

@@ -49,6 +49,11 @@ struct AdSettings {
 
 class AdService {
  public:
+  // The names of the panel's objects: its canvas, the panel and its close button.
+  static constexpr const char* kCanvasName = "HouseAds";
+  static constexpr const char* kPanelName = "Panel";
+  static constexpr const char* kCloseName = "Close";
+
   explicit AdService(AdSettings settings = {}, std::uint64_t seed = 1);
   AdService(const AdService&) = delete;
   AdService& operator=(const AdService&) = delete;
