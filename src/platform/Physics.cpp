@@ -51,25 +51,34 @@ void Physics::Register(Collider& c) {
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
+  const bool dirty = s.dirty;  // a freed slot may still wait in dirty_
   s = Slot{};
+  s.dirty = dirty;
   s.collider = &c;
   s.object = c.gameObject().id();
   s.order = nextOrder_++;
   c.physics_ = this;
   c.slot_ = index;
+  c.collider_ = true;
+  ++c.gameObject().colliders_;
   ++colliderCount_;
   // Joins the pairs at the next step; rays see it before that.
   s.pending = true;
   pending_.push_back(index);
+  Changed(index);
 }
 
 void Physics::Unregister(Collider& c) {
   FACET_ASSERT(!stepping_ && "a collider was destroyed during the physics step");
   Slot& s = slots_[c.slot_];
   Leave(s);
+  const bool dirty = s.dirty;
   s = Slot{};
+  s.dirty = dirty;
   freeSlots_.push_back(c.slot_);
   c.physics_ = nullptr;
+  c.collider_ = false;
+  --c.gameObject().colliders_;
   --colliderCount_;
   // Its pairs go at the next step (their serials no longer match); queued events go now.
   for (Event& e : events_) {
@@ -79,13 +88,30 @@ void Physics::Unregister(Collider& c) {
 }
 
 void Physics::Woken(Collider& c) {
+  Changed(c.slot_);
   Slot& s = slots_[c.slot_];
   if (s.pending) return;
   s.pending = true;
   pending_.push_back(c.slot_);
 }
 
-void Physics::Lost(Collider& c) { slots_[c.slot_].lost = true; }
+void Physics::Lost(Collider& c) {
+  slots_[c.slot_].lost = true;
+  Changed(c.slot_);
+}
+
+void Physics::Changed(std::uint32_t index) {
+  Slot& s = slots_[index];
+  if (s.dirty) return;
+  s.dirty = true;
+  dirty_.push_back(index);
+}
+
+void Physics::CollidersChanged(const GameObject& object) {
+  for (const auto& c : object.components_) {
+    if (c->collider_) Changed(static_cast<const Collider&>(*c).slot_);
+  }
+}
 
 void Physics::AddBody(RigidBody& body) {
   body.physics_ = this;
@@ -111,9 +137,9 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   Slot& s = slots_[index];
   s.shape = shape;
   s.transformVersion = s.collider->gameObject().transformVersion();
-  s.localCenter = s.collider->center;
+  s.localCenter = s.collider->center();
   s.localExtent = s.collider->LocalExtent();
-  s.trigger = s.collider->isTrigger;
+  s.trigger = s.collider->isTrigger();
   const RigidBody* body = s.collider->gameObject().GetComponentInParent<RigidBody>();
   s.body = body ? body->gameObject().id() : ObjectId{};
   s.serial = nextSerial_++;
@@ -141,8 +167,11 @@ void Physics::PlacePending() {
 }
 
 void Physics::Sync() {
-  for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+  // In slot order, as a walk over every slot would meet them: the tree grows the same way.
+  std::sort(dirty_.begin(), dirty_.end());
+  for (std::uint32_t index : dirty_) {
     Slot& s = slots_[index];
+    s.dirty = false;
     if (!s.collider) continue;
     s.pending = false;
     const Collider& c = *s.collider;
@@ -155,19 +184,19 @@ void Physics::Sync() {
       continue;
     }
     // A collider that turned into a trigger, or stopped being one, pairs afresh.
-    if (s.serial != 0 && c.isTrigger != s.trigger) Leave(s);
+    if (s.serial != 0 && c.isTrigger() != s.trigger) Leave(s);
     if (s.serial == 0) {
       Enter(index, c.WorldShape());
       continue;
     }
     // Most of a course never moves: skip what cannot have changed without touching its shape.
     const GameObject& o = c.gameObject();
-    if (o.transformVersion() == s.transformVersion && c.center == s.localCenter &&
+    if (o.transformVersion() == s.transformVersion && c.center() == s.localCenter &&
         c.LocalExtent() == s.localExtent) {
       continue;
     }
     s.transformVersion = o.transformVersion();
-    s.localCenter = c.center;
+    s.localCenter = c.center();
     s.localExtent = c.LocalExtent();
     ColliderShape shape = c.WorldShape();
     if (shape == s.shape) continue;
@@ -181,6 +210,7 @@ void Physics::Sync() {
     }
     Touch(index, escaped);
   }
+  dirty_.clear();
   pending_.clear();
 }
 

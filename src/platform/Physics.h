@@ -2,14 +2,17 @@
 //
 // One step:
 //   1. rigid bodies that are not kinematic integrate their velocity and move their objects;
-//   2. every collider's world shape is read from its object; one that just joined, or that
-//      left its fat box in the broadphase tree, is put (back) in the tree and counts as moved;
+//   2. the world shape is read again of each collider that was told of a change since the last
+//      step (its object or an ancestor moved, it was switched, its own shape was set); one that
+//      just joined, or that left its fat box in the broadphase tree, is put (back) in the tree
+//      and counts as moved;
 //   3. each moved collider asks the tree for the colliders whose boxes meet its own; those
 //      that can make a trigger pair (on different objects, at least one a trigger) become
 //      candidate pairs, kept until their fat boxes part;
 //   4. each candidate pair with a new or changed collider gets the exact test; a pair that
 //      begins to overlap queues an entry, one that stops queues an exit.
-// Cost: a walk over the colliders plus about log n per moved collider, never n squared.
+// Cost: about log n per moved collider, never n squared; a collider that never changes costs a
+// step nothing.
 //
 // The events wait for DeliverEvents, sorted: exits before entries (leaving one zone and entering
 // the next in the same frame reads in that order), then by the registration order of the two
@@ -82,6 +85,7 @@ class Physics {
 
  private:
   friend class Collider;
+  friend class GameObject;
   friend class RigidBody;
 
   // What the pair search and the pair walk read comes first, in the slot's first cache line.
@@ -97,6 +101,7 @@ class Physics {
     bool changed = false;  // new shape since the last exact tests
     bool lost = false;     // switched off since the last step: leaves its pairs
     bool pending = false;  // to be placed before the next query
+    bool dirty = false;    // in dirty_: read again at the next step
     float margin = 0;      // how much larger than the shape its leaf's box is
     ColliderShape shape;
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
@@ -122,6 +127,8 @@ class Physics {
   void Unregister(Collider& c);
   void Woken(Collider& c);
   void Lost(Collider& c);
+  void Changed(std::uint32_t slot);
+  void CollidersChanged(const GameObject& object);
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
 
@@ -142,6 +149,7 @@ class Physics {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<std::uint32_t> pending_;
+  std::vector<std::uint32_t> dirty_;    // slots told of a change since the last sync
   std::vector<std::uint32_t> touched_;  // slots moved or changed since the last pair update
   std::vector<Pair> pairs_;
   std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;  // serials -> index in pairs_
