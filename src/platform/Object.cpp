@@ -39,6 +39,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   FACET_ASSERT(layer >= 0 && layer < 32 && "layers are 0 to 31");
   layer_ = std::clamp(layer, 0, 31);
+  if (colliders_ > 0) world_->physics().LayerChanged(*this);
 }
 
 // Asked every frame for every collider and component, so it is kept rather than walked up.

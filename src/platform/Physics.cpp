@@ -20,6 +20,15 @@ constexpr float kStepsAhead = 4;
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
 
+// The tree's tags of a collider: its layer, whether it is a trigger, and its body, so a pair
+// search skips whole subtrees of solids or of the searcher's own body, and a ray those of other
+// layers.
+constexpr std::uint32_t kTriggerFlag = 1;
+
+std::uint64_t BodyGroup(ObjectId body) {
+  return body ? (static_cast<std::uint64_t>(body.index) << 32) | body.generation : 0;
+}
+
 std::uint64_t PairKey(std::uint32_t serialA, std::uint32_t serialB) {
   if (serialA > serialB) std::swap(serialA, serialB);
   return (static_cast<std::uint64_t>(serialA) << 32) | serialB;
@@ -107,6 +116,14 @@ void Physics::Changed(std::uint32_t index) {
   dirty_.push_back(index);
 }
 
+void Physics::LayerChanged(const GameObject& object) {
+  for (const auto& c : object.components_) {
+    if (!c->collider_) continue;
+    const Slot& s = slots_[static_cast<const Collider&>(*c).slot_];
+    if (s.serial != 0) tree_.AddLayers(s.leaf, LayerMask(object.layer()));
+  }
+}
+
 void Physics::CollidersChanged(const GameObject& object) {
   for (const auto& c : object.components_) {
     if (c->collider_) Changed(static_cast<const Collider&>(*c).slot_);
@@ -144,7 +161,9 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   s.body = body ? body->gameObject().id() : ObjectId{};
   s.serial = nextSerial_++;
   s.margin = kFatMargin;
-  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index);
+  const LeafTags tags{LayerMask(s.collider->gameObject().layer()), s.trigger ? kTriggerFlag : 0,
+                      BodyGroup(s.body)};
+  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index, tags);
   Touch(index, true);
 }
 
@@ -225,7 +244,9 @@ void Physics::FindPairs() {
   for (std::uint32_t index : touched_) {
     const Slot& s = slots_[index];
     if (!s.moved || s.serial == 0) continue;
-    tree_.Query(tree_.box(s.leaf), [&](std::uint32_t other) {
+    // What the checks below would pass over anyway: solids when this is one, its own body.
+    const QueryFilter filter{s.trigger ? 0 : kTriggerFlag, BodyGroup(s.body)};
+    tree_.Query(tree_.box(s.leaf), filter, [&](std::uint32_t other) {
       if (other == index) return true;
       const Slot& o = slots_[other];
       if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
@@ -369,7 +390,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint3
   PlacePending();
   bool found = false;
   std::uint64_t bestOrder = 0;
-  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, layerMask, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     if (!Hittable(s, layerMask)) return maxT;
     float t;
@@ -393,7 +414,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
   if (dir == Vec3{} || !(maxDistance >= 0)) return hits;
   PlacePending();
   std::vector<std::pair<std::uint64_t, RaycastHit>> found;
-  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, layerMask, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     float t;
     Vec3 normal;

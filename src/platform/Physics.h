@@ -129,6 +129,7 @@ class Physics {
   void Lost(Collider& c);
   void Changed(std::uint32_t slot);
   void CollidersChanged(const GameObject& object);
+  void LayerChanged(const GameObject& object);
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
 
