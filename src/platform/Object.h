@@ -85,7 +85,9 @@ class Component {
   bool live_ = false;  // OnEnable was called and OnDisable not since
   bool skipsUpdate_ = false;
   bool skipsLateUpdate_ = false;
-  bool collider_ = false;  // a collider in its world's physics: told when it is switched
+  bool collider_ = false;    // a collider in its world's physics: told when it is switched
+  std::uint8_t parked_ = 0;  // the world's frame lists it is parked out of (World::ParkedIn)
+  std::uint64_t createdOrder_ = 0;
 };
 
 class GameObject {
