@@ -171,7 +171,8 @@ void Physics::Leave(Slot& s) {
   if (s.serial == 0) return;
   tree_.Remove(s.leaf);
   s.leaf = AabbTree::kNull;
-  s.serial = 0;  // every pair holding the old serial ends, silently
+  s.serial = 0;
+  while (!s.pairs.empty()) RemovePair(s.pairs.back());  // its pairs end, silently
 }
 
 void Physics::PlacePending() {
@@ -259,20 +260,40 @@ void Physics::FindPairs() {
       p.b = sFirst ? other : index;
       p.serialA = slots_[p.a].serial;
       p.serialB = slots_[p.b].serial;
-      pairIndex_.emplace(key, static_cast<std::uint32_t>(pairs_.size()));
-      pairs_.push_back(p);
+      AddPair(p);
       return true;
     });
   }
 }
 
-void Physics::RemovePair(std::size_t index) {
-  pairIndex_.erase(PairKey(pairs_[index].serialA, pairs_[index].serialB));
-  if (index + 1 != pairs_.size()) {
-    pairs_[index] = pairs_.back();
-    pairIndex_[PairKey(pairs_[index].serialA, pairs_[index].serialB)] = static_cast<std::uint32_t>(index);
+void Physics::AddPair(const Pair& pair) {
+  std::uint32_t index;
+  if (!freePairs_.empty()) {
+    index = freePairs_.back();
+    freePairs_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.emplace_back();
   }
-  pairs_.pop_back();
+  Pair& p = pairs_[index];
+  p = pair;
+  p.live = true;
+  pairIndex_.emplace(PairKey(p.serialA, p.serialB), index);
+  slots_[p.a].pairs.push_back(index);
+  slots_[p.b].pairs.push_back(index);
+}
+
+void Physics::RemovePair(std::uint32_t index) {
+  Pair& p = pairs_[index];
+  pairIndex_.erase(PairKey(p.serialA, p.serialB));
+  for (std::uint32_t side : {p.a, p.b}) {
+    std::vector<std::uint32_t>& list = slots_[side].pairs;
+    auto it = std::find(list.begin(), list.end(), index);
+    *it = list.back();
+    list.pop_back();
+  }
+  p.live = false;
+  freePairs_.push_back(index);
 }
 
 void Physics::Queue(const Pair& p, bool enter) {
@@ -282,26 +303,31 @@ void Physics::Queue(const Pair& p, bool enter) {
 }
 
 void Physics::UpdatePairs() {
-  for (std::size_t i = 0; i < pairs_.size();) {
-    Pair& p = pairs_[i];
-    const Slot& a = slots_[p.a];
-    const Slot& b = slots_[p.b];
-    if (a.serial != p.serialA || b.serial != p.serialB) {
-      RemovePair(i);  // a side left the tree: no exit
-      continue;
+  // Every pair a collider that moved or changed is in; each once. A pair leaves its colliders'
+  // lists only as it is looked at, and the list is walked from the back, so the walk sees the
+  // rest of the list still to come.
+  const std::uint32_t update = ++pairUpdates_;
+  for (std::uint32_t index : touched_) {
+    std::vector<std::uint32_t>& list = slots_[index].pairs;
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const std::uint32_t id = list[k];
+      Pair& p = pairs_[id];
+      if (p.looked == update) continue;
+      p.looked = update;
+      const Slot& a = slots_[p.a];
+      const Slot& b = slots_[p.b];
+      if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
+        if (p.touching) Queue(p, false);
+        RemovePair(id);
+        continue;
+      }
+      if (p.fresh || a.changed || b.changed) {
+        p.fresh = false;
+        bool touching = Overlap(a.shape, b.shape);
+        if (touching != p.touching) Queue(p, touching);
+        p.touching = touching;
+      }
     }
-    if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
-      if (p.touching) Queue(p, false);
-      RemovePair(i);
-      continue;
-    }
-    if (p.fresh || a.changed || b.changed) {
-      p.fresh = false;
-      bool touching = Overlap(a.shape, b.shape);
-      if (touching != p.touching) Queue(p, touching);
-      p.touching = touching;
-    }
-    ++i;
   }
   for (std::uint32_t index : touched_) {
     slots_[index].moved = false;
@@ -312,7 +338,7 @@ void Physics::UpdatePairs() {
 
 std::size_t Physics::touchingPairCount() const {
   return static_cast<std::size_t>(
-      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.touching; }));
+      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.live && p.touching; }));
 }
 
 // ---- The step ----------------------------------------------------------------------------
