@@ -258,7 +258,8 @@ TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
 }
 
 // A still collider is not re-measured each step, so a change that does not move its object
-// must still be seen: a parent carried away, a grown size, a shifted centre.
+// must still be seen: a parent carried away (even when game code read the new place before the
+// step), a grown size, a shifted centre, a trigger flag.
 TEST_F(PhysicsTest, StillColliderNoticesEveryChangeToItsShape) {
   GameObject& zone = Box("zone", {0, 0, 0}, true);
   GameObject& holder = world.CreateObject("holder");
@@ -272,6 +273,17 @@ TEST_F(PhysicsTest, StillColliderNoticesEveryChangeToItsShape) {
   holder.SetPosition({-3, 0, 10});  // the probe's parent moves it onto the shifted zone
   EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
   EXPECT_EQ(probe.position().x, 0);
+
+  holder.SetPosition({-3, 0, 20});
+  EXPECT_EQ(probe.position().z, 20);  // read before the step: the step must still see the move
+  EXPECT_EQ(StepLines(), (Lines{"zone exit probe", "probe exit zone"}));
+  holder.SetPosition({-3, 0, 10});
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
+  zone.GetComponent<BoxCollider>()->SetTrigger(false);  // two solids: the pair ends, unreported
+  EXPECT_EQ(StepLines(), Lines{});
+  EXPECT_EQ(physics().touchingPairCount(), 0u);
+  zone.GetComponent<BoxCollider>()->SetTrigger(true);
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
 }
 
 TEST_F(PhysicsTest, TurnedAndScaledBoxUsesItsWorldShape) {
@@ -324,6 +336,13 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskTriggersIncluded) {
   for (const RaycastHit& h : physics().RaycastAll({0, 0, 0}, Vec3::Forward()))
     all.push_back(h.collider->gameObject().name());
   EXPECT_EQ(all, (Lines{"zone", "wall", "far"}));
+
+  // A layer set after the colliders were placed counts at once, without a step.
+  zone.SetLayer(7);
+  RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({0, 0, 0}, Vec3::Forward(), Physics::kUnlimited, LayerMask(7), hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "zone");
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, Vec3::Forward(), Physics::kUnlimited, LayerMask(3), hit));
 }
 
 // A collider that starts moving changes tree; pairs and rays still meet it, and of two colliders
