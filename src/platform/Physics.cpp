@@ -11,11 +11,15 @@ namespace {
 
 // How much larger than its collider a leaf's box is. A collider moving less than this stays in
 // its leaf and costs no tree work; most of the course never moves at all. A collider that keeps
-// leaving its box (a diamond on the spinning drum) gets a box that reaches a few of its steps
-// ahead, up to kMaxFatMargin, so it is not re-inserted every frame.
+// leaving its box (the vehicle's stack, a diamond on the spinning drum) gets a box a step larger
+// all round (up to kMaxFatMargin) that also reaches kStepsAhead steps ahead along the way it
+// went (at most kMaxReach units), so it is not re-inserted every few frames. The boxes only
+// decide which pairs get the exact test, never what the test finds.
 constexpr float kFatMargin = 0.1f;
 constexpr float kMaxFatMargin = 1.5f;
-constexpr float kStepsAhead = 4;
+constexpr float kStepsAround = 1;
+constexpr float kStepsAhead = 8;
+constexpr float kMaxReach = 3;
 // The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
@@ -220,13 +224,18 @@ void Physics::Sync() {
     s.localExtent = c.LocalExtent();
     ColliderShape shape = c.WorldShape();
     if (shape == s.shape) continue;
-    float step = Length(shape.center - s.shape.center);
+    const Vec3 previous = s.shape.center;
+    float step = Length(shape.center - previous);
     s.shape = shape;
     Aabb box = shape.Bounds();
     bool escaped = !tree_.box(s.leaf).Contains(box);
     if (escaped) {
-      s.margin = std::clamp(step * kStepsAhead, kFatMargin, kMaxFatMargin);
-      tree_.Move(s.leaf, box.Expanded(s.margin));
+      s.margin = std::clamp(step * kStepsAround, kFatMargin, kMaxFatMargin);
+      Vec3 ahead = shape.center - previous;
+      const float reach = step * kStepsAhead;
+      if (reach > kMaxReach) ahead = ahead * (kMaxReach / reach);
+      const Aabb fat = box.Expanded(s.margin);
+      tree_.Move(s.leaf, Union(fat, {fat.min + ahead * kStepsAhead, fat.max + ahead * kStepsAhead}));
     }
     Touch(index, escaped);
   }
