@@ -215,27 +215,27 @@ Result RunOurs(const Course& c) {
     } else {
       col = &o.AddComponent<BoxCollider>(p.half * 2);
     }
-    col->isTrigger = p.trigger;
+    col->SetTrigger(p.trigger);
   }
   int moverTouches = 0;
   GameObject& vehicle = world.CreateObject("vehicle");
   vehicle.AddComponent<BoxCollider>(Vec3{2, 1, 2});
   vehicle.AddComponent<Touches>(moverTouches);
   GameObject& volume = world.CreateObject("volume", &vehicle);
-  volume.AddComponent<BoxCollider>(Vec3{2.2f, 1.2f, 2.2f}).isTrigger = true;
+  volume.AddComponent<BoxCollider>(Vec3{2.2f, 1.2f, 2.2f}).SetTrigger(true);
   volume.AddComponent<Touches>(moverTouches);
   GameObject& drum = world.CreateObject("drum", &vehicle);
   for (int i = 0; i < kDiamonds; ++i) {
     GameObject& d = world.CreateObject("diamond", &drum);
     d.SetLocalPosition(DiamondLocal(i));
-    d.AddComponent<SphereCollider>(0.25f).isTrigger = true;
+    d.AddComponent<SphereCollider>(0.25f).SetTrigger(true);
     d.AddComponent<Touches>(moverTouches);
   }
   std::vector<GameObject*> sliders;
   for (Vec3 s : c.sliderStarts) {
     GameObject& o = world.CreateObject("slider");
     o.SetPosition(s);
-    o.AddComponent<BoxCollider>().isTrigger = true;
+    o.AddComponent<BoxCollider>().SetTrigger(true);
     o.AddComponent<Touches>(moverTouches);
     sliders.push_back(&o);
   }

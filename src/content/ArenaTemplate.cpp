@@ -263,7 +263,7 @@ Template FieldDiamondTemplate() {
             root.SetTag("MiniGameDiamond");
             root.AddComponent<SingleDiamondMiniGame>();
             // Sizes in the diamond's own units: it is scaled to kFieldScale when placed.
-            root.AddComponent<BoxCollider>(Vec3::One() * (kFieldGem / kFieldScale)).isTrigger = true;
+            root.AddComponent<BoxCollider>(Vec3::One() * (kFieldGem / kFieldScale)).SetTrigger(true);
             Gem(root, kFieldGem / kFieldScale, colors::kKinds[0]);
           }};
 }
@@ -279,7 +279,7 @@ Template WonDiamondTemplate() {
 Template RoadCollectableTemplate() {
   return {"RoadCollectable", [](GameObject& root) {
             root.SetTag("RoadCollectable");
-            root.AddComponent<SphereCollider>(0.25f).isTrigger = true;
+            root.AddComponent<SphereCollider>(0.25f).SetTrigger(true);
             Gem(root, 0.32f, colors::kCollectable);
           }};
 }

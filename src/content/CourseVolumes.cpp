@@ -13,7 +13,7 @@ BoxCollider& Tagged(GameObject& object, const char* tag, Vec3 size, Vec3 center)
   volume.SetTag(tag);
   volume.SetLayer(layers::kDefault);
   auto& box = volume.AddComponent<BoxCollider>(size, center);
-  box.isTrigger = true;
+  box.SetTrigger(true);
   return box;
 }
 

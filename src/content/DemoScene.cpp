@@ -90,11 +90,11 @@ void BuildDemoScene(World& world) {
 
   // A gate across the road that lights up while the shuttle is inside it.
   GameObject& gate = Box(world, "Gate", {1, 0.9f, 10}, {2.4f, 1.8f, 0.3f}, Color::White());
-  gate.AddComponent<BoxCollider>().isTrigger = true;
+  gate.AddComponent<BoxCollider>().SetTrigger(true);
   gate.AddComponent<GateLight>();
 
   GameObject& shuttle = Box(world, "Shuttle", {1, 0.5f, 6}, Vec3::One() * 0.7f, Color::Hex(0xfefae0));
-  shuttle.AddComponent<BoxCollider>().isTrigger = true;
+  shuttle.AddComponent<BoxCollider>().SetTrigger(true);
   world.tweens().Move(shuttle, Axis::Z, 14, 2.0f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
 }
 

@@ -73,7 +73,7 @@ void BuildLineBarrel(GameObject& root) {
   root.SetTag("FinalVaril");
   root.SetLayer(layers::kFinal);
   auto& varil = root.AddComponent<SingleVaril>();
-  root.AddComponent<BoxCollider>(Vec3{kRoadWidth, 2, 1.6f}, Vec3{0, 1, 0}).isTrigger = true;
+  root.AddComponent<BoxCollider>(Vec3{kRoadWidth, 2, 1.6f}, Vec3{0, 1, 0}).SetTrigger(true);
   Label(root, "PowerText", {0, 1.0f, -1.05f}, "0", 0.9f);
   // Three barrels side by side across the road: one wall that wobbles as one.
   GameObject& body = Child(root, "Body");
@@ -108,7 +108,7 @@ void BuildInGameBarrel(GameObject& root) {
 
 void BuildCollectable(GameObject& root) {
   auto& collectable = root.AddComponent<FinalCollectable>();
-  root.AddComponent<BoxCollider>(Vec3{1.4f, 1.6f, 1.4f}, Vec3{0, 0.8f, 0}).isTrigger = true;
+  root.AddComponent<BoxCollider>(Vec3{1.4f, 1.6f, 1.4f}, Vec3{0, 0.8f, 0}).SetTrigger(true);
   Label(root, "PowerText", {0, 1.95f, -0.75f}, "0", 0.5f);
   GameObject& body = Child(root, "Body", {0, 0.8f, 0});
   body.SetLocalScale({1.2f, 1.3f, 1.2f});

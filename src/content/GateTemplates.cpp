@@ -51,7 +51,7 @@ IncreaserPrefab& BuildRamp(GameObject& root) {
   GameObject& surface =
       Box(rot, "Surface", {-kRampLength / 2, 0, 0}, {kRampLength, 0.2f, kGateWidth}, colors::kRamp);
   surface.SetLayer(layers::kIncrease);
-  surface.AddComponent<BoxCollider>().isTrigger = true;
+  surface.AddComponent<BoxCollider>().SetTrigger(true);
   Box(rot, "EdgeLeft", {-kRampLength / 2, 0.15f, -kHalfW}, {kRampLength, 0.15f, 0.12f}, colors::kRampEdge);
   Box(rot, "EdgeRight", {-kRampLength / 2, 0.15f, kHalfW}, {kRampLength, 0.15f, 0.12f}, colors::kRampEdge);
   Volume(Child(ramp, "IncreaseEnter", {0, 1, 0.5f}), "IncreaseEnter", layers::kDefault,
@@ -76,8 +76,8 @@ void BuildGate(GameObject& root, bool pervane, bool climber) {
   door.doorSpriteColors.assign(std::begin(kGateFaceColors), std::end(kGateFaceColors));
   door.doorSpriteColorsBottomer.assign(std::begin(kGateFaceBottomColors), std::end(kGateFaceBottomColors));
   door.doorMaterialColors.assign(std::begin(kGateFrameColors), std::end(kGateFrameColors));
-  root.AddComponent<BoxCollider>(Vec3{kGateWidth, kGateHeight, 0.4f}, Vec3{0, kGateHeight / 2, 0}).isTrigger =
-      true;
+  root.AddComponent<BoxCollider>(Vec3{kGateWidth, kGateHeight, 0.4f}, Vec3{0, kGateHeight / 2, 0})
+      .SetTrigger(true);
 
   Box(root, "LeftPost", {-kHalfW, kGateHeight / 2, 0}, {0.2f, kGateHeight, 0.2f}, colors::kPost);
   Box(root, "RightPost", {kHalfW, kGateHeight / 2, 0}, {0.2f, kGateHeight, 0.2f}, colors::kPost);
@@ -158,7 +158,7 @@ Template HoleTemplate() {
                 Box(root, "Ring", {0, 0, 0.01f}, {0.7f, 0.04f, 0.7f}, colors::kHole, mesh::kCylinder);
             ring.SetLocalEulerAngles({90, 0, 0});
             hole.rr = ring.GetComponent<MeshRenderer>();
-            root.AddComponent<BoxCollider>(Vec3{0.7f, 0.7f, 0.4f}, Vec3{0, 0, 0.1f}).isTrigger = true;
+            root.AddComponent<BoxCollider>(Vec3{0.7f, 0.7f, 0.4f}, Vec3{0, 0, 0.1f}).SetTrigger(true);
           }};
 }
 

@@ -106,7 +106,7 @@ GameObject& AddDoubleShootDoor(World& world) {
   GameObject& door = world.CreateObject("DoubleShootDoor");
   door.SetTag("DoubleShootDoor");
   door.SetPosition({0, 0, kDoubleShootDoorZ});
-  door.AddComponent<BoxCollider>(Vec3{6.4f, 2.6f, 0.4f}, Vec3{0, 1.3f, 0}).isTrigger = true;
+  door.AddComponent<BoxCollider>(Vec3{6.4f, 2.6f, 0.4f}, Vec3{0, 1.3f, 0}).SetTrigger(true);
   GameObject& face = world.CreateObject("Face", &door);
   face.SetLocalPosition({0, 1.3f, 0});
   face.SetLocalScale({6.2f, 2.4f, 0.05f});

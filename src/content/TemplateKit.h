@@ -58,7 +58,7 @@ inline BoxCollider& Volume(GameObject& o, const char* tag, int layer, Vec3 size,
   o.SetTag(tag);
   o.SetLayer(layer);
   auto& box = o.AddComponent<BoxCollider>(size, center);
-  box.isTrigger = true;
+  box.SetTrigger(true);
   return box;
 }
 

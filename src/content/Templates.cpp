@@ -74,7 +74,7 @@ Template TumsekMultiplierTemplate() {
             Zone(zone, "MultiplierZone", layers::kMultiplier, colors::kMultiplier, kZoneFlow);
             GameObject& bump = Box(root, "Bump", {0, 0.15f, 0}, {1, 0.3f, 1}, colors::kMultiplier);
             bump.SetLayer(layers::kIncrease);
-            bump.AddComponent<BoxCollider>().isTrigger = true;
+            bump.AddComponent<BoxCollider>().SetTrigger(true);
             Volume(Child(root, "IncreaseEnter", {0, 0.5f, -0.5f}), "IncreaseEnter", layers::kDefault,
                    {1, 1, 0.1f});
           }};

@@ -109,7 +109,7 @@ void BuildRoller(GameObject& drum, int k, PlayerController& stack) {
     Mesh(d, mesh::kDiamond, colors::kDiamond);  // the placeholder; the model takes its place
     d.AddComponent<SingleDiamond>();
     auto& volume = d.AddComponent<SphereCollider>(0.5f);
-    volume.isTrigger = true;
+    volume.SetTrigger(true);
     GameObject& model = Child(d, "Model");
     AddModel(model);
     stack.diamondsInside.emplace_back(&d);
@@ -192,7 +192,7 @@ GameObject& BuildMiniGameForm(GameObject& root, PlayerMiniGameScript& polishing)
     // One volume across the head: volumes side by side would each melt and count a diamond
     // that straddles their seam.
     GameObject& volume = Child(tool, "Polish", {0, kToolVolumeY, kToolZ});
-    volume.AddComponent<BoxCollider>(Vec3{width, 0.5f, depth}).isTrigger = true;
+    volume.AddComponent<BoxCollider>(Vec3{width, 0.5f, depth}).SetTrigger(true);
     auto& polish = volume.AddComponent<PolishTrigger>();
     polish.polishSpeed = kPolishSpeed;
     polish.moneyAmounter = kPolishCoins;
@@ -231,7 +231,7 @@ GameObject& BuildPipe(GameObject& root) {
     feed.posTransforms.emplace_back(&o);
   }
   GameObject& intake = Child(pipe, "Intake", Vec3{0, -0.4f, kIntakeBack} * u);
-  intake.AddComponent<BoxCollider>(Vec3{2.4f, 0.7f, 0.9f} * u).isTrigger = true;
+  intake.AddComponent<BoxCollider>(Vec3{2.4f, 0.7f, 0.9f} * u).SetTrigger(true);
   auto& ct = intake.AddComponent<CollectTrigger>();
   // From the intake: up the riser, over the vehicle, out of the spout.
   static constexpr Vec3 kPath[] = {{0, 1.0f, 0.1f}, {0, 2.15f, 1.6f}, {0, 2.1f, 0.9f - kIntakeBack}};
@@ -253,7 +253,7 @@ void BuildVehicle(GameObject& root) {
   auto& body = root.AddComponent<RigidBody>();
   body.isKinematic = true;
   body.useGravity = false;
-  root.AddComponent<BoxCollider>(Vec3{1.0f, 1.2f, 1.0f}, Vec3{0, 0.1f, 0}).isTrigger = true;
+  root.AddComponent<BoxCollider>(Vec3{1.0f, 1.2f, 1.0f}, Vec3{0, 0.1f, 0}).SetTrigger(true);
 
   auto& movement = root.AddComponent<PlayerMovement>();
   auto& stack = root.AddComponent<PlayerController>();
@@ -344,7 +344,7 @@ Template BulletTemplate() {
             root.SetLayer(layers::kBullet);
             Mesh(root, mesh::kSphere, colors::kBullet);
             auto& volume = root.AddComponent<SphereCollider>(0.5f);
-            volume.isTrigger = true;
+            volume.SetTrigger(true);
             auto& body = root.AddComponent<RigidBody>();
             body.useGravity = false;
             body.mass = 1;

@@ -24,10 +24,11 @@ void AabbTree::Free(int node) {
   free_ = node;
 }
 
-int AabbTree::Insert(const Aabb& box, std::uint32_t value) {
+int AabbTree::Insert(const Aabb& box, std::uint32_t value, const LeafTags& tags) {
   int leaf = Allocate();
   nodes_[leaf].box = box;
   nodes_[leaf].value = value;
+  nodes_[leaf].tags = tags;
   nodes_[leaf].height = 0;
   InsertLeaf(leaf);
   ++leafCount_;
@@ -47,6 +48,11 @@ void AabbTree::Move(int leaf, const Aabb& box) {
   RemoveLeaf(leaf);
   nodes_[leaf].box = box;
   InsertLeaf(leaf);
+}
+
+void AabbTree::AddLayers(int leaf, std::uint32_t layers) {
+  for (int i = leaf; i != kNull && (nodes_[i].tags.layers & layers) != layers; i = nodes_[i].parent)
+    nodes_[i].tags.layers |= layers;
 }
 
 void AabbTree::InsertLeaf(int leaf) {
@@ -82,6 +88,7 @@ void AabbTree::InsertLeaf(int leaf) {
   int newParent = Allocate();  // may move nodes_: no references held across this
   nodes_[newParent].parent = oldParent;
   nodes_[newParent].box = Union(box, nodes_[sibling].box);
+  nodes_[newParent].tags = Combine(nodes_[leaf].tags, nodes_[sibling].tags);
   nodes_[newParent].height = nodes_[sibling].height + 1;
   nodes_[newParent].child1 = sibling;
   nodes_[newParent].child2 = leaf;
@@ -127,6 +134,7 @@ void AabbTree::Refit(int node) {
     Node& n = nodes_[i];
     n.height = 1 + std::max(nodes_[n.child1].height, nodes_[n.child2].height);
     n.box = Union(nodes_[n.child1].box, nodes_[n.child2].box);
+    n.tags = Combine(nodes_[n.child1].tags, nodes_[n.child2].tags);
   }
 }
 
@@ -173,8 +181,10 @@ int AabbTree::Balance(int ia) {
     }
     nodes_[give].parent = ia;
     a.box = Union(nodes_[iother].box, nodes_[give].box);
+    a.tags = Combine(nodes_[iother].tags, nodes_[give].tags);
     a.height = 1 + std::max(nodes_[iother].height, nodes_[give].height);
     up.box = Union(a.box, nodes_[keep].box);
+    up.tags = Combine(a.tags, nodes_[keep].tags);
     up.height = 1 + std::max(a.height, nodes_[keep].height);
     return iup;
   };
@@ -277,6 +287,7 @@ int AabbTree::Build(BuildItem* items, int count, int depth) {
   n.child1 = child1;
   n.child2 = child2;
   n.box = Union(nodes_[child1].box, nodes_[child2].box);
+  n.tags = Combine(nodes_[child1].tags, nodes_[child2].tags);
   n.height = 1 + std::max(nodes_[child1].height, nodes_[child2].height);
   nodes_[child1].parent = node;
   nodes_[child2].parent = node;
@@ -294,6 +305,10 @@ bool AabbTree::ValidNode(int node, int parent, std::size_t& leaves) const {
   const Node& c2 = nodes_[n.child2];
   if (n.height != 1 + std::max(c1.height, c2.height)) return false;
   if (!(n.box == Union(c1.box, c2.box))) return false;
+  // Layers may only have been added since the last refit: the subtree's hold its leaves' at least.
+  const LeafTags t = Combine(c1.tags, c2.tags);
+  if ((n.tags.layers & t.layers) != t.layers || n.tags.flags != t.flags || n.tags.group != t.group)
+    return false;
   return ValidNode(n.child1, node, leaves) && ValidNode(n.child2, node, leaves);
 }
 

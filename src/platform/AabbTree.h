@@ -41,6 +41,31 @@ struct Aabb {
   friend bool operator==(const Aabb&, const Aabb&) = default;
 };
 
+// What a leaf tells about its value, kept for every subtree too, so a walk can skip whole
+// subtrees that hold nothing it wants: the layers of the leaves below (any of them), their
+// flags (any of them) and the group they all share (0 when they differ, or a leaf has none).
+struct LeafTags {
+  std::uint32_t layers = ~0u;
+  std::uint32_t flags = ~0u;
+  std::uint64_t group = 0;
+
+  friend LeafTags Combine(const LeafTags& a, const LeafTags& b) {
+    return {a.layers | b.layers, a.flags | b.flags, a.group == b.group ? a.group : 0};
+  }
+  friend bool operator==(const LeafTags&, const LeafTags&) = default;
+};
+
+// Which subtrees a query leaves out: those without any of `flags` (0: none left out for that)
+// and those whose leaves all belong to `skipGroup` (0: none).
+struct QueryFilter {
+  std::uint32_t flags = 0;
+  std::uint64_t skipGroup = 0;
+
+  bool Skips(const LeafTags& t) const {
+    return (flags != 0 && (t.flags & flags) == 0) || (skipGroup != 0 && t.group == skipGroup);
+  }
+};
+
 // 1 / direction per axis for RayEntersBox; an axis the ray does not move along gets a huge
 // finite value, which keeps 0 * infinity out of the slab test.
 inline Vec3 RayInverse(Vec3 dir) {
@@ -92,25 +117,39 @@ class AabbTree {
   static constexpr int kNull = -1;
 
   // Returns the leaf, which keeps its number until it is removed.
-  int Insert(const Aabb& box, std::uint32_t value);
+  int Insert(const Aabb& box, std::uint32_t value, const LeafTags& tags = {});
   void Remove(int leaf);
   // Gives a leaf a new box.
   void Move(int leaf, const Aabb& box);
 
   const Aabb& box(int leaf) const { return nodes_[leaf].box; }
   std::uint32_t value(int leaf) const { return nodes_[leaf].value; }
+  const LeafTags& tags(int leaf) const { return nodes_[leaf].tags; }
+  // Adds layers to a leaf's (and so to every subtree holding it); they are never taken away
+  // before the leaf leaves, so a walk may look at a subtree it could have skipped, never the
+  // other way round.
+  void AddLayers(int leaf, std::uint32_t layers);
   int height() const { return root_ == kNull ? 0 : nodes_[root_].height; }
   std::size_t leafCount() const { return leafCount_; }
 
-  // Calls visit(value) for every leaf whose box overlaps `box`; visit returns false to stop.
+  // Calls visit(value) for every leaf whose box overlaps `box`, and that the filter keeps;
+  // visit returns false to stop.
   template <typename Visit>
-  void Query(const Aabb& box, Visit&& visit) const;
+  void Query(const Aabb& box, Visit&& visit) const {
+    Query(box, QueryFilter{}, visit);
+  }
+  template <typename Visit>
+  void Query(const Aabb& box, const QueryFilter& filter, Visit&& visit) const;
 
-  // Walks the leaves whose boxes the ray (origin + t * dir, 0 <= t <= maxT) passes through,
-  // nearer subtrees first. visit(value, maxT) returns the new maxT: a hit found at t clips the
-  // rest of the walk to t; a negative value stops it.
+  // Walks the leaves on any of `layers` whose boxes the ray (origin + t * dir, 0 <= t <= maxT)
+  // passes through, nearer subtrees first. visit(value, maxT) returns the new maxT: a hit found
+  // at t clips the rest of the walk to t; a negative value stops it.
   template <typename Visit>
-  void RayCast(Vec3 origin, Vec3 dir, float maxT, Visit&& visit) const;
+  void RayCast(Vec3 origin, Vec3 dir, float maxT, Visit&& visit) const {
+    RayCast(origin, dir, maxT, ~0u, visit);
+  }
+  template <typename Visit>
+  void RayCast(Vec3 origin, Vec3 dir, float maxT, std::uint32_t layers, Visit&& visit) const;
 
   // Builds the inner nodes again, top down, splitting by the surface-area heuristic; leaves keep
   // their numbers and boxes. Inserting a whole course one box at a time makes a loose tree
@@ -129,6 +168,7 @@ class AabbTree {
     int child2 = kNull;
     int height = 0;  // 0 for a leaf, -1 for a free node
     std::uint32_t value = 0;
+    LeafTags tags;  // a leaf's own, or combined over the subtree
 
     bool leaf() const { return child1 == kNull; }
   };
@@ -157,13 +197,13 @@ class AabbTree {
 };
 
 template <typename Visit>
-void AabbTree::Query(const Aabb& box, Visit&& visit) const {
+void AabbTree::Query(const Aabb& box, const QueryFilter& filter, Visit&& visit) const {
   if (root_ == kNull) return;
   WalkStack<int> stack;
   stack.Push(root_);
   while (!stack.empty()) {
     const Node& n = nodes_[stack.Pop()];
-    if (!n.box.Overlaps(box)) continue;
+    if (!n.box.Overlaps(box) || filter.Skips(n.tags)) continue;
     if (n.leaf()) {
       if (!visit(n.value)) return;
     } else {
@@ -174,15 +214,20 @@ void AabbTree::Query(const Aabb& box, Visit&& visit) const {
 }
 
 template <typename Visit>
-void AabbTree::RayCast(Vec3 origin, Vec3 dir, float maxT, Visit&& visit) const {
+void AabbTree::RayCast(Vec3 origin, Vec3 dir, float maxT, std::uint32_t layers, Visit&& visit) const {
   if (root_ == kNull) return;
   Vec3 invDir = RayInverse(dir);
   struct Entry {
     int node;
     float t;  // where the ray enters the node's box
   };
+  // A subtree with none of the layers counts as missed.
+  auto enters = [&](int node, float reach) {
+    const Node& c = nodes_[node];
+    return (c.tags.layers & layers) != 0 ? RayEntersBox(c.box, origin, invDir, reach) : -1.0f;
+  };
   WalkStack<Entry> stack;
-  float t0 = RayEntersBox(nodes_[root_].box, origin, invDir, maxT);
+  float t0 = enters(root_, maxT);
   if (t0 < 0) return;
   stack.Push({root_, t0});
   while (!stack.empty()) {
@@ -194,8 +239,8 @@ void AabbTree::RayCast(Vec3 origin, Vec3 dir, float maxT, Visit&& visit) const {
       if (maxT < 0) return;
       continue;
     }
-    float t1 = RayEntersBox(nodes_[n.child1].box, origin, invDir, maxT);
-    float t2 = RayEntersBox(nodes_[n.child2].box, origin, invDir, maxT);
+    float t1 = enters(n.child1, maxT);
+    float t2 = enters(n.child2, maxT);
     // Push the farther child first so the nearer one is walked first.
     if (t1 >= 0 && t2 >= 0) {
       if (t1 <= t2) {

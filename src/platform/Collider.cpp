@@ -175,15 +175,39 @@ void Collider::OnDisable() {
   if (physics_) physics_->Lost(*this);
 }
 
+void Collider::ShapeChanged() {
+  if (physics_) physics_->Changed(slot_);
+}
+
+void Collider::SetCenter(Vec3 center) {
+  center_ = center;
+  ShapeChanged();
+}
+
+void Collider::SetTrigger(bool trigger) {
+  isTrigger_ = trigger;
+  ShapeChanged();
+}
+
+void BoxCollider::SetSize(Vec3 size) {
+  size_ = size;
+  ShapeChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+  radius_ = radius;
+  ShapeChanged();
+}
+
 ColliderShape BoxCollider::WorldShape() const {
   const GameObject& o = gameObject();
   Vec3 scale = o.lossyScale();
   Quat rotation = o.rotation();
   ColliderShape s;
   s.kind = ColliderShape::Kind::Box;
-  s.center = o.position() + rotation * Scale(scale, center);
+  s.center = o.position() + rotation * Scale(scale, center());
   s.rotation = rotation;
-  s.halfExtents = Abs(Scale(scale, size)) * 0.5f;
+  s.halfExtents = Abs(Scale(scale, size_)) * 0.5f;
   return s;
 }
 
@@ -192,8 +216,8 @@ ColliderShape SphereCollider::WorldShape() const {
   Vec3 scale = o.lossyScale();
   ColliderShape s;
   s.kind = ColliderShape::Kind::Sphere;
-  s.center = o.position() + o.rotation() * Scale(scale, center);
-  s.radius = std::fabs(radius) * MaxAbs(scale);
+  s.center = o.position() + o.rotation() * Scale(scale, center());
+  s.radius = std::fabs(radius_) * MaxAbs(scale);
   return s;
 }
 

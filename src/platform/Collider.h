@@ -5,6 +5,11 @@
 // of the world scale. The enabled flag switches a collider on and off, a trigger reports what it
 // meets, and the layer is the object's. A collider joins its world's physics when it is added to
 // an object and leaves when it is destroyed.
+//
+// The physics world looks only at colliders that told it something changed: a collider's shape
+// and trigger flag change through its setters, its object tells it when its transform (or an
+// ancestor's) moves or when it is switched on or off. A collider that never changes costs a step
+// nothing.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +45,13 @@ bool RayEnter(const ColliderShape& shape, Vec3 origin, Vec3 dir, float maxDistan
 
 class Collider : public Component {
  public:
-  Vec3 center;  // in the object's own space
-  bool isTrigger = false;
-
   ~Collider() override;
+
+  // The centre in the object's own space.
+  Vec3 center() const { return center_; }
+  void SetCenter(Vec3 center);
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
 
   // The shape where the object stands now.
   virtual ColliderShape WorldShape() const = 0;
@@ -53,13 +61,20 @@ class Collider : public Component {
   virtual Vec3 LocalExtent() const = 0;
 
  protected:
+  Collider() = default;
+  explicit Collider(Vec3 center) : center_(center) {}
+
   void OnAttached() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Tells the physics world that the shape may have changed.
+  void ShapeChanged();
 
  private:
   friend class Physics;
 
+  Vec3 center_;
+  bool isTrigger_ = false;
   Physics* physics_ = nullptr;  // while registered
   std::uint32_t slot_ = 0;      // in the physics world's table
 };
@@ -67,23 +82,31 @@ class Collider : public Component {
 class BoxCollider final : public Collider {
  public:
   BoxCollider() = default;
-  explicit BoxCollider(Vec3 boxSize, Vec3 offset = {}) : size(boxSize) { center = offset; }
+  explicit BoxCollider(Vec3 boxSize, Vec3 offset = {}) : Collider(offset), size_(boxSize) {}
 
-  Vec3 size = Vec3::One();
+  Vec3 size() const { return size_; }
+  void SetSize(Vec3 size);
 
   ColliderShape WorldShape() const override;
-  Vec3 LocalExtent() const override { return size; }
+  Vec3 LocalExtent() const override { return size_; }
+
+ private:
+  Vec3 size_ = Vec3::One();
 };
 
 class SphereCollider final : public Collider {
  public:
   SphereCollider() = default;
-  explicit SphereCollider(float sphereRadius, Vec3 offset = {}) : radius(sphereRadius) { center = offset; }
+  explicit SphereCollider(float sphereRadius, Vec3 offset = {}) : Collider(offset), radius_(sphereRadius) {}
 
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float radius);
 
   ColliderShape WorldShape() const override;
-  Vec3 LocalExtent() const override { return {radius, 0, 0}; }
+  Vec3 LocalExtent() const override { return {radius_, 0, 0}; }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 }  // namespace facet

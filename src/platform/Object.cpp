@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace facet {
@@ -14,6 +15,7 @@ void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   if (object_) object_->UnsettleRoot();
   enabled_ = enabled;
+  if (collider_) object_->CollidersChanged();
   if (created_ && object_->activeInHierarchy()) object_->world().SetLive(*this, enabled);
 }
 
@@ -37,6 +39,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   FACET_ASSERT(layer >= 0 && layer < 32 && "layers are 0 to 31");
   layer_ = std::clamp(layer, 0, 31);
+  if (colliders_ > 0) world_->physics().LayerChanged(*this);
 }
 
 // Asked every frame for every collider and component, so it is kept rather than walked up.
@@ -44,6 +47,7 @@ void GameObject::RefreshActiveInHierarchy() {
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  if (colliders_ > 0) CollidersChanged();
   for (GameObject* child : children_) child->RefreshActiveInHierarchy();
 }
 
@@ -174,15 +178,19 @@ bool GameObject::DrawnLocal(float t, Vec3& position, Quat& rotation, Vec3& scale
 // A dirty object's descendants are dirty too: computing a child's world transform computes its
 // parent's first. So marking can stop at an object that is dirty already.
 //
-// The transform version moves on each time the object turns dirty. An object that is dirty
-// already has moved on since its world transform was last read, which is all a reader that
-// compares versions (the physics world) needs to know.
+// The transform version moves on each time the object turns dirty, and the physics world is told
+// then about the object's colliders. An object that is dirty already has moved on since its
+// world transform was last read, and was told about then: reading the shape cleans it, so the
+// physics world hears of every move after its last read, and reads only the colliders that moved.
 void GameObject::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
   ++transformVersion_;
+  if (colliders_ > 0) CollidersChanged();
   for (GameObject* c : children_) c->MarkDirty();
 }
+
+void GameObject::CollidersChanged() { world_->physics().CollidersChanged(*this); }
 
 void GameObject::UpdateWorld() const {
   if (!dirty_) return;

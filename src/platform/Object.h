@@ -85,6 +85,9 @@ class Component {
   bool live_ = false;  // OnEnable was called and OnDisable not since
   bool skipsUpdate_ = false;
   bool skipsLateUpdate_ = false;
+  bool collider_ = false;    // a collider in its world's physics: told when it is switched
+  std::uint8_t parked_ = 0;  // the world's frame lists it is parked out of (World::ParkedIn)
+  std::uint64_t createdOrder_ = 0;
 };
 
 class GameObject {
@@ -187,6 +190,7 @@ class GameObject {
  private:
   friend class World;
   friend class Component;
+  friend class Physics;
   GameObject(World& world, ObjectId id, std::string name);
 
   void AttachComponent(std::unique_ptr<Component> component);
@@ -198,6 +202,8 @@ class GameObject {
 
   void RefreshActiveInHierarchy();
   void UnsettleRoot();
+  // Tells the physics world that this object's colliders may have moved or been switched.
+  void CollidersChanged();
 
   World* world_;
   ObjectId id_;
@@ -212,6 +218,7 @@ class GameObject {
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint32_t colliders_ = 0;  // of components_ in the physics world
 
   Vec3 localPosition_;
   Quat localRotation_;

@@ -11,14 +11,27 @@ namespace {
 
 // How much larger than its collider a leaf's box is. A collider moving less than this stays in
 // its leaf and costs no tree work; most of the course never moves at all. A collider that keeps
-// leaving its box (a diamond on the spinning drum) gets a box that reaches a few of its steps
-// ahead, up to kMaxFatMargin, so it is not re-inserted every frame.
+// leaving its box (the vehicle's stack, a diamond on the spinning drum) gets a box a step larger
+// all round (up to kMaxFatMargin) that also reaches kStepsAhead steps ahead along the way it
+// went (at most kMaxReach units), so it is not re-inserted every few frames. The boxes only
+// decide which pairs get the exact test, never what the test finds.
 constexpr float kFatMargin = 0.1f;
 constexpr float kMaxFatMargin = 1.5f;
-constexpr float kStepsAhead = 4;
+constexpr float kStepsAround = 1;
+constexpr float kStepsAhead = 8;
+constexpr float kMaxReach = 3;
 // The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
+
+// The tree's tags of a collider: its layer, whether it is a trigger, and its body, so a pair
+// search skips whole subtrees of solids or of the searcher's own body, and a ray those of other
+// layers.
+constexpr std::uint32_t kTriggerFlag = 1;
+
+std::uint64_t BodyGroup(ObjectId body) {
+  return body ? (static_cast<std::uint64_t>(body.index) << 32) | body.generation : 0;
+}
 
 std::uint64_t PairKey(std::uint32_t serialA, std::uint32_t serialB) {
   if (serialA > serialB) std::swap(serialA, serialB);
@@ -51,25 +64,34 @@ void Physics::Register(Collider& c) {
     slots_.emplace_back();
   }
   Slot& s = slots_[index];
+  const bool dirty = s.dirty;  // a freed slot may still wait in dirty_
   s = Slot{};
+  s.dirty = dirty;
   s.collider = &c;
   s.object = c.gameObject().id();
   s.order = nextOrder_++;
   c.physics_ = this;
   c.slot_ = index;
+  c.collider_ = true;
+  ++c.gameObject().colliders_;
   ++colliderCount_;
   // Joins the pairs at the next step; rays see it before that.
   s.pending = true;
   pending_.push_back(index);
+  Changed(index);
 }
 
 void Physics::Unregister(Collider& c) {
   FACET_ASSERT(!stepping_ && "a collider was destroyed during the physics step");
   Slot& s = slots_[c.slot_];
   Leave(s);
+  const bool dirty = s.dirty;
   s = Slot{};
+  s.dirty = dirty;
   freeSlots_.push_back(c.slot_);
   c.physics_ = nullptr;
+  c.collider_ = false;
+  --c.gameObject().colliders_;
   --colliderCount_;
   // Its pairs go at the next step (their serials no longer match); queued events go now.
   for (Event& e : events_) {
@@ -79,13 +101,38 @@ void Physics::Unregister(Collider& c) {
 }
 
 void Physics::Woken(Collider& c) {
+  Changed(c.slot_);
   Slot& s = slots_[c.slot_];
   if (s.pending) return;
   s.pending = true;
   pending_.push_back(c.slot_);
 }
 
-void Physics::Lost(Collider& c) { slots_[c.slot_].lost = true; }
+void Physics::Lost(Collider& c) {
+  slots_[c.slot_].lost = true;
+  Changed(c.slot_);
+}
+
+void Physics::Changed(std::uint32_t index) {
+  Slot& s = slots_[index];
+  if (s.dirty) return;
+  s.dirty = true;
+  dirty_.push_back(index);
+}
+
+void Physics::LayerChanged(const GameObject& object) {
+  for (const auto& c : object.components_) {
+    if (!c->collider_) continue;
+    const Slot& s = slots_[static_cast<const Collider&>(*c).slot_];
+    if (s.serial != 0) tree_.AddLayers(s.leaf, LayerMask(object.layer()));
+  }
+}
+
+void Physics::CollidersChanged(const GameObject& object) {
+  for (const auto& c : object.components_) {
+    if (c->collider_) Changed(static_cast<const Collider&>(*c).slot_);
+  }
+}
 
 void Physics::AddBody(RigidBody& body) {
   body.physics_ = this;
@@ -111,14 +158,16 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   Slot& s = slots_[index];
   s.shape = shape;
   s.transformVersion = s.collider->gameObject().transformVersion();
-  s.localCenter = s.collider->center;
+  s.localCenter = s.collider->center();
   s.localExtent = s.collider->LocalExtent();
-  s.trigger = s.collider->isTrigger;
+  s.trigger = s.collider->isTrigger();
   const RigidBody* body = s.collider->gameObject().GetComponentInParent<RigidBody>();
   s.body = body ? body->gameObject().id() : ObjectId{};
   s.serial = nextSerial_++;
   s.margin = kFatMargin;
-  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index);
+  const LeafTags tags{LayerMask(s.collider->gameObject().layer()), s.trigger ? kTriggerFlag : 0,
+                      BodyGroup(s.body)};
+  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index, tags);
   Touch(index, true);
 }
 
@@ -126,7 +175,8 @@ void Physics::Leave(Slot& s) {
   if (s.serial == 0) return;
   tree_.Remove(s.leaf);
   s.leaf = AabbTree::kNull;
-  s.serial = 0;  // every pair holding the old serial ends, silently
+  s.serial = 0;
+  while (!s.pairs.empty()) RemovePair(s.pairs.back());  // its pairs end, silently
 }
 
 void Physics::PlacePending() {
@@ -141,8 +191,11 @@ void Physics::PlacePending() {
 }
 
 void Physics::Sync() {
-  for (std::uint32_t index = 0; index < slots_.size(); ++index) {
+  // In slot order, as a walk over every slot would meet them: the tree grows the same way.
+  std::sort(dirty_.begin(), dirty_.end());
+  for (std::uint32_t index : dirty_) {
     Slot& s = slots_[index];
+    s.dirty = false;
     if (!s.collider) continue;
     s.pending = false;
     const Collider& c = *s.collider;
@@ -155,32 +208,38 @@ void Physics::Sync() {
       continue;
     }
     // A collider that turned into a trigger, or stopped being one, pairs afresh.
-    if (s.serial != 0 && c.isTrigger != s.trigger) Leave(s);
+    if (s.serial != 0 && c.isTrigger() != s.trigger) Leave(s);
     if (s.serial == 0) {
       Enter(index, c.WorldShape());
       continue;
     }
     // Most of a course never moves: skip what cannot have changed without touching its shape.
     const GameObject& o = c.gameObject();
-    if (o.transformVersion() == s.transformVersion && c.center == s.localCenter &&
+    if (o.transformVersion() == s.transformVersion && c.center() == s.localCenter &&
         c.LocalExtent() == s.localExtent) {
       continue;
     }
     s.transformVersion = o.transformVersion();
-    s.localCenter = c.center;
+    s.localCenter = c.center();
     s.localExtent = c.LocalExtent();
     ColliderShape shape = c.WorldShape();
     if (shape == s.shape) continue;
-    float step = Length(shape.center - s.shape.center);
+    const Vec3 previous = s.shape.center;
+    float step = Length(shape.center - previous);
     s.shape = shape;
     Aabb box = shape.Bounds();
     bool escaped = !tree_.box(s.leaf).Contains(box);
     if (escaped) {
-      s.margin = std::clamp(step * kStepsAhead, kFatMargin, kMaxFatMargin);
-      tree_.Move(s.leaf, box.Expanded(s.margin));
+      s.margin = std::clamp(step * kStepsAround, kFatMargin, kMaxFatMargin);
+      Vec3 ahead = shape.center - previous;
+      const float reach = step * kStepsAhead;
+      if (reach > kMaxReach) ahead = ahead * (kMaxReach / reach);
+      const Aabb fat = box.Expanded(s.margin);
+      tree_.Move(s.leaf, Union(fat, {fat.min + ahead * kStepsAhead, fat.max + ahead * kStepsAhead}));
     }
     Touch(index, escaped);
   }
+  dirty_.clear();
   pending_.clear();
 }
 
@@ -195,7 +254,9 @@ void Physics::FindPairs() {
   for (std::uint32_t index : touched_) {
     const Slot& s = slots_[index];
     if (!s.moved || s.serial == 0) continue;
-    tree_.Query(tree_.box(s.leaf), [&](std::uint32_t other) {
+    // What the checks below would pass over anyway: solids when this is one, its own body.
+    const QueryFilter filter{s.trigger ? 0 : kTriggerFlag, BodyGroup(s.body)};
+    tree_.Query(tree_.box(s.leaf), filter, [&](std::uint32_t other) {
       if (other == index) return true;
       const Slot& o = slots_[other];
       if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
@@ -208,20 +269,40 @@ void Physics::FindPairs() {
       p.b = sFirst ? other : index;
       p.serialA = slots_[p.a].serial;
       p.serialB = slots_[p.b].serial;
-      pairIndex_.emplace(key, static_cast<std::uint32_t>(pairs_.size()));
-      pairs_.push_back(p);
+      AddPair(p);
       return true;
     });
   }
 }
 
-void Physics::RemovePair(std::size_t index) {
-  pairIndex_.erase(PairKey(pairs_[index].serialA, pairs_[index].serialB));
-  if (index + 1 != pairs_.size()) {
-    pairs_[index] = pairs_.back();
-    pairIndex_[PairKey(pairs_[index].serialA, pairs_[index].serialB)] = static_cast<std::uint32_t>(index);
+void Physics::AddPair(const Pair& pair) {
+  std::uint32_t index;
+  if (!freePairs_.empty()) {
+    index = freePairs_.back();
+    freePairs_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(pairs_.size());
+    pairs_.emplace_back();
   }
-  pairs_.pop_back();
+  Pair& p = pairs_[index];
+  p = pair;
+  p.live = true;
+  pairIndex_.emplace(PairKey(p.serialA, p.serialB), index);
+  slots_[p.a].pairs.push_back(index);
+  slots_[p.b].pairs.push_back(index);
+}
+
+void Physics::RemovePair(std::uint32_t index) {
+  Pair& p = pairs_[index];
+  pairIndex_.erase(PairKey(p.serialA, p.serialB));
+  for (std::uint32_t side : {p.a, p.b}) {
+    std::vector<std::uint32_t>& list = slots_[side].pairs;
+    auto it = std::find(list.begin(), list.end(), index);
+    *it = list.back();
+    list.pop_back();
+  }
+  p.live = false;
+  freePairs_.push_back(index);
 }
 
 void Physics::Queue(const Pair& p, bool enter) {
@@ -231,26 +312,31 @@ void Physics::Queue(const Pair& p, bool enter) {
 }
 
 void Physics::UpdatePairs() {
-  for (std::size_t i = 0; i < pairs_.size();) {
-    Pair& p = pairs_[i];
-    const Slot& a = slots_[p.a];
-    const Slot& b = slots_[p.b];
-    if (a.serial != p.serialA || b.serial != p.serialB) {
-      RemovePair(i);  // a side left the tree: no exit
-      continue;
+  // Every pair a collider that moved or changed is in; each once. A pair leaves its colliders'
+  // lists only as it is looked at, and the list is walked from the back, so the walk sees the
+  // rest of the list still to come.
+  const std::uint32_t update = ++pairUpdates_;
+  for (std::uint32_t index : touched_) {
+    std::vector<std::uint32_t>& list = slots_[index].pairs;
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const std::uint32_t id = list[k];
+      Pair& p = pairs_[id];
+      if (p.looked == update) continue;
+      p.looked = update;
+      const Slot& a = slots_[p.a];
+      const Slot& b = slots_[p.b];
+      if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
+        if (p.touching) Queue(p, false);
+        RemovePair(id);
+        continue;
+      }
+      if (p.fresh || a.changed || b.changed) {
+        p.fresh = false;
+        bool touching = Overlap(a.shape, b.shape);
+        if (touching != p.touching) Queue(p, touching);
+        p.touching = touching;
+      }
     }
-    if ((a.moved || b.moved) && !tree_.box(a.leaf).Overlaps(tree_.box(b.leaf))) {
-      if (p.touching) Queue(p, false);
-      RemovePair(i);
-      continue;
-    }
-    if (p.fresh || a.changed || b.changed) {
-      p.fresh = false;
-      bool touching = Overlap(a.shape, b.shape);
-      if (touching != p.touching) Queue(p, touching);
-      p.touching = touching;
-    }
-    ++i;
   }
   for (std::uint32_t index : touched_) {
     slots_[index].moved = false;
@@ -261,7 +347,7 @@ void Physics::UpdatePairs() {
 
 std::size_t Physics::touchingPairCount() const {
   return static_cast<std::size_t>(
-      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.touching; }));
+      std::count_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return p.live && p.touching; }));
 }
 
 // ---- The step ----------------------------------------------------------------------------
@@ -339,7 +425,7 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance, std::uint3
   PlacePending();
   bool found = false;
   std::uint64_t bestOrder = 0;
-  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, layerMask, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     if (!Hittable(s, layerMask)) return maxT;
     float t;
@@ -363,7 +449,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
   if (dir == Vec3{} || !(maxDistance >= 0)) return hits;
   PlacePending();
   std::vector<std::pair<std::uint64_t, RaycastHit>> found;
-  tree_.RayCast(origin, dir, maxDistance, [&](std::uint32_t index, float maxT) {
+  tree_.RayCast(origin, dir, maxDistance, layerMask, [&](std::uint32_t index, float maxT) {
     const Slot& s = slots_[index];
     float t;
     Vec3 normal;

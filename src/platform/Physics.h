@@ -2,14 +2,18 @@
 //
 // One step:
 //   1. rigid bodies that are not kinematic integrate their velocity and move their objects;
-//   2. every collider's world shape is read from its object; one that just joined, or that
-//      left its fat box in the broadphase tree, is put (back) in the tree and counts as moved;
+//   2. the world shape is read again of each collider that was told of a change since the last
+//      step (its object or an ancestor moved, it was switched, its own shape was set); one that
+//      just joined, or that left its fat box in the broadphase tree, is put (back) in the tree
+//      and counts as moved;
 //   3. each moved collider asks the tree for the colliders whose boxes meet its own; those
 //      that can make a trigger pair (on different objects, at least one a trigger) become
 //      candidate pairs, kept until their fat boxes part;
 //   4. each candidate pair with a new or changed collider gets the exact test; a pair that
-//      begins to overlap queues an entry, one that stops queues an exit.
-// Cost: a walk over the colliders plus about log n per moved collider, never n squared.
+//      begins to overlap queues an entry, one that stops queues an exit. Each collider knows
+//      its pairs, so only the pairs of colliders that changed are looked at.
+// Cost: about log n per moved collider, never n squared; a collider that never changes costs a
+// step nothing.
 //
 // The events wait for DeliverEvents, sorted: exits before entries (leaving one zone and entering
 // the next in the same frame reads in that order), then by the registration order of the two
@@ -82,6 +86,7 @@ class Physics {
 
  private:
   friend class Collider;
+  friend class GameObject;
   friend class RigidBody;
 
   // What the pair search and the pair walk read comes first, in the slot's first cache line.
@@ -92,12 +97,14 @@ class Physics {
     std::uint64_t order = 0;   // registration order: the order events are told in
     std::uint32_t serial = 0;  // names this stay in the tree; 0 while out of it
     int leaf = AabbTree::kNull;
-    bool trigger = false;  // as it was when the collider entered the tree
-    bool moved = false;    // new fat box since the last pair search
-    bool changed = false;  // new shape since the last exact tests
-    bool lost = false;     // switched off since the last step: leaves its pairs
-    bool pending = false;  // to be placed before the next query
-    float margin = 0;      // how much larger than the shape its leaf's box is
+    bool trigger = false;              // as it was when the collider entered the tree
+    bool moved = false;                // new fat box since the last pair search
+    bool changed = false;              // new shape since the last exact tests
+    bool lost = false;                 // switched off since the last step: leaves its pairs
+    bool pending = false;              // to be placed before the next query
+    bool dirty = false;                // in dirty_: read again at the next step
+    float margin = 0;                  // how much larger than the shape its leaf's box is
+    std::vector<std::uint32_t> pairs;  // its candidate pairs, in pairs_
     ColliderShape shape;
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
     std::uint32_t transformVersion = 0;
@@ -106,8 +113,10 @@ class Physics {
   struct Pair {
     std::uint32_t a, b;  // slots; a registered first
     std::uint32_t serialA, serialB;
+    std::uint32_t looked = 0;  // the pair update that last looked at it
     bool touching = false;
     bool fresh = true;
+    bool live = false;  // false while the entry is free
   };
   struct Event {
     bool enter;
@@ -122,6 +131,9 @@ class Physics {
   void Unregister(Collider& c);
   void Woken(Collider& c);
   void Lost(Collider& c);
+  void Changed(std::uint32_t slot);
+  void CollidersChanged(const GameObject& object);
+  void LayerChanged(const GameObject& object);
   void AddBody(RigidBody& body);
   void RemoveBody(RigidBody& body);
 
@@ -132,7 +144,8 @@ class Physics {
   void Touch(std::uint32_t slot, bool moved);
   void FindPairs();
   void UpdatePairs();
-  void RemovePair(std::size_t index);
+  void AddPair(const Pair& p);
+  void RemovePair(std::uint32_t index);
   void Queue(const Pair& p, bool enter);
   bool Hittable(const Slot& s, std::uint32_t layerMask) const;
   bool Deliverable(const Event& e) const;
@@ -142,9 +155,12 @@ class Physics {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<std::uint32_t> pending_;
+  std::vector<std::uint32_t> dirty_;    // slots told of a change since the last sync
   std::vector<std::uint32_t> touched_;  // slots moved or changed since the last pair update
-  std::vector<Pair> pairs_;
+  std::vector<Pair> pairs_;             // entries keep their index while they hold a pair
+  std::vector<std::uint32_t> freePairs_;
   std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;  // serials -> index in pairs_
+  std::uint32_t pairUpdates_ = 0;
   std::vector<Event> events_;
   std::vector<RigidBody*> bodies_;  // registration order; null once removed
   std::uint64_t nextOrder_ = 1;

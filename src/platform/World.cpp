@@ -225,15 +225,18 @@ void World::CreateComponent(Component& c) {
   ObjectId id = c.object_->id();
   // The frame's lists hold created components only, in creation order: a component on an object
   // that was never active (a model variant, a pooled copy) costs the frame nothing.
-  updaters_.push_back({&c, id});
-  laters_.push_back({&c, id});
-  unstarted_.push_back({&c, id});
+  c.createdOrder_ = nextCreated_++;
+  const Turn turn{&c, id, c.createdOrder_};
+  updaters_.turns.push_back(turn);
+  laters_.turns.push_back(turn);
+  unstarted_.turns.push_back(turn);
   c.OnCreate();
   // The creation step may have deactivated or destroyed its own object.
   if (ObjectRegistry::Alive(id) && c.enabled_ && c.object_->activeInHierarchy()) SetLive(c, true);
 }
 
 void World::SetLive(Component& c, bool live) {
+  if (live) Wake(c);
   if (c.live_ == live) return;
   c.live_ = live;
   if (live) {
@@ -284,33 +287,80 @@ void World::DeactivateTree(GameObject& object) {
   }
 }
 
+bool World::EarlierCreated(const Turn& a, const Turn& b) { return a.order < b.order; }
+
+// The woken rejoin the list, all in their places: at the start of a walk.
+void World::Rejoin(TurnList& list) {
+  if (list.woken.empty()) return;
+  std::sort(list.woken.begin(), list.woken.end(), EarlierCreated);
+  const auto mid = static_cast<std::ptrdiff_t>(list.turns.size());
+  list.turns.insert(list.turns.end(), list.woken.begin(), list.woken.end());
+  std::inplace_merge(list.turns.begin(), list.turns.begin() + mid, list.turns.end(), EarlierCreated);
+  list.woken.clear();
+}
+
+// During a walk that stands at `at` (the turns walked so far lie before it): those woken
+// whose place lies ahead rejoin there, into the part of the list still to walk that ends at
+// `end`; the others wait for the next walk. Everything ahead was created before any parked one
+// woke up, except what was added during the walk, which lies at `end` and beyond.
+void World::RejoinAhead(TurnList& list, const Turn& at, std::size_t from, std::size_t& end) {
+  for (std::size_t k = 0; k < list.woken.size();) {
+    const Turn t = list.woken[k];
+    if (t.order < at.order) {
+      ++k;
+      continue;
+    }
+    const auto first = list.turns.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = list.turns.begin() + static_cast<std::ptrdiff_t>(end);
+    list.turns.insert(std::upper_bound(first, last, t, EarlierCreated), t);
+    ++end;
+    list.woken[k] = list.woken.back();
+    list.woken.pop_back();
+  }
+}
+
+void World::Wake(Component& c) {
+  if (c.parked_ == 0) return;
+  const Turn turn{&c, c.object_->id(), c.createdOrder_};
+  if (c.parked_ & kParkedStart) unstarted_.woken.push_back(turn);
+  if (c.parked_ & kParkedUpdate) updaters_.woken.push_back(turn);
+  if (c.parked_ & kParkedLate) laters_.woken.push_back(turn);
+  c.parked_ = 0;
+}
+
 void World::StartPending() {
   // Start steps may spawn: new copies wait for the next frame's start step. Those still waiting
   // keep their order and their place in the list, which is compacted as it is walked.
-  std::size_t count = unstarted_.size();
+  TurnList& list = unstarted_;
+  Rejoin(list);
+  std::size_t count = list.turns.size();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const Entry e = unstarted_[i];
-    auto [c, id] = e;
-    if (!ObjectRegistry::Alive(id) || c->started_) continue;
+    const Turn t = list.turns[i];
+    Component* c = t.component;
+    if (!ObjectRegistry::Alive(t.id) || c->started_) continue;
     if (c->created_ && c->isActiveAndEnabled()) {
       c->started_ = true;
-      c->OnStart();  // may add to the list: by index from here on
+      c->OnStart();  // may add to the list and wake parked ones: by index from here on
+      if (!list.woken.empty()) RejoinAhead(list, t, i + 1, count);
+    } else if (!c->live_) {
+      c->parked_ |= kParkedStart;
     } else {
-      unstarted_[kept++] = e;
+      list.turns[kept++] = t;
     }
   }
   if (kept == count) return;
-  unstarted_.erase(unstarted_.begin() + static_cast<std::ptrdiff_t>(kept),
-                   unstarted_.begin() + static_cast<std::ptrdiff_t>(count));
+  list.turns.erase(list.turns.begin() + static_cast<std::ptrdiff_t>(kept),
+                   list.turns.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::Compact() {
   if (!needsCompaction_) return;
   needsCompaction_ = false;
-  std::erase_if(updaters_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
-  std::erase_if(laters_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
-  std::erase_if(unstarted_, [](const auto& e) { return !ObjectRegistry::Alive(e.second); });
+  for (TurnList* list : {&updaters_, &laters_, &unstarted_}) {
+    std::erase_if(list->turns, [](const Turn& t) { return !ObjectRegistry::Alive(t.id); });
+    std::erase_if(list->woken, [](const Turn& t) { return !ObjectRegistry::Alive(t.id); });
+  }
 }
 
 // ---- Queries -----------------------------------------------------------------------------
@@ -419,29 +469,33 @@ void World::Step() {
   ++time_.frame;
 }
 
-void World::RunFrameSteps(std::vector<Entry>& list, bool late) {
-  // Components added during the frame have not started and wait for the next one.
-  std::size_t count = list.size();
-  bool prune = false;
+void World::RunFrameSteps(TurnList& list, bool late) {
+  // Components added during the frame have not started and wait for the next one. The list is
+  // compacted as it is walked: the gone, the parked, and those without this step leave it.
+  Rejoin(list);
+  std::size_t count = list.turns.size();
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    auto [c, id] = list[i];
-    if (!ObjectRegistry::Alive(id)) {
-      prune = true;
+    const Turn t = list.turns[i];
+    Component* c = t.component;
+    if (!ObjectRegistry::Alive(t.id)) continue;
+    // live_ is "active and enabled", kept up to date by every switch: no walk up the parents.
+    if (!c->live_) {
+      c->parked_ |= late ? kParkedLate : kParkedUpdate;
       continue;
     }
-    // live_ is "active and enabled", kept up to date by every switch: no walk up the parents.
-    if (!c->started_ || !c->live_) continue;
+    list.turns[kept++] = t;
+    if (!c->started_) continue;
     if (late) {
       c->OnLateUpdate();
     } else {
       c->OnUpdate();
     }
-    if (ObjectRegistry::Alive(id) && (late ? c->skipsLateUpdate_ : c->skipsUpdate_)) prune = true;
+    if (!ObjectRegistry::Alive(t.id) || (late ? c->skipsLateUpdate_ : c->skipsUpdate_)) --kept;
+    if (!list.woken.empty()) RejoinAhead(list, t, i + 1, count);
   }
-  if (!prune) return;
-  std::erase_if(list, [late](const Entry& e) {
-    return !ObjectRegistry::Alive(e.second) || (late ? e.first->skipsLateUpdate_ : e.first->skipsUpdate_);
-  });
+  list.turns.erase(list.turns.begin() + static_cast<std::ptrdiff_t>(kept),
+                   list.turns.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::StepFrames(int frames) {

@@ -138,6 +138,21 @@ class World {
 
   // Components are listed with their object's id, which tells when they are gone.
   using Entry = std::pair<Component*, ObjectId>;
+  // The frame's lists (start steps, per-frame steps, late steps) hold components in creation
+  // order. One that cannot take its turn because it is not live (switched off, or on an
+  // inactive object) is parked: it leaves the list, so pooled and hidden objects cost the frame
+  // nothing, and when it turns live again it rejoins in its place, at the start of the next walk
+  // of that list, or in the walk under way if its place is still ahead.
+  struct Turn {
+    Component* component;
+    ObjectId id;
+    std::uint64_t order;  // creation order
+  };
+  struct TurnList {
+    std::vector<Turn> turns;
+    std::vector<Turn> woken;  // parked ones that turned live since, waiting to rejoin
+  };
+  enum ParkedIn : std::uint8_t { kParkedStart = 1, kParkedUpdate = 2, kParkedLate = 4 };
 
   void RegisterComponent(Component& c);
   void ActivateTree(GameObject& object);
@@ -145,7 +160,11 @@ class World {
   void CreateComponent(Component& c);
   void SetLive(Component& c, bool live);
   void StartPending();
-  void RunFrameSteps(std::vector<Entry>& list, bool late);
+  void RunFrameSteps(TurnList& list, bool late);
+  void Wake(Component& c);
+  static bool EarlierCreated(const Turn& a, const Turn& b);
+  static void Rejoin(TurnList& list);
+  static void RejoinAhead(TurnList& list, const Turn& at, std::size_t from, std::size_t& end);
   void EndBuild();
   void Compact();
   void FlushDestroys();
@@ -168,9 +187,10 @@ class World {
   std::uint64_t settledEpoch_ = 0;
   std::size_t settledCount_ = 0;
   std::size_t objectCount_ = 0;
-  std::vector<Entry> updaters_;  // components with a per-frame step, in creation order
-  std::vector<Entry> laters_;    // components with a late step, in creation order
-  std::vector<Entry> unstarted_;
+  TurnList updaters_;  // components with a per-frame step
+  TurnList laters_;    // components with a late step
+  TurnList unstarted_;
+  std::uint64_t nextCreated_ = 0;
   std::vector<Entry> createQueue_;
   std::vector<Camera*> cameras_;
   std::vector<Canvas*> canvases_;  // creation steps waiting for a build to finish

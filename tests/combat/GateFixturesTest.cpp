@@ -80,7 +80,7 @@ TEST_F(FixtureTest, AStackDiamondFillsAGateHoleOnceAndThatIsOneHitOnTheGate) {
   GameObject& d = world.CreateObject("Diamond");
   auto& diamond = d.AddComponent<SingleDiamond>();
   diamond.active = diamond.gameStarted = true;
-  d.AddComponent<SphereCollider>(0.12f).isTrigger = true;
+  d.AddComponent<SphereCollider>(0.12f).SetTrigger(true);
   d.SetPosition({0, 5, 6});
   Step();
   for (int touch = 0; touch < 2; ++touch) {  // the drum brings it down onto the hole twice

@@ -68,7 +68,7 @@ class GateStage : public LogFixture {
     GameObject& o = world.CreateObject(tag);
     o.SetTag(tag);
     o.SetPosition(at);
-    o.AddComponent<BoxCollider>(Vec3{0.6f, 0.6f, 0.6f}).isTrigger = true;
+    o.AddComponent<BoxCollider>(Vec3{0.6f, 0.6f, 0.6f}).SetTrigger(true);
     return o;
   }
 

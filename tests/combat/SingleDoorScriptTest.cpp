@@ -240,7 +240,7 @@ TEST_F(GateTest, DrivingThroughAppliesTheNumberTruncatedTowardZero) {
     GameObject& vehicle = w.CreateObject("Vehicle");
     vehicle.SetTag("Player");
     vehicle.SetPosition({0, 1, 0});
-    vehicle.AddComponent<BoxCollider>(Vec3{1, 1.2f, 1}).isTrigger = true;
+    vehicle.AddComponent<BoxCollider>(Vec3{1, 1.2f, 1}).SetTrigger(true);
     w.StepFrames(1);
     stack.AddDiamond(4, nullptr, false);
     ASSERT_EQ(stack.currentDiamondAmountInside, 5);

@@ -68,7 +68,7 @@ std::multimap<std::string, int> Triggers(const Template& tmpl) {
   GameObject& root = world.Spawn(tmpl, Vec3{});
   std::multimap<std::string, int> out;
   for (Collider* c : root.GetComponentsInChildren<Collider>()) {
-    if (c->isTrigger) out.emplace(c->gameObject().tag(), c->gameObject().layer());
+    if (c->isTrigger()) out.emplace(c->gameObject().tag(), c->gameObject().layer());
   }
   return out;
 }

@@ -239,7 +239,7 @@ TEST_F(BarrelLineTest, TheFinishStandsItsLineArrangementAndWinnerInOrder) {
   ASSERT_NE(winner, nullptr);
   EXPECT_GT(winner->position().z, farthest);
   const GameObject* area = finish.FindChild("FinalAlani");
-  EXPECT_GT(area->position().z + area->GetComponent<BoxCollider>()->size.z / 2, winner->position().z);
+  EXPECT_GT(area->position().z + area->GetComponent<BoxCollider>()->size().z / 2, winner->position().z);
 }
 
 // Only a vehicle that emptied the whole line reaches the "Winner" volume: that scores the line.
@@ -250,7 +250,7 @@ TEST_F(BarrelLineTest, ReachingTheWinnerScoresTheClearedLine) {
   const int count = static_cast<int>(liner.varilsInside.size());
   GameObject& vehicle = world.CreateObject("Vehicle");
   vehicle.SetTag("Player");
-  vehicle.AddComponent<BoxCollider>(Vec3{1, 1, 1}).isTrigger = true;
+  vehicle.AddComponent<BoxCollider>(Vec3{1, 1, 1}).SetTrigger(true);
   const Vec3 winner = world.FindWithTag("Winner")->position();
   auto drive = [&] {
     vehicle.SetPosition(winner - Vec3{0, 0, 3});

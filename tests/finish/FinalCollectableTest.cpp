@@ -34,7 +34,7 @@ class FinalCollectableTest : public SceneFixture {
     GameObject& bullet = world.CreateObject("Bullet");
     bullet.SetTag("Bullet");
     bullet.SetPosition(c.gameObject().position() + Vec3{0, 0.8f, 0});
-    bullet.AddComponent<SphereCollider>(0.1f).isTrigger = true;
+    bullet.AddComponent<SphereCollider>(0.1f).SetTrigger(true);
     Step();
     return bullet;
   }
@@ -124,7 +124,7 @@ TEST_F(FinalCollectableTest, TheVehicleReleasesTheMoneyAndLeavesTheCollectable) 
   GameObject& vehicle = world.CreateObject("Vehicle");
   vehicle.SetTag("Player");
   vehicle.SetPosition(c.gameObject().position() + Vec3{0, 0.8f, 0});
-  vehicle.AddComponent<BoxCollider>(Vec3{1, 1, 1}).isTrigger = true;
+  vehicle.AddComponent<BoxCollider>(Vec3{1, 1, 1}).SetTrigger(true);
   Step();
   EXPECT_EQ(money->parent(), nullptr);
   EXPECT_TRUE(c.moneysInside.empty());

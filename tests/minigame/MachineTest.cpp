@@ -173,7 +173,7 @@ class IntakeTest : public MachineTest {
   GameObject& Intake(Vec3 at) {
     GameObject& o = world.CreateObject("Intake", &arena->gameObject());
     o.SetPosition(at);
-    o.AddComponent<BoxCollider>(Vec3{2, 2, 2}).isTrigger = true;
+    o.AddComponent<BoxCollider>(Vec3{2, 2, 2}).SetTrigger(true);
     o.AddComponent<MiniGameCollectTrigger>()._machineScripter = Ref<MachineScript>(machine);
     return o;
   }
@@ -181,7 +181,7 @@ class IntakeTest : public MachineTest {
     GameObject& b = world.CreateObject("Body");
     b.SetTag(tag);
     b.SetPosition(at);
-    b.AddComponent<SphereCollider>(0.2f).isTrigger = true;
+    b.AddComponent<SphereCollider>(0.2f).SetTrigger(true);
     return b;
   }
   void SetUp() override {

@@ -25,7 +25,7 @@ class PolishingTest : public RunFixture {
   PolishTrigger& Volume(float polishSpeed, std::vector<float> sceneSpeeds = {}, Vec3 at = {20, 0, 0}) {
     GameObject& o = world.CreateObject("TestVolume", &pms().gameObject());
     o.SetActive(false);
-    o.AddComponent<BoxCollider>(Vec3{1, 1, 1}).isTrigger = true;
+    o.AddComponent<BoxCollider>(Vec3{1, 1, 1}).SetTrigger(true);
     auto& pt = o.AddComponent<PolishTrigger>();
     pt.polishSpeed = polishSpeed;
     pt.moneyAmounter = 5;
@@ -42,7 +42,7 @@ class PolishingTest : public RunFixture {
     auto& own = d.AddComponent<SingleDiamondMiniGame>();
     own.diamondNumber = kind;
     own.restColor = kRest;
-    d.AddComponent<BoxCollider>(Vec3::One() * 0.001f).isTrigger = true;
+    d.AddComponent<BoxCollider>(Vec3::One() * 0.001f).SetTrigger(true);
     d.SetLocalScale(Vec3::One() * PolishTrigger::kNoMeltScale);
     world.CreateObject("Model", &d).AddComponent<MeshRenderer>().material.color = kRest;
     d.SetPosition({20, y, -5});

@@ -1,5 +1,6 @@
 // The broadphase tree against a plain list of boxes: after any mix of inserts, moves, removals
-// and rebuilds it must find exactly what the list finds, stay well formed, and stay shallow.
+// and rebuilds it must find exactly what the list finds, skip exactly what the leaves' tags rule
+// out, stay well formed, and stay shallow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,16 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 struct Shadow {
   int leaf = AabbTree::kNull;
   Aabb box;
+  LeafTags tags;
 };
+
+// A layer of four, a trigger or not, and one of two groups or none: small sets, so subtrees
+// that share a group or lack a flag or a layer are common.
+LeafTags RandomTags(std::mt19937& rng) {
+  std::uniform_int_distribution<int> four(0, 3), three(0, 2);
+  return {1u << four(rng), static_cast<std::uint32_t>(four(rng) == 0),
+          static_cast<std::uint64_t>(three(rng))};
+}
 
 Aabb RandomBox(std::mt19937& rng) {
   // A course: long slabs and small pieces along z, a few lanes wide.
@@ -34,6 +44,7 @@ std::vector<std::uint32_t> Sorted(std::vector<std::uint32_t> v) {
 }
 
 TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
+  std::uniform_int_distribution<int> four(0, 3);
   std::mt19937 rng(7);
   AabbTree tree;
   std::vector<Shadow> items(2000);
@@ -46,8 +57,13 @@ TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
     int o = op(rng);
     if (s.leaf == AabbTree::kNull) {
       s.box = RandomBox(rng);
-      s.leaf = tree.Insert(s.box, value);
-    } else if (o < 6) {
+      s.tags = RandomTags(rng);
+      s.leaf = tree.Insert(s.box, value, s.tags);
+    } else if (o == 5) {
+      const std::uint32_t layer = 1u << four(rng);
+      s.tags.layers |= layer;
+      tree.AddLayers(s.leaf, layer);
+    } else if (o < 5) {
       Vec3 shift{0, 0, std::uniform_real_distribution<float>(-3, 3)(rng)};
       s.box = {s.box.min + shift, s.box.max + shift};
       tree.Move(s.leaf, s.box);
@@ -67,12 +83,15 @@ TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
 
     for (int q = 0; q < 50; ++q) {
       Aabb probe = RandomBox(rng);
+      // Every other query unfiltered; the rest leave out solids, a group, or both.
+      QueryFilter filter;
+      if (q % 2) filter = {static_cast<std::uint32_t>(q % 3 != 0), static_cast<std::uint64_t>(q % 5 % 3)};
       std::vector<std::uint32_t> expected, got;
       for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].leaf != AabbTree::kNull && items[i].box.Overlaps(probe))
+        if (items[i].leaf != AabbTree::kNull && items[i].box.Overlaps(probe) && !filter.Skips(items[i].tags))
           expected.push_back(static_cast<std::uint32_t>(i));
       }
-      tree.Query(probe, [&](std::uint32_t v) {
+      tree.Query(probe, filter, [&](std::uint32_t v) {
         got.push_back(v);
         return true;
       });
@@ -85,14 +104,16 @@ TEST(AabbTree, FindsWhatAListFindsThroughInsertsMovesRemovalsAndRebuilds) {
                                 std::uniform_real_distribution<float>(-1, 1)(rng)});
       if (q % 2) dir = Vec3::Forward();
       Vec3 inv = RayInverse(dir);
+      const std::uint32_t layers = q % 3 ? ~0u : (1u << four(rng)) | (1u << four(rng));
       float best = kInf;
       for (const Shadow& i : items) {
-        if (i.leaf == AabbTree::kNull) continue;
+        if (i.leaf == AabbTree::kNull || (i.tags.layers & layers) == 0) continue;
         float t = RayEntersBox(i.box, origin, inv, kInf);
         if (t >= 0) best = std::min(best, t);
       }
       float nearest = kInf;
-      tree.RayCast(origin, dir, kInf, [&](std::uint32_t v, float maxT) {
+      tree.RayCast(origin, dir, kInf, layers, [&](std::uint32_t v, float maxT) {
+        EXPECT_NE(items[v].tags.layers & layers, 0u) << "a leaf of another layer was walked";
         float t = RayEntersBox(items[v].box, origin, inv, maxT);
         if (t < 0) return maxT;
         nearest = std::min(nearest, t);

@@ -44,7 +44,7 @@ class PhysicsTest : public test::SceneFixture {
                   GameObject* parent = nullptr) {
     GameObject& o = world.CreateObject(name, parent);
     o.SetPosition(position);
-    o.AddComponent<BoxCollider>(size).isTrigger = trigger;
+    o.AddComponent<BoxCollider>(size).SetTrigger(trigger);
     o.AddComponent<TriggerLog>(rec);
     return o;
   }
@@ -99,8 +99,8 @@ TEST_F(PhysicsTest, OnlyPairsWithATriggerOnTwoObjectsAreReported) {
     GameObject& a = w.CreateObject("a");
     GameObject& b = c.sameObject ? a : w.CreateObject("b", c.oneBody ? &a : nullptr);
     if (c.oneBody) a.AddComponent<RigidBody>().isKinematic = true;
-    a.AddComponent<BoxCollider>().isTrigger = c.aTrigger;
-    b.AddComponent<BoxCollider>(Vec3{2, 2, 2}).isTrigger = c.bTrigger;
+    a.AddComponent<BoxCollider>().SetTrigger(c.aTrigger);
+    b.AddComponent<BoxCollider>(Vec3{2, 2, 2}).SetTrigger(c.bTrigger);
     a.AddComponent<TriggerLog>(rec);
     rec.Clear();
     w.Step();
@@ -125,7 +125,7 @@ TEST_F(PhysicsTest, SwitchedOffWhileOverlappingGivesNoExitAndBackOnGivesANewEntr
     Recorder r;  // outlives the world
     World w;
     GameObject& zone = w.CreateObject("zone");
-    zone.AddComponent<BoxCollider>().isTrigger = true;
+    zone.AddComponent<BoxCollider>().SetTrigger(true);
     zone.AddComponent<TriggerLog>(r);
     GameObject& holder = w.CreateObject("holder");
     GameObject& car = w.CreateObject("car", &holder);
@@ -195,7 +195,7 @@ TEST_F(PhysicsTest, HandlerThatTakesItsObjectAwayStopsTheRestOfTheBatchReachingI
     Recorder r;  // outlives the world
     World w;
     GameObject& coin = w.CreateObject("coin");
-    coin.AddComponent<SphereCollider>(1.0f).isTrigger = true;
+    coin.AddComponent<SphereCollider>(1.0f).SetTrigger(true);
     bool taken = false;
     coin.AddComponent<TriggerLog>(r).onEnter = [&](Collider&) {
       if (taken) return;
@@ -207,7 +207,7 @@ TEST_F(PhysicsTest, HandlerThatTakesItsObjectAwayStopsTheRestOfTheBatchReachingI
     GameObject& d2 = w.CreateObject("d2");
     for (GameObject* d : {&d1, &d2}) {
       d->SetPosition({0, 0, d == &d1 ? 5.0f : -5.0f});
-      d->AddComponent<SphereCollider>(0.25f).isTrigger = true;
+      d->AddComponent<SphereCollider>(0.25f).SetTrigger(true);
       d->AddComponent<TriggerLog>(r);
     }
     w.Step();
@@ -225,7 +225,7 @@ TEST_F(PhysicsTest, ColliderSpawnedByAHandlerJoinsAtTheNextStep) {
   GameObject& zone = Box("zone", {0, 0, 0}, true);
   GameObject& car = Box("car", {0, 0, 5}, false);
   Template print{"print", [this](GameObject& root) {
-                   root.AddComponent<BoxCollider>(Vec3{0.5f, 0.1f, 0.5f}).isTrigger = true;
+                   root.AddComponent<BoxCollider>(Vec3{0.5f, 0.1f, 0.5f}).SetTrigger(true);
                    root.AddComponent<TriggerLog>(rec);
                  }};
   bool spawned = false;
@@ -248,7 +248,7 @@ TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
   body.velocity = {0, 0, 60};  // one unit a frame
   GameObject& diamond = world.CreateObject("diamond", &car);
   diamond.SetLocalPosition({0, -1, 0});
-  diamond.AddComponent<SphereCollider>(0.25f).isTrigger = true;
+  diamond.AddComponent<SphereCollider>(0.25f).SetTrigger(true);
   diamond.AddComponent<TriggerLog>(rec);
   Box("gate", {0, -1, 3}, false);
 
@@ -258,20 +258,32 @@ TEST_F(PhysicsTest, MovingBodyCarriesItsTriggerChildInOnTheStepItArrives) {
 }
 
 // A still collider is not re-measured each step, so a change that does not move its object
-// must still be seen: a parent carried away, a grown size, a shifted centre.
+// must still be seen: a parent carried away (even when game code read the new place before the
+// step), a grown size, a shifted centre, a trigger flag.
 TEST_F(PhysicsTest, StillColliderNoticesEveryChangeToItsShape) {
   GameObject& zone = Box("zone", {0, 0, 0}, true);
   GameObject& holder = world.CreateObject("holder");
   GameObject& probe = Box("probe", {3, 0, 0}, false, Vec3::One(), &holder);
   EXPECT_EQ(StepLines(), Lines{});
 
-  zone.GetComponent<BoxCollider>()->size = {6, 1, 1};  // reaches x = 3 now
+  zone.GetComponent<BoxCollider>()->SetSize({6, 1, 1});  // reaches x = 3 now
   EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
-  zone.GetComponent<BoxCollider>()->center = {0, 0, 10};
+  zone.GetComponent<BoxCollider>()->SetCenter({0, 0, 10});
   EXPECT_EQ(StepLines(), (Lines{"zone exit probe", "probe exit zone"}));
   holder.SetPosition({-3, 0, 10});  // the probe's parent moves it onto the shifted zone
   EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
   EXPECT_EQ(probe.position().x, 0);
+
+  holder.SetPosition({-3, 0, 20});
+  EXPECT_EQ(probe.position().z, 20);  // read before the step: the step must still see the move
+  EXPECT_EQ(StepLines(), (Lines{"zone exit probe", "probe exit zone"}));
+  holder.SetPosition({-3, 0, 10});
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
+  zone.GetComponent<BoxCollider>()->SetTrigger(false);  // two solids: the pair ends, unreported
+  EXPECT_EQ(StepLines(), Lines{});
+  EXPECT_EQ(physics().touchingPairCount(), 0u);
+  zone.GetComponent<BoxCollider>()->SetTrigger(true);
+  EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
 }
 
 TEST_F(PhysicsTest, TurnedAndScaledBoxUsesItsWorldShape) {
@@ -324,6 +336,13 @@ TEST_F(PhysicsTest, RayHitsTheNearestColliderOnTheMaskTriggersIncluded) {
   for (const RaycastHit& h : physics().RaycastAll({0, 0, 0}, Vec3::Forward()))
     all.push_back(h.collider->gameObject().name());
   EXPECT_EQ(all, (Lines{"zone", "wall", "far"}));
+
+  // A layer set after the colliders were placed counts at once, without a step.
+  zone.SetLayer(7);
+  RaycastHit hit;
+  ASSERT_TRUE(physics().Raycast({0, 0, 0}, Vec3::Forward(), Physics::kUnlimited, LayerMask(7), hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "zone");
+  EXPECT_FALSE(physics().Raycast({0, 0, 0}, Vec3::Forward(), Physics::kUnlimited, LayerMask(3), hit));
 }
 
 // A collider that starts moving changes tree; pairs and rays still meet it, and of two colliders
@@ -368,7 +387,7 @@ TEST_F(PhysicsTest, RayFromInsideAColliderSkipsIt) {
   GameObject& car = world.CreateObject("car");
   car.SetPosition({0, 1, 0});
   car.AddComponent<BoxCollider>(Vec3{1, 1, 2});
-  car.AddComponent<SphereCollider>(0.4f).isTrigger = true;
+  car.AddComponent<SphereCollider>(0.4f).SetTrigger(true);
   Box("road", {0, -0.5f, 0}, false, {10, 1, 100});
   RaycastHit hit;
   ASSERT_TRUE(physics().Raycast(car.position(), Vec3::Down(), Physics::kUnlimited, kAllLayers, hit));

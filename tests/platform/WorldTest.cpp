@@ -150,6 +150,38 @@ TEST_F(WorldTest, DisabledComponentGetsNoFramesAndStartsWhenEnabled) {
   EXPECT_EQ(rec.lines, (Lines{"p.enable", "p.start field=0", "p.update", "p.late"}));
 }
 
+// Components switched off drop out of the frame, and come back in creation order: in the
+// frame under way when their place is still ahead, from the next frame when it has passed.
+TEST_F(WorldTest, SwitchedOffComponentsComeBackInCreationOrder) {
+  Probe& a = world.CreateObject("a").AddComponent<Probe>(rec);
+  GameObject& b = world.CreateObject("b");
+  b.AddComponent<Probe>(rec);
+  Probe& c = world.CreateObject("c").AddComponent<Probe>(rec);
+  GameObject& d = world.CreateObject("d");
+  d.AddComponent<Probe>(rec);
+  GameObject& e = world.CreateObject("e");
+  e.AddComponent<Probe>(rec);
+  e.SetActive(false);  // before its first frame: it has not started
+  Step();
+  b.SetActive(false);
+  d.SetActive(false);
+  Step(2);
+  rec.Clear();
+  a.onUpdate = [&] { d.SetActive(true); };  // d's place is ahead of a's
+  c.onUpdate = [&] {
+    b.SetActive(true);  // b's place is behind c's
+    e.SetActive(true);
+  };
+  Step();
+  EXPECT_EQ(rec.lines, (Lines{"a.update", "d.enable", "c.update", "b.enable", "e.enable", "d.update",
+                              "a.late", "b.late", "c.late", "d.late"}));
+  a.onUpdate = c.onUpdate = nullptr;
+  rec.Clear();
+  Step();
+  EXPECT_EQ(rec.lines, (Lines{"e.start field=0", "a.update", "b.update", "c.update", "d.update", "e.update",
+                              "a.late", "b.late", "c.late", "d.late", "e.late"}));
+}
+
 TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameUnlessAskedAtOnce) {
   GameObject& a = world.CreateObject("a");
   GameObject& child = world.CreateObject("child", &a);

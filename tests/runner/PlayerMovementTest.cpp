@@ -94,7 +94,7 @@ void AddWind(World& w, float z) {
   propeller.AddComponent<InGamePropeller>();
   GameObject& zone = w.CreateObject("PervaneZone", &propeller);
   zone.SetTag("PervaneZone");
-  zone.AddComponent<BoxCollider>(Vec3{20, 2.4f, 6}, Vec3{0, -1.2f, 0}).isTrigger = true;
+  zone.AddComponent<BoxCollider>(Vec3{20, 2.4f, 6}, Vec3{0, -1.2f, 0}).SetTrigger(true);
 }
 
 TEST_F(PlayerMovementTest, APropellerPushesPastTheClampWithoutATouchAndWithinItWithOne) {

@@ -151,7 +151,7 @@ TEST_F(HeardOutputTest, AGateHitIsABurstWithinAFrameOfTheHit) {
     GameObject& quiet = w.CreateObject("QuietRoad");
     quiet.SetLayer(layers::kBasilamaz);
     quiet.SetPosition({0, -20, 50});
-    quiet.AddComponent<BoxCollider>(Vec3{20, 1, 200}).isTrigger = true;
+    quiet.AddComponent<BoxCollider>(Vec3{20, 1, 200}).SetTrigger(true);
   };
   Load();
   HoldFire();

@@ -84,7 +84,7 @@ class RunFixture : public LogFixture {
     o.SetTag(tag);
     o.SetLayer(layer);
     o.SetPosition(at);
-    o.AddComponent<BoxCollider>(size).isTrigger = true;
+    o.AddComponent<BoxCollider>(size).SetTrigger(true);
     return o;
   }
 
