@@ -397,108 +397,145 @@ int Sim(std::span<const std::string> args, std::ostream& out, std::ostream& err)
   return SimFrames(request, out, err);
 }
 
-int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
+// What play's command line asks for.
+struct PlayRequest {
   RunOptions run;
   window::WindowOptions window;
-  long long frames = 0;
-  std::string record;
-  std::vector<Flag> flags = RunFlags(run);
-  flags.push_back(Text("--screenshot", "a file name", window.screenshotPath));
-  flags.push_back({"--after", "seconds of 0 or more",
-                   [&](std::string_view v) { return ParseSeconds(v, window.screenshotAfter); }});
-  flags.push_back(Whole("--frames", 1, frames));
-  flags.push_back(Text("--record", "a file name", record));
+  std::string record;    // the replay file to write on close; empty: none
+  std::string shotsDir;  // the folder of the moments' pictures; empty: none
   bool autoplay = false;
-  flags.push_back(Switch("--autoplay", autoplay));
-  std::string shotsDir;
-  flags.push_back(Text("--shots", "a folder", shotsDir));
+};
+
+// Reads play's command line into `r`; false, and why to `err`, for a fault or flags that mean
+// nothing together.
+bool ParsePlay(std::span<const std::string> args, PlayRequest& r, std::ostream& err) {
+  long long frames = 0;
+  std::vector<Flag> flags = RunFlags(r.run);
+  flags.push_back(Text("--screenshot", "a file name", r.window.screenshotPath));
+  flags.push_back({"--after", "seconds of 0 or more",
+                   [&r](std::string_view v) { return ParseSeconds(v, r.window.screenshotAfter); }});
+  flags.push_back(Whole("--frames", 1, frames));
+  flags.push_back(Text("--record", "a file name", r.record));
+  flags.push_back(Switch("--autoplay", r.autoplay));
+  flags.push_back(Text("--shots", "a folder", r.shotsDir));
   if (!ParseFlags("play", args, flags, err)) {
     err << "\n" << kUsage;
-    return kExitUsage;
+    return false;
   }
-  if (!TakeLiveAddress(run, "play", err)) return kExitUsage;
-  if (!shotsDir.empty() && (!window.screenshotPath.empty() || !record.empty())) {
+  if (!TakeLiveAddress(r.run, "play", err)) return false;
+  if (!r.shotsDir.empty() && (!r.window.screenshotPath.empty() || !r.record.empty())) {
     // Its own taps (declining an offer already pictured) are not the autoplayer's to record.
-    err << "facet play: --shots does not go with " << (record.empty() ? "--screenshot" : "--record") << "\n";
-    return kExitUsage;
+    err << "facet play: --shots does not go with " << (r.record.empty() ? "--screenshot" : "--record")
+        << "\n";
+    return false;
   }
-  window.maxFrames = static_cast<long>(frames);
+  r.window.maxFrames = static_cast<long>(frames);
+  return true;
+}
+
+// The shipped desktop services for play, with the remote document in force and its text in
+// `configText`; null after a fault, told to `err`. A recorded session fetches before its first
+// level, as the sim does, so the replay carries the one document it ran with; otherwise the
+// fetch runs beside the game.
+std::unique_ptr<Services> PlayServices(const PlayRequest& r, std::uint64_t seed, std::string& configText,
+                                       std::ostream& err) {
+  RunOptions live = r.run;
+  if (!r.record.empty()) live.remote.clear();
+  auto services = DesktopServices(r.run.prefs, seed, live);
+  if (!UseConfigFile(*services, r.run.config, err, &configText)) return nullptr;
+  if (!r.record.empty() && !r.run.remote.empty()) {
+    services->remoteConfig->Refresh(r.run.remote, RemoteHttp(r.run));
+  }
+  if (r.run.config.empty() && services->remoteConfig->size() > 0) {
+    ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
+  }
+  return services;
+}
+
+// The autoplayer plays in the window as in the sim, a new level each time the flow controller is
+// a new one; patient with advertisements. While pictures are taken, a screen stays up for its
+// picture.
+void LetAutoplayerPlay(window::WindowOptions& window, AutoPlayer& player, ShotWatch& shots, bool taking,
+                       AdService& ads) {
+  ApplyAdMode(ads, AdMode::Finished);
+  window.beforeStep = [&player, &shots, taking,
+                       level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
+    if (GameManager::instance != level) {
+      level = GameManager::instance;
+      player.NewLevel();
+    }
+    if (taking && shots.BeforeStep(w)) return;
+    player.BeforeFrame(w);
+  };
+}
+
+// Writes each moment's picture into `dir` as it comes, and quits once all came or the level
+// ended; stale pictures of an earlier run are removed first.
+void TakeShots(window::WindowOptions& window, ShotWatch& shots, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (std::size_t i = 0; i < kShotMoments.size(); ++i) std::filesystem::remove(ShotFile(dir, i), ec);
+  window.afterDraw = [&shots, &dir](World& w) {
+    window::FrameShots frame;
+    for (std::size_t i : shots.AfterDraw(w)) frame.files.push_back(ShotFile(dir, i).string());
+    frame.quit = shots.AllTaken() || shots.LevelOver();
+    return frame;
+  };
+}
+
+// After the window closed: the contact sheet, and a fault when a moment never came.
+int FinishShots(const ShotWatch& shots, const std::string& dir, std::ostream& err) {
+  const std::filesystem::path sheet = std::filesystem::path(dir) / "sheet.png";
+  if (!WriteContactSheet(dir, sheet)) return kExitFailed;
+  std::string missing;
+  for (std::size_t i = 0; i < kShotMoments.size(); ++i) {
+    if (!shots.Taken(i)) missing += std::string(missing.empty() ? "" : ", ") + kShotMoments[i].name;
+  }
+  if (!missing.empty()) {
+    err << "facet play: --shots: the run ended before these moments came: " << missing << "\n";
+    return kExitFailed;
+  }
+  log::Info("play: the pictures and the sheet are in {}", dir);
+  return kExitOk;
+}
+
+int Play(std::span<const std::string> args, std::ostream& err, PlayBackend backend) {
+  PlayRequest r;
+  if (!ParsePlay(args, r, err)) return kExitUsage;
   if (!backend) {
     err << "facet play: this build has no window; try facet sim\n";
     return kExitFailed;
   }
-
-  std::uint64_t seed = run.seed ? *run.seed : std::random_device{}();
-  // A recorded session fetches before its first level, as the sim does, so the replay carries
-  // the one document it ran with; otherwise the fetch runs beside the game.
-  RunOptions live = run;
-  if (!record.empty()) live.remote.clear();
-  auto services = DesktopServices(run.prefs, seed, live);
+  const std::uint64_t seed = r.run.seed ? *r.run.seed : std::random_device{}();
   std::string configText;
-  if (!UseConfigFile(*services, run.config, err, &configText)) return kExitFailed;
-  if (!record.empty() && !run.remote.empty()) {
-    services->remoteConfig->Refresh(run.remote, RemoteHttp(run));
-  }
-  if (run.config.empty() && services->remoteConfig->size() > 0) {
-    ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
-  }
+  auto services = PlayServices(r, seed, configText, err);
+  if (!services) return kExitFailed;
   World world(services.get());
   app::Replay recording{.madeBy = "play",
-                        .scene = run.scene,
+                        .scene = r.run.scene,
                         .seed = seed,
                         .reseed = true,
                         .remoteConfig = RemoteDocument(configText),
                         .progress = services->prefs->values()};
-  if (!LoadScene(world, run.scene, "play", err)) return kExitUsage;
-  log::Info("play: scene {}, seed {}", run.scene, seed);
+  if (!LoadScene(world, r.run.scene, "play", err)) return kExitUsage;
+  log::Info("play: scene {}, seed {}", r.run.scene, seed);
+
   ReplayRecorder recorder;
-  if (!record.empty()) window.onInput = recorder.Listener();
-  // The autoplayer plays in the window as in the sim, a new level each time the flow controller
-  // is a new one; patient with advertisements.
   AutoPlayer player(AutoPlayerOptions{});
   ShotWatch shots;
-  if (autoplay || !shotsDir.empty()) {
-    ApplyAdMode(*services->ads, AdMode::Finished);
-    if (!record.empty()) player.SetListener(recorder.Listener());
-    window.beforeStep = [&player, &shots, taking = !shotsDir.empty(),
-                         level = static_cast<const GameManager*>(nullptr)](World& w) mutable {
-      if (GameManager::instance != level) {
-        level = GameManager::instance;
-        player.NewLevel();
-      }
-      if (taking && shots.BeforeStep(w)) return;  // a screen stays up for its picture
-      player.BeforeFrame(w);
-    };
+  if (!r.record.empty()) r.window.onInput = recorder.Listener();
+  if (r.autoplay || !r.shotsDir.empty()) {
+    if (!r.record.empty()) player.SetListener(recorder.Listener());
+    LetAutoplayerPlay(r.window, player, shots, !r.shotsDir.empty(), *services->ads);
   }
-  if (!shotsDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(shotsDir, ec);
-    for (std::size_t i = 0; i < kShotMoments.size(); ++i) std::filesystem::remove(ShotFile(shotsDir, i), ec);
-    window.afterDraw = [&shots, &shotsDir](World& w) {
-      window::FrameShots frame;
-      for (std::size_t i : shots.AfterDraw(w)) frame.files.push_back(ShotFile(shotsDir, i).string());
-      frame.quit = shots.AllTaken() || shots.LevelOver();
-      return frame;
-    };
+  if (!r.shotsDir.empty()) TakeShots(r.window, shots, r.shotsDir);
+
+  const int code = backend(world, r.window);
+  if (!r.record.empty()) {
+    if (!SaveRecording(recording, recorder, world, r.record, "play", err)) return kExitFailed;
+    log::Info("play: {} frames recorded in {} (end state {})", recording.frames, r.record, recording.endHash);
   }
-  const int code = backend(world, window);
-  if (!record.empty()) {
-    if (!SaveRecording(recording, recorder, world, record, "play", err)) return kExitFailed;
-    log::Info("play: {} frames recorded in {} (end state {})", recording.frames, record, recording.endHash);
-  }
-  if (!shotsDir.empty() && code == kExitOk) {
-    const std::filesystem::path sheet = std::filesystem::path(shotsDir) / "sheet.png";
-    if (!WriteContactSheet(shotsDir, sheet)) return kExitFailed;
-    std::string missing;
-    for (std::size_t i = 0; i < kShotMoments.size(); ++i) {
-      if (!shots.Taken(i)) missing += std::string(missing.empty() ? "" : ", ") + kShotMoments[i].name;
-    }
-    if (!missing.empty()) {
-      err << "facet play: --shots: the run ended before these moments came: " << missing << "\n";
-      return kExitFailed;
-    }
-    log::Info("play: the pictures and the sheet are in {}", shotsDir);
-  }
+  if (!r.shotsDir.empty() && code == kExitOk) return FinishShots(shots, r.shotsDir, err);
   return code;
 }
 
