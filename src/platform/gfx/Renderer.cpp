@@ -142,6 +142,8 @@ bool Renderer::Init() {
 
   glGenBuffers(1, &instanceStream_.buffer);
   glGenBuffers(1, &shadowStream_.buffer);
+  // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
   if (GLenum error = glGetError(); error != GL_NO_ERROR) {
     log::Error("renderer: GL error 0x{:x} while setting up", error);
     return false;
@@ -437,9 +439,7 @@ void Renderer::DrawShadows() {
   const auto& shadows = frame_.shadows;
   if (shadows.empty()) return;
   Upload(shadowStream_, GL_ARRAY_BUFFER, shadows.data(), shadows.size() * sizeof(InstanceData));
-  GLint alphaBits = 0;
-  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-  const bool mask = alphaBits > 0;
+  const bool mask = alphaBits_ > 0;
 
   SetFrameUniforms(shadow_);
   glEnable(GL_BLEND);

@@ -123,6 +123,7 @@ class Renderer {
   std::string overlay_;
   QuadList overlayQuads_;
   bool ready_ = false;
+  int alphaBits_ = 0;  // of the framebuffer drawn into (the window's, the page's canvas)
 
   std::vector<GpuMesh> meshes_;
   std::vector<unsigned> textures_;  // by texture index; [0] is a white texel
