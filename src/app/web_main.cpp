@@ -1,11 +1,19 @@
 // The web build's entry: the world with the browser's services, the scenes, and the page's loop.
 // main() returns into the browser, which runs the frames from then on; the world lives on.
+//
+// Two page-address options for benchmarks and demonstrations: ?autoplay lets the sim's
+// autoplayer play, and ?level=N starts at level N on progress kept in memory only, so a tool's
+// page never writes over a player's saved progress.
 
 #include <chrono>
+#include <memory>
 #include <string>
 
+#include "app/AutoPlayer.h"
 #include "content/DemoScene.h"
 #include "content/MainScene.h"
+#include "flow/GameManager.h"
+#include "level/Keys.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/web/PageAddress.h"
@@ -23,6 +31,12 @@ int main() {
   facet::web::LogToConsole();
   if (facet::web::VerboseParameter()) facet::log::SetLevel(facet::LogLevel::Info);
   auto* services = new facet::Services(facet::web::WebServices());
+  if (const int level = facet::web::LevelParameter(); level > 0) {
+    services->prefs = std::make_unique<facet::MemoryPrefs>();
+    facet::keys::Level.Set(*services->prefs, level);
+    facet::keys::LevelPref.Set(*services->prefs, level - 1);
+    facet::log::Info("web: level {} on progress kept in memory", level);
+  }
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
   services->prefs->SetInt(kLaunchesKey, launches);
 
@@ -44,5 +58,19 @@ int main() {
       "web: scene {} built in {:.0f} ms, launch {}", world->sceneName(),
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
       launches);
-  return facet::web::Run(*world);
+  facet::web::LoopOptions loop;
+  if (facet::web::AutoplayParameter()) {
+    // As `facet play --autoplay`: a new level each time the flow controller is a new one, and
+    // advertisements that run to their end.
+    facet::app::ApplyAdMode(*services->ads, facet::app::AdMode::Finished);
+    loop.beforeStep = [player = std::make_shared<facet::app::AutoPlayer>(facet::app::AutoPlayerOptions{}),
+                       level = static_cast<const facet::GameManager*>(nullptr)](facet::World& w) mutable {
+      if (facet::GameManager::instance != level) {
+        level = facet::GameManager::instance;
+        player->NewLevel();
+      }
+      player->BeforeFrame(w);
+    };
+  }
+  return facet::web::Run(*world, loop);
 }

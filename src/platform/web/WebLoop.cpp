@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,7 +61,12 @@ struct Loop {
   PointerState pointer;
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
+  // The game's work per frame drawn, until the page takes it (TakeFrameWork).
+  std::vector<float> stepMs, buildMs, submitMs;
 };
+
+// A page that never reads its frame work keeps no more than this many frames of it.
+constexpr std::size_t kFrameWorkKept = 36000;
 
 Loop* theLoop = nullptr;  // lives as long as the page; read by the debug hook
 
@@ -175,13 +181,16 @@ void Frame(void* user) {
   Loop& loop = *static_cast<Loop*>(user);
   World& world = *loop.world;
   FollowCanvasSize(loop);
-  double now = emscripten_get_now() / 1000.0;
+  const double begin = emscripten_get_now();
+  double now = begin / 1000.0;
   for (int steps = loop.clock.Advance(now - loop.lastSeconds); steps > 0; --steps) {
+    if (loop.options.beforeStep) loop.options.beforeStep(world);
     world.Step();
     if (world.input().PointerDown()) ++loop.pointer.presses;
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
+  const double stepped = emscripten_get_now();
   if (loop.baking) {
     // The font's glyphs a slice at a time: one bake at start would hold the page for a second
     // on a slow phone before its first frame.
@@ -198,6 +207,11 @@ void Frame(void* user) {
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
+  if (loop.stepMs.size() < kFrameWorkKept) {
+    loop.stepMs.push_back(static_cast<float>(stepped - begin));
+    loop.buildMs.push_back(static_cast<float>(loop.renderer.stats().buildMs));
+    loop.submitMs.push_back(static_cast<float>(loop.renderer.stats().submitMs));
+  }
   if (++loop.drawn == 1) facet_page_first_frame();
 }
 
@@ -307,6 +321,19 @@ std::string DebugObject(std::string_view name) {
   return out.dump();
 }
 
+std::string TakeFrameWork() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (!theLoop) return out.dump();
+  Loop& loop = *theLoop;
+  out["step"] = loop.stepMs;
+  out["build"] = loop.buildMs;
+  out["submit"] = loop.submitMs;
+  loop.stepMs.clear();
+  loop.buildMs.clear();
+  loop.submitMs.clear();
+  return out.dump();
+}
+
 }  // namespace facet::web
 
 // The page's debug hooks read these (Module.facetDebug() in index.html). The text stays valid
@@ -320,5 +347,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_state() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name) {
   static std::string text;
   text = facet::web::DebugObject(name);
+  return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
+  static std::string text;
+  text = facet::web::TakeFrameWork();
   return text.c_str();
 }
