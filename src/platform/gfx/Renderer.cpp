@@ -512,42 +512,38 @@ void Renderer::DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat
   stats_.triangles += 2 * static_cast<long long>(count);
 }
 
-void Renderer::Draw(const World& world, int width, int height, float blend) {
-  stats_ = {};
-  const auto start = Clock::now();
-  const FontAtlas* font = font_ ? &*font_ : nullptr;
-  builder_.Build(world, width, height, font, frame_, blend);
+// The frame-time overlay's text and the dark panel behind it, at the top left, sized for the screen.
+void Renderer::BuildOverlay(const FontAtlas* font, int height) {
   overlayQuads_.Clear();
-  if (!overlay_.empty() && font) {
-    // A dark panel behind the lines, at the top left, sized for the screen.
-    const float size = std::max(14.0f, static_cast<float>(height) / 60.0f);
-    const Affine placement = Affine::FromTrs({size * 0.6f, static_cast<float>(height) - size * 0.5f, 0},
-                                             Quat::Identity(), Vec3::One());
-    QuadList text;
-    const TextBlock block = text.Text(font, overlay_, size, TextAlign::TopLeft, Color::White(), 0, placement);
-    const float pad = size * 0.3f;
-    overlayQuads_.Rect({{size * 0.6f - pad, static_cast<float>(height) - size * 0.5f - block.size.y - pad},
-                        {size * 0.6f + block.size.x + pad, static_cast<float>(height) - size * 0.5f + pad}},
-                       {}, {0, 0, 0, 0.6f}, pad);
-    overlayQuads_.vertices.insert(overlayQuads_.vertices.end(), text.vertices.begin(), text.vertices.end());
-  }
-  stats_.buildMs = MsSince(start);
-  const auto submit = Clock::now();
+  if (overlay_.empty() || !font) return;
+  const float size = std::max(14.0f, static_cast<float>(height) / 60.0f);
+  const Affine placement = Affine::FromTrs({size * 0.6f, static_cast<float>(height) - size * 0.5f, 0},
+                                           Quat::Identity(), Vec3::One());
+  QuadList text;
+  const TextBlock block = text.Text(font, overlay_, size, TextAlign::TopLeft, Color::White(), 0, placement);
+  const float pad = size * 0.3f;
+  overlayQuads_.Rect({{size * 0.6f - pad, static_cast<float>(height) - size * 0.5f - block.size.y - pad},
+                      {size * 0.6f + block.size.x + pad, static_cast<float>(height) - size * 0.5f + pad}},
+                     {}, {0, 0, 0, 0.6f}, pad);
+  overlayQuads_.vertices.insert(overlayQuads_.vertices.end(), text.vertices.begin(), text.vertices.end());
+}
 
+bool Renderer::ClearFrame(int width, int height) {
   glViewport(0, 0, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const Color clear = frame_.sky.horizon;
   glClearColor(clear.r, clear.g, clear.b, 0);  // alpha 0: the shadow mask starts empty
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!ready_ || width <= 0 || height <= 0) return;
+  if (!ready_ || width <= 0 || height <= 0) return false;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glActiveTexture(GL_TEXTURE0);
-  if (frame_.sky.gradient) DrawSky();
+  return true;
+}
 
-  // Solid meshes.
+void Renderer::DrawSolid() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -564,10 +560,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   DrawBatches(frame_.solid);
   UploadStill();
   DrawStill();
+}
 
-  DrawShadows();
-
-  // Blended meshes, farthest first; they test depth but leave it be.
+// Blended meshes, farthest first; they test depth but leave it be. Then the particles.
+void Renderer::DrawBlended() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.buffer);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -575,8 +571,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   DrawBatches(frame_.blended);
   glDisable(GL_CULL_FACE);
   DrawParticles();
+}
 
-  // One upload for every quad of the frame: world labels, the screen layer, the overlay.
+// One upload for every quad of the frame: world labels, the screen layer, the overlay.
+void Renderer::DrawTextAndScreen(int width, int height) {
   quadScratch_.vertices.clear();
   const auto& world3d = frame_.worldText.vertices;
   const auto& screen = frame_.screen.vertices;
@@ -584,26 +582,27 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), screen.begin(), screen.end());
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), overlayQuads_.vertices.begin(),
                                overlayQuads_.vertices.end());
-  if (!quadScratch_.vertices.empty()) {
-    EnsureQuadIndices(quadScratch_.quadCount());
-    Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
-           quadScratch_.vertices.size() * sizeof(QuadVertex));
-    glUseProgram(quads_.id);
-    glUniform1i(quads_.atlas, 0);
-    glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);
-    glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : textures_[0]);
-    // World labels sit on their gates' faces: pulled toward the camera so they win the depth test.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -8);
-    DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_DEPTH_TEST);
-    const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
-    DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
-    DrawQuads(overlayQuads_, frame_.worldText.quadCount() + frame_.screen.quadCount(), ortho);
-  }
+  if (quadScratch_.vertices.empty()) return;
+  EnsureQuadIndices(quadScratch_.quadCount());
+  Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
+         quadScratch_.vertices.size() * sizeof(QuadVertex));
+  glUseProgram(quads_.id);
+  glUniform1i(quads_.atlas, 0);
+  glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);
+  glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : textures_[0]);
+  // World labels sit on their gates' faces: pulled toward the camera so they win the depth test.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -8);
+  DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
+  const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
+  DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
+  DrawQuads(overlayQuads_, frame_.worldText.quadCount() + frame_.screen.quadCount(), ortho);
+}
 
-  // Leave an opaque picture for the window system and the screenshot.
+// Leaves an opaque picture for the window system and the screenshot, and GL's state as found.
+void Renderer::FinishFrame() {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -611,6 +610,24 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+void Renderer::Draw(const World& world, int width, int height, float blend) {
+  stats_ = {};
+  const auto start = Clock::now();
+  const FontAtlas* font = font_ ? &*font_ : nullptr;
+  builder_.Build(world, width, height, font, frame_, blend);
+  BuildOverlay(font, height);
+  stats_.buildMs = MsSince(start);
+
+  const auto submit = Clock::now();
+  if (!ClearFrame(width, height)) return;
+  if (frame_.sky.gradient) DrawSky();
+  DrawSolid();
+  DrawShadows();
+  DrawBlended();
+  DrawTextAndScreen(width, height);
+  FinishFrame();
   stats_.batches = static_cast<int>(frame_.batches.batches().size());
   stats_.submitMs = MsSince(submit);
 }
