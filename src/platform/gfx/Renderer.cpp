@@ -99,9 +99,14 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init() {
+  const auto start = Clock::now();
   if (!BuildPrograms()) return false;
+  const double programsMs = MsSince(start);
   UploadMeshes();
+  const double meshesMs = MsSince(start) - programsMs;
   UploadTextures();
+  log::Info("renderer: programs {:.0f} ms, meshes {:.0f} ms, textures {:.0f} ms", programsMs, meshesMs,
+            MsSince(start) - programsMs - meshesMs);
 
   // The full-screen triangle of the sky and the shadow pass.
   const float corners[] = {-1, -1, 3, -1, -1, 3};
@@ -153,8 +158,20 @@ bool Renderer::Init() {
 }
 
 bool Renderer::BuildPrograms() {
-  auto mesh = [](MeshProgram& p, const char* name, const char* fragment, const std::string& defines) {
-    p.id = BuildProgram(name, shaders::kMeshVertex, fragment, defines);
+  // Every program started before the first is asked how it went (GlProgram.h).
+  std::vector<PendingProgram> pending;
+  pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment));
+  pending.push_back(StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, "#define UNLIT 1\n"));
+  pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment));
+  pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
+  pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
+  pending.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
+  pending.push_back(StartProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment));
+  std::size_t next = 0;
+  auto finish = [&] { return FinishProgram(pending[next++]); };
+
+  auto mesh = [&](MeshProgram& p) {
+    p.id = finish();
     if (!p.id) return false;
     auto at = [&](const char* u) { return glGetUniformLocation(p.id, u); };
     p.viewProjection = at("uViewProjection");
@@ -171,11 +188,11 @@ bool Renderer::BuildPrograms() {
     p.texture = at("uTexture");
     return true;
   };
-  bool ok = mesh(lit_, "lit", shaders::kMeshFragment, "");
-  ok = mesh(unlit_, "unlit", shaders::kMeshFragment, "#define UNLIT 1\n") && ok;
-  ok = mesh(shadow_, "shadow", shaders::kShadowFragment, "") && ok;
+  bool ok = mesh(lit_);
+  ok = mesh(unlit_) && ok;
+  ok = mesh(shadow_) && ok;
 
-  sky_.id = BuildProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment);
+  sky_.id = finish();
   if (sky_.id) {
     auto at = [&](const char* u) { return glGetUniformLocation(sky_.id, u); };
     sky_.right = at("uRight");
@@ -187,9 +204,9 @@ bool Renderer::BuildPrograms() {
     sky_.toLight = at("uToLight");
     sky_.lightColor = at("uLightColor");
   }
-  resolve_ = BuildProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment);
+  resolve_ = finish();
   if (resolve_) resolveTint_ = glGetUniformLocation(resolve_, "uTint");
-  particles_.id = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+  particles_.id = finish();
   if (particles_.id) {
     auto at = [&](const char* u) { return glGetUniformLocation(particles_.id, u); };
     particles_.viewProjection = at("uViewProjection");
@@ -199,7 +216,7 @@ bool Renderer::BuildPrograms() {
     particles_.horizon = at("uHorizon");
     particles_.fogDensity = at("uFogDensity");
   }
-  quads_.id = BuildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+  quads_.id = finish();
   if (quads_.id) {
     quads_.matrix = glGetUniformLocation(quads_.id, "uMatrix");
     quads_.atlas = glGetUniformLocation(quads_.id, "uAtlas");
