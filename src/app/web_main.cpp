@@ -19,6 +19,7 @@
 #include "platform/web/PageAddress.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebServices.h"
+#include "sound/Sounds.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ int main() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
       launches);
   facet::web::LoopOptions loop;
+  // The sounds are synthesized a part a frame after the first frame (the first effect now, so
+  // that the first step does not make them all at once).
+  if (facet::AudioService* audio = services->audio.get()) {
+    auto sounds = std::make_shared<facet::sound::Loader>();
+    sounds->Step(*audio);
+    loop.startupPart = [sounds, audio] { return sounds->Step(*audio); };
+  }
   if (facet::web::AutoplayParameter()) {
     // As `facet play --autoplay`: a new level each time the flow controller is a new one, and
     // advertisements that run to their end.

@@ -61,6 +61,7 @@ struct Loop {
   PointerState pointer;
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
+  bool starting = false;  // options.startupPart has more to do
   // The game's work per frame drawn, until the page takes it (TakeFrameWork).
   std::vector<float> stepMs, buildMs, submitMs;
 };
@@ -191,10 +192,10 @@ void Frame(void* user) {
   }
   loop.lastSeconds = now;
   const double stepped = emscripten_get_now();
+  // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
+  // would hold the page for a second on a slow phone.
+  constexpr double kBakeBudgetMs = 6;
   if (loop.baking) {
-    // The font's glyphs a slice at a time: one bake at start would hold the page for a second
-    // on a slow phone before its first frame.
-    constexpr double kBakeBudgetMs = 6;
     const double until = emscripten_get_now() + kBakeBudgetMs;
     do {
       loop.baking = loop.font.Step();
@@ -203,6 +204,12 @@ void Frame(void* user) {
       loop.renderer.SetFont(loop.font.Finish());
       log::Info("web: font baked by frame {}", loop.drawn);
     }
+  } else if (loop.starting) {
+    const double until = emscripten_get_now() + kBakeBudgetMs;
+    do {
+      loop.starting = loop.options.startupPart();
+    } while (loop.starting && emscripten_get_now() < until);
+    if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
   }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
@@ -249,6 +256,7 @@ int Run(World& world, const LoopOptions& options) {
   // Baked from the bundled font over the first frames (see Frame): a missing font draws no
   // text, the game still runs.
   loop->baking = loop->font.BeginFile(options.fontFile);
+  loop->starting = static_cast<bool>(options.startupPart);
   theLoop = loop;
   FollowCanvasSize(*loop);
 

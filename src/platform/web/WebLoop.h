@@ -28,6 +28,9 @@ struct LoopOptions {
   std::string fontFile = "/fonts/DejaVuSans-Bold.ttf";
   // Called before each fixed step (an autoplayer queues its input here); empty: none.
   std::function<void(World&)> beforeStep;
+  // Start-up work done a part at a time over the frames after the first (after the font), a few
+  // milliseconds a frame, until it returns false; empty: none.
+  std::function<bool()> startupPart;
 };
 
 // Makes the context, wires the input and hands the loop to the browser. On success it does not
