@@ -129,7 +129,11 @@ async function playFrames(url, {throttle, level = 0}) {
       if (starts[i] - starts[0] > 1000) settled.push(starts[i] - starts[i - 1]);
     }
     const draw = game.build.map((b, i) => b + game.submit[i]);
-    return {intervals, settled, work, step: game.step, draw, seconds: (starts[starts.length - 1] - starts[0]) / 1000};
+    // One fixed step's work, from the frames that ran exactly one.
+    const oneStep = game.step.filter((ms, i) => game.steps[i] === 1);
+    const steps = game.steps.reduce((sum, n) => sum + n, 0) / Math.max(1, game.steps.length);
+    return {intervals, settled, work, step: game.step, draw, oneStep, steps,
+            seconds: (starts[starts.length - 1] - starts[0]) / 1000};
   } finally {
     await close();
   }
@@ -243,6 +247,9 @@ async function main() {
                     widths));
     console.log(row(["    of it the steps p50 / p95", `${ms(percentile(play.step, 0.5))} / ` +
                      `${ms(percentile(play.step, 0.95))} ms`, "", ""], widths));
+    console.log(row([`    fixed steps a frame (mean ${play.steps.toFixed(2)}); one step p50 / p95`,
+                     `${ms(percentile(play.oneStep, 0.5))} / ${ms(percentile(play.oneStep, 0.95))} ms`, "", ""],
+                    widths));
     console.log(row(["    the draw (gather + GL calls) p50 / p95", `${ms(percentile(play.draw, 0.5))} / ` +
                      `${ms(percentile(play.draw, 0.95))} ms`, "", ""], widths));
     const name = `web ${play.what}, ${slow}`;

@@ -64,6 +64,7 @@ struct Loop {
   bool starting = false;  // options.startupPart has more to do
   // The game's work per frame drawn, until the page takes it (TakeFrameWork).
   std::vector<float> stepMs, buildMs, submitMs;
+  std::vector<std::uint8_t> steps;  // fixed steps run in the frame
 };
 
 // A page that never reads its frame work keeps no more than this many frames of it.
@@ -184,7 +185,8 @@ void Frame(void* user) {
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
   double now = begin / 1000.0;
-  for (int steps = loop.clock.Advance(now - loop.lastSeconds); steps > 0; --steps) {
+  const int stepsDue = loop.clock.Advance(now - loop.lastSeconds);
+  for (int steps = stepsDue; steps > 0; --steps) {
     if (loop.options.beforeStep) loop.options.beforeStep(world);
     world.Step();
     if (world.input().PointerDown()) ++loop.pointer.presses;
@@ -218,6 +220,7 @@ void Frame(void* user) {
     loop.stepMs.push_back(static_cast<float>(stepped - begin));
     loop.buildMs.push_back(static_cast<float>(loop.renderer.stats().buildMs));
     loop.submitMs.push_back(static_cast<float>(loop.renderer.stats().submitMs));
+    loop.steps.push_back(static_cast<std::uint8_t>(stepsDue));
   }
   if (++loop.drawn == 1) facet_page_first_frame();
 }
@@ -336,6 +339,8 @@ std::string TakeFrameWork() {
   out["step"] = loop.stepMs;
   out["build"] = loop.buildMs;
   out["submit"] = loop.submitMs;
+  out["steps"] = loop.steps;
+  loop.steps.clear();
   loop.stepMs.clear();
   loop.buildMs.clear();
   loop.submitMs.clear();

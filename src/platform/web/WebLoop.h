@@ -49,7 +49,8 @@ std::string DebugObject(std::string_view name);
 
 // The game's own work in each frame drawn since the last call, as one JSON object of lists in
 // milliseconds: the fixed steps, gathering the frame and submitting it to GL (what the browser
-// does with the GL calls afterwards is not in it). Module.facetFrameWork() reads it.
+// does with the GL calls afterwards is not in it), and how many fixed steps each frame ran.
+// Module.facetFrameWork() reads it.
 std::string TakeFrameWork();
 
 }  // namespace facet::web
