@@ -20,5 +20,4 @@ PendingProgram StartProgram(std::string name, const char* vertexSource, const ch
 // The linked program, or 0 (and the compiler's or linker's log) when GL refused the sources.
 unsigned FinishProgram(const PendingProgram& pending);
 
-
 }  // namespace facet::gfx
