@@ -1,6 +1,7 @@
 // The page's tool options: ?autoplay lets the game play itself with no finger on the glass, and
 // ?level=N starts at level N on progress kept in memory, leaving the player's saved progress in
-// the browser's storage as it was.
+// the browser's storage as it was. And the canvas, whose size the page reads only after a resize,
+// still follows one.
 //
 // Run by `./run test` after the native tests (node --test tests/web/); needs `./run web` first.
 "use strict";
@@ -49,6 +50,19 @@ describe("the page's autoplay and level options", () => {
                                              localStorage.getItem("facet-run/Launches")]);
     assert.deepEqual(saved, ["i:2", "i:1", null]);
     assert.deepEqual(console.errors(), []);
+    await page.close();
+  });
+
+  it("follows the page to a new size", async () => {
+    const page = await phone.context.newPage();
+    await page.goto(`${site.url}/?autoplay`);
+    await waitForFrames(page, 2, 60000);
+    assert.equal((await debugState(page)).screen.cssWidth, 390);
+    await page.setViewportSize({width: 360, height: 740});
+    await page.waitForFunction(() => window.Module.facetDebug().screen.cssWidth === 360, null, {timeout: 10000});
+    const state = await debugState(page);
+    assert.equal(state.screen.cssHeight, 740);
+    assert.equal(state.screen.width, 360 * 3);  // the phone's pixel ratio
     await page.close();
   });
 });

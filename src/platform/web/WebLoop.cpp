@@ -58,6 +58,9 @@ struct Loop {
   std::uint64_t drawn = 0;
   int width = 0, height = 0;  // backing store, in pixels
   double cssWidth = 1, cssHeight = 1;
+  // The page was resized (or zoomed, turned, made full screen) since the size was last read:
+  // reading it forces the browser to lay the page out, so it is not read every frame.
+  bool resized = true;
   PointerState pointer;
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
@@ -80,10 +83,12 @@ Vec2 ToPixels(const Loop& loop, double cssX, double cssY) {
 
 // Keeps the backing store at the canvas's CSS size times the pixel ratio (capped).
 void FollowCanvasSize(Loop& loop) {
+  if (!loop.resized) return;
   double cssW = 0, cssH = 0;
   if (emscripten_get_element_css_size(loop.options.canvas.c_str(), &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
     return;
-  if (cssW < 1 || cssH < 1) return;
+  if (cssW < 1 || cssH < 1) return;  // not laid out yet: asked again next frame
+  loop.resized = false;
   double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, loop.options.maxPixelRatio);
   int w = static_cast<int>(std::lround(cssW * ratio)), h = static_cast<int>(std::lround(cssH * ratio));
   loop.cssWidth = cssW;
@@ -167,6 +172,11 @@ void LiftPointer(Loop& loop) {
   loop.pointer.finger = -1;
   loop.pointer.mouseHeld = false;
   Up(loop, loop.pointer.last);
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+  static_cast<Loop*>(user)->resized = true;
+  return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
@@ -272,6 +282,7 @@ int Run(World& world, const LoopOptions& options) {
   emscripten_set_mousemove_callback(canvas, loop, EM_FALSE, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnMouse);
   emscripten_set_visibilitychange_callback(loop, EM_FALSE, OnVisibility);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnResize);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnBlur);
 
   loop->lastSeconds = emscripten_get_now() / 1000.0;
