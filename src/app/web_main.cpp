@@ -1,19 +1,28 @@
 // The web build's entry: the world with the browser's services, the scenes, and the page's loop.
 // main() returns into the browser, which runs the frames from then on; the world lives on.
+//
+// Two page-address options for benchmarks and demonstrations: ?autoplay lets the sim's
+// autoplayer play, and ?level=N starts at level N on progress kept in memory only, so a tool's
+// page never writes over a player's saved progress.
 
 #include <chrono>
+#include <memory>
 #include <string>
 
+#include "app/AutoPlayer.h"
 #include "app/Live.h"
 #include "content/DemoScene.h"
 #include "content/MainScene.h"
 #include "content/Resources.h"
+#include "flow/GameManager.h"
 #include "flow/Settings.h"
+#include "level/Keys.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/web/PageAddress.h"
 #include "platform/web/WebLoop.h"
 #include "platform/web/WebServices.h"
+#include "sound/Sounds.h"
 
 namespace {
 
@@ -31,6 +40,12 @@ int main() {
   facet::web::WebServiceOptions options{.remoteAddress = live.remote, .analyticsAddress = live.analytics};
   facet::web::TakePageAddresses(options);
   auto* services = new facet::Services(facet::web::WebServices(options));
+  if (const int level = facet::web::LevelParameter(); level > 0) {
+    services->prefs = std::make_unique<facet::MemoryPrefs>();
+    facet::keys::Level.Set(*services->prefs, level);
+    facet::keys::LevelPref.Set(*services->prefs, level - 1);
+    facet::log::Info("web: level {} on progress kept in memory", level);
+  }
   // Before the first event: no event is kept or sent without the player's consent.
   services->analytics->SetEnabled(facet::settings::AnalyticsConsent(*services->prefs));
   int launches = services->prefs->GetInt(kLaunchesKey) + 1;
@@ -54,5 +69,26 @@ int main() {
       "web: scene {} built in {:.0f} ms, launch {}", world->sceneName(),
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
       launches);
-  return facet::web::Run(*world);
+  facet::web::LoopOptions loop;
+  // The sounds are synthesized a part a frame after the first frame (the first effect now, so
+  // that the first step does not make them all at once).
+  if (facet::AudioService* audio = services->audio.get()) {
+    auto sounds = std::make_shared<facet::sound::Loader>();
+    sounds->Step(*audio);
+    loop.startupPart = [sounds, audio] { return sounds->Step(*audio); };
+  }
+  if (facet::web::AutoplayParameter()) {
+    // As `facet play --autoplay`: a new level each time the flow controller is a new one, and
+    // advertisements that run to their end.
+    facet::app::ApplyAdMode(*services->ads, facet::app::AdMode::Finished);
+    loop.beforeStep = [player = std::make_shared<facet::app::AutoPlayer>(facet::app::AutoPlayerOptions{}),
+                       level = static_cast<const facet::GameManager*>(nullptr)](facet::World& w) mutable {
+      if (facet::GameManager::instance != level) {
+        level = facet::GameManager::instance;
+        player->NewLevel();
+      }
+      player->BeforeFrame(w);
+    };
+  }
+  return facet::web::Run(*world, loop);
 }

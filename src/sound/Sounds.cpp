@@ -294,8 +294,13 @@ const std::array<Recipe, kSfxCount> kRecipes = {{
 constexpr float kBeat = 0.6f;
 constexpr float kMusicSeconds = 16 * kBeat;
 
-Buffer Music() {
-  Buffer b(static_cast<std::size_t>(kMusicSeconds * synth::kRate), 0.0f);
+struct MusicNote {
+  float at;
+  Tone tone;
+};
+
+// The loop's notes in the order they are mixed (a float sum: the order is part of the sound).
+std::vector<MusicNote> MusicNotes() {
   struct Chord {
     int root;      // the bass, from A4
     int tones[3];  // the arpeggio, from A4
@@ -304,43 +309,60 @@ Buffer Music() {
                           {A5 - 36, {A5 - 12, C5, E5}},
                           {C5 - 31, {C5 - 7, A5 - 12, C5}},
                           {C5 - 29, {D5 - 5, B5 - 12, D5}}};
+  std::vector<MusicNote> notes;
   for (int bar = 0; bar < 4; ++bar) {
     const Chord& c = chords[bar];
     const float start = static_cast<float>(bar) * 4 * kBeat;
-    Add(b, start,
-        {.wave = Wave::Triangle,
-         .from = Note(c.root),
-         .seconds = 3.8f * kBeat,
-         .attack = 0.02f,
-         .decay = 1.2f,
-         .gain = 0.5f},
-        true);
+    notes.push_back({start,
+                     {.wave = Wave::Triangle,
+                      .from = Note(c.root),
+                      .seconds = 3.8f * kBeat,
+                      .attack = 0.02f,
+                      .decay = 1.2f,
+                      .gain = 0.5f}});
     for (int tone : c.tones) {
-      Add(b, start,
-          {.wave = Wave::Sine,
-           .from = Note(tone),
-           .seconds = 4 * kBeat,
-           .attack = 0.4f,
-           .decay = 2.5f,
-           .gain = 0.08f,
-           .vibratoHz = 4,
-           .vibratoDepth = 0.002f},
-          true);
+      notes.push_back({start,
+                       {.wave = Wave::Sine,
+                        .from = Note(tone),
+                        .seconds = 4 * kBeat,
+                        .attack = 0.4f,
+                        .decay = 2.5f,
+                        .gain = 0.08f,
+                        .vibratoHz = 4,
+                        .vibratoDepth = 0.002f}});
     }
     const int pattern[] = {0, 1, 2, 1, 0, 2, 1, 2};  // eighth notes
     for (int step = 0; step < 8; ++step) {
       const int tone = c.tones[pattern[step]] + (step >= 4 && step % 2 == 1 ? 12 : 0);
-      Add(b, start + static_cast<float>(step) * kBeat / 2,
-          {.wave = Wave::Triangle,
-           .from = Note(tone),
-           .seconds = 0.9f,
-           .attack = 0.005f,
-           .decay = 0.22f,
-           .gain = 0.28f},
-          true);
+      notes.push_back({start + static_cast<float>(step) * kBeat / 2,
+                       {.wave = Wave::Triangle,
+                        .from = Note(tone),
+                        .seconds = 0.9f,
+                        .attack = 0.005f,
+                        .decay = 0.22f,
+                        .gain = 0.28f}});
     }
   }
+  return notes;
+}
+
+Buffer EmptyMusic() { return Buffer(static_cast<std::size_t>(kMusicSeconds * synth::kRate), 0.0f); }
+
+Buffer Music() {
+  Buffer b = EmptyMusic();
+  for (const MusicNote& n : MusicNotes()) Add(b, n.at, n.tone, true);
   return b;
+}
+
+constexpr ClipRules kMusicRules{.gain = 0.32f, .maxVoices = 1, .priority = 0};
+
+// A finished buffer as a clip: normalised, and as 16-bit samples when the service plays them.
+AudioClip ClipOf(std::string_view name, const ClipRules& rules, Buffer b, bool withSamples) {
+  AudioClip clip{.name = std::string(name), .seconds = 0, .sampleRate = synth::kRate, .rules = rules};
+  synth::Normalize(b, 0.95f);
+  clip.seconds = static_cast<float>(b.size()) / synth::kRate;
+  if (withSamples) clip.samples = synth::ToPcm(b);
+  return clip;
 }
 
 const Recipe& RecipeOf(Sfx sfx) { return kRecipes[static_cast<std::size_t>(sfx)]; }
@@ -349,11 +371,7 @@ AudioClip ClipFrom(std::string_view name, const ClipRules& rules, Buffer (*make)
                    bool withSamples) {
   AudioClip clip{.name = std::string(name), .seconds = seconds, .sampleRate = synth::kRate, .rules = rules};
   if (!withSamples && seconds > 0) return clip;
-  Buffer b = make();
-  synth::Normalize(b, 0.95f);
-  clip.seconds = static_cast<float>(b.size()) / synth::kRate;
-  if (withSamples) clip.samples = synth::ToPcm(b);
-  return clip;
+  return ClipOf(name, rules, make(), withSamples);
 }
 
 // The effects' lengths, worked out once so that a silent service need not synthesize them.
@@ -378,8 +396,7 @@ AudioClip MakeClip(Sfx sfx, bool withSamples) {
 }
 
 AudioClip MakeMusic(bool withSamples) {
-  return ClipFrom(kMenuMusic, {.gain = 0.32f, .maxVoices = 1, .priority = 0}, Music,
-                  withSamples ? 0 : kMusicSeconds, withSamples);
+  return ClipFrom(kMenuMusic, kMusicRules, Music, withSamples ? 0 : kMusicSeconds, withSamples);
 }
 
 void Load(AudioService& audio) {
@@ -390,10 +407,43 @@ void Load(AudioService& audio) {
   audio.SetMusic(audio.AddClip(MakeMusic(samples)));
 }
 
+bool Loader::Step(AudioService& audio) {
+  if (audio.FindClip(kMenuMusic) != kNoClip) return false;
+  const bool samples = audio.wantsSamples();
+  if (effects_ < kRecipes.size()) {
+    audio.AddClip(MakeClip(kRecipes[effects_++].sfx, samples));
+    if (effects_ == kRecipes.size()) audio.SetButtonClip(audio.FindClip(Name(Sfx::Button)));
+    return true;
+  }
+  if (!samples) {
+    audio.SetMusic(audio.AddClip(MakeMusic(false)));
+    return false;
+  }
+  if (music_.empty()) music_ = EmptyMusic();
+  static const std::vector<MusicNote> notes = MusicNotes();
+  if (notes_ < notes.size()) {
+    Add(music_, notes[notes_].at, notes[notes_].tone, true);
+    ++notes_;
+    return true;
+  }
+  audio.SetMusic(audio.AddClip(ClipOf(kMenuMusic, kMusicRules, std::move(music_), true)));
+  music_ = {};
+  return false;
+}
+
+namespace {
+
+// Everything at once, unless a Loader has begun: then what it has not reached yet stays silent.
+void LoadUnlessBegun(AudioService& audio) {
+  if (audio.FindClip(Name(kRecipes[0].sfx)) == kNoClip) Load(audio);
+}
+
+}  // namespace
+
 void Play(World& world, Sfx sfx, float value) {
   AudioService* audio = world.services().audio.get();
   if (!audio) return;
-  Load(*audio);
+  LoadUnlessBegun(*audio);
   float pitch = 1;
   switch (sfx) {
     // A third of a semitone per number: an octave up at 36, down to two thirds at -12.
@@ -407,7 +457,7 @@ void Play(World& world, Sfx sfx, float value) {
 void SetMenuMusic(World& world, bool wanted) {
   AudioService* audio = world.services().audio.get();
   if (!audio) return;
-  Load(*audio);
+  LoadUnlessBegun(*audio);
   audio->SetMusicWanted(wanted);
 }
 

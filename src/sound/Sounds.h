@@ -9,7 +9,9 @@
 // voice. Playing never changes the game, and draws nothing from its random source.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/services/Audio.h"
 
@@ -55,6 +57,21 @@ void SetMenuMusic(World& world, bool wanted);
 // Registers every effect, the music and the button press with `audio`; the first call does the
 // work, later ones find it done. Samples are synthesized only for a service that plays them.
 void Load(AudioService& audio);
+
+// The same registrations a part at a time (an effect, or one note of the music), so that a page
+// can spread them over its first frames instead of holding its first step for them. Once a
+// loader has begun, Play and SetMenuMusic no longer do it all at once: a clip not yet registered
+// is not heard, and the music starts when it is ready.
+class Loader {
+ public:
+  // Does the next part; false once every clip is registered.
+  bool Step(AudioService& audio);
+
+ private:
+  std::size_t effects_ = 0;  // effects registered
+  std::vector<float> music_;
+  std::size_t notes_ = 0;  // of the music, mixed in
+};
 
 // One effect or the music as registered: its rules, length and (when asked) its samples.
 AudioClip MakeClip(Sfx sfx, bool withSamples);

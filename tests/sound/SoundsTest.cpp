@@ -1,5 +1,6 @@
 // The synthesized sounds themselves: each effect audible, short, never clipping and unlike every
-// other; the music a loop without a seam; and a silent service spared the synthesis.
+// other; the music a loop without a seam; a silent service spared the synthesis; and the loader
+// in parts making exactly what the loading at once makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/World.h"
+#include "platform/services/Services.h"
 #include "sound/Sounds.h"
 
 namespace facet::sound {
@@ -91,6 +94,44 @@ TEST(SoundsTest, ASilentServiceGetsTheLengthsWithoutTheSamples) {
   }
   EXPECT_NE(silent.FindClip(kMenuMusic), kNoClip);
   EXPECT_EQ(silent.clip(kSfxCount + 1), nullptr);  // every effect and the music, nothing more
+}
+
+// A service that plays, so the clips carry their samples.
+class SampledAudio final : public AudioService {
+ public:
+  bool wantsSamples() const override { return true; }
+};
+
+TEST(SoundsTest, ALoaderInPartsMakesWhatLoadingAtOnceMakes) {
+  SampledAudio whole;
+  Load(whole);
+
+  Services services = Services::ForTests();
+  services.audio = std::make_unique<SampledAudio>();
+  AudioService& parts = *services.audio;
+  World world(&services);
+  Loader loader;
+  ASSERT_TRUE(loader.Step(parts));
+  // Begun in parts, the game's first sounds no longer make everything at once.
+  SetMenuMusic(world, true);
+  Play(world, Sfx::Win);
+  EXPECT_EQ(parts.FindClip(kMenuMusic), kNoClip);
+  int steps = 1;
+  while (loader.Step(parts)) ++steps;
+  EXPECT_GT(steps, kSfxCount + 4);  // the music too comes in several parts
+  EXPECT_FALSE(loader.Step(parts));
+
+  for (ClipId id = 0; id <= kSfxCount; ++id) {
+    const AudioClip* a = whole.clip(id);
+    const AudioClip* b = parts.clip(id);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr) << a->name;
+    EXPECT_EQ(b->name, a->name);
+    EXPECT_EQ(b->seconds, a->seconds) << a->name;
+    EXPECT_EQ(b->rules.gain, a->rules.gain) << a->name;
+    EXPECT_TRUE(b->samples == a->samples) << a->name;
+  }
+  EXPECT_EQ(parts.clip(kSfxCount + 1), nullptr);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::string InfoLog(GLuint object, bool program) {
   return std::string(text.data());
 }
 
-GLuint Compile(const std::string& name, GLenum stage, const char* source, const std::string& defines) {
+GLuint Compile(GLenum stage, const char* source, const std::string& defines) {
   // The #version line must come first; the defines go right after it.
   std::string text = source;
   std::size_t eol = text.find('\n');
@@ -35,42 +35,47 @@ GLuint Compile(const std::string& name, GLenum stage, const char* source, const 
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &src, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+// After a failed link: which stage did not compile, with its log.
+void ReportCompile(const std::string& name, GLuint shader, const char* stage) {
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    log::Error("renderer: the {} {} shader does not compile:\n{}", name,
-               stage == GL_VERTEX_SHADER ? "vertex" : "fragment", InfoLog(shader, false));
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
+  if (!ok)
+    log::Error("renderer: the {} {} shader does not compile:\n{}", name, stage, InfoLog(shader, false));
 }
 
 }  // namespace
 
-unsigned BuildProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
-                      const std::string& defines) {
-  GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource, defines);
-  GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource, defines);
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+PendingProgram StartProgram(std::string name, const char* vertexSource, const char* fragmentSource,
+                            const std::string& defines) {
+  PendingProgram p{.name = std::move(name)};
+  p.vertex = Compile(GL_VERTEX_SHADER, vertexSource, defines);
+  p.fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines);
+  p.program = glCreateProgram();
+  glAttachShader(p.program, p.vertex);
+  glAttachShader(p.program, p.fragment);
+  glLinkProgram(p.program);
+  return p;
+}
+
+unsigned FinishProgram(const PendingProgram& p) {
+  // A program links only when both stages compiled: one question tells both.
   GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
   if (!ok) {
-    log::Error("renderer: the {} program does not link:\n{}", name, InfoLog(program, true));
-    glDeleteProgram(program);
+    ReportCompile(p.name, p.vertex, "vertex");
+    ReportCompile(p.name, p.fragment, "fragment");
+    log::Error("renderer: the {} program does not link:\n{}", p.name, InfoLog(p.program, true));
+  }
+  glDeleteShader(p.vertex);  // they go with the program
+  glDeleteShader(p.fragment);
+  if (!ok) {
+    glDeleteProgram(p.program);
     return 0;
   }
-  return program;
+  return p.program;
 }
 
 }  // namespace facet::gfx

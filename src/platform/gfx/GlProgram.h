@@ -6,9 +6,18 @@
 
 namespace facet::gfx {
 
-// A linked program, or 0 (and the compiler's or linker's log) when GL refuses the sources.
+// A program on its way: compiled and linked as far as GL has got. Nothing waits for GL until
+// FinishProgram asks how it went, so starting every program first lets GL work on all of them
+// at once (a browser does it in another process, one round trip for all instead of three each).
+struct PendingProgram {
+  std::string name;
+  unsigned program = 0, vertex = 0, fragment = 0;
+};
+
 // `defines` goes after the #version line of both stages (e.g. "#define UNLIT 1\n").
-unsigned BuildProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
-                      const std::string& defines = "");
+PendingProgram StartProgram(std::string name, const char* vertexSource, const char* fragmentSource,
+                            const std::string& defines = "");
+// The linked program, or 0 (and the compiler's or linker's log) when GL refused the sources.
+unsigned FinishProgram(const PendingProgram& pending);
 
 }  // namespace facet::gfx

@@ -99,9 +99,14 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::Init() {
+  const auto start = Clock::now();
   if (!BuildPrograms()) return false;
+  const double programsMs = MsSince(start);
   UploadMeshes();
+  const double meshesMs = MsSince(start) - programsMs;
   UploadTextures();
+  log::Info("renderer: programs {:.0f} ms, meshes {:.0f} ms, textures {:.0f} ms", programsMs, meshesMs,
+            MsSince(start) - programsMs - meshesMs);
 
   // The full-screen triangle of the sky and the shadow pass.
   const float corners[] = {-1, -1, 3, -1, -1, 3};
@@ -142,6 +147,8 @@ bool Renderer::Init() {
 
   glGenBuffers(1, &instanceStream_.buffer);
   glGenBuffers(1, &shadowStream_.buffer);
+  // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
+  glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
   if (GLenum error = glGetError(); error != GL_NO_ERROR) {
     log::Error("renderer: GL error 0x{:x} while setting up", error);
     return false;
@@ -151,8 +158,20 @@ bool Renderer::Init() {
 }
 
 bool Renderer::BuildPrograms() {
-  auto mesh = [](MeshProgram& p, const char* name, const char* fragment, const std::string& defines) {
-    p.id = BuildProgram(name, shaders::kMeshVertex, fragment, defines);
+  // Every program started before the first is asked how it went (GlProgram.h).
+  std::vector<PendingProgram> pending;
+  pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment));
+  pending.push_back(StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, "#define UNLIT 1\n"));
+  pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment));
+  pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
+  pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
+  pending.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
+  pending.push_back(StartProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment));
+  std::size_t next = 0;
+  auto finish = [&] { return FinishProgram(pending[next++]); };
+
+  auto mesh = [&](MeshProgram& p) {
+    p.id = finish();
     if (!p.id) return false;
     auto at = [&](const char* u) { return glGetUniformLocation(p.id, u); };
     p.viewProjection = at("uViewProjection");
@@ -169,11 +188,11 @@ bool Renderer::BuildPrograms() {
     p.texture = at("uTexture");
     return true;
   };
-  bool ok = mesh(lit_, "lit", shaders::kMeshFragment, "");
-  ok = mesh(unlit_, "unlit", shaders::kMeshFragment, "#define UNLIT 1\n") && ok;
-  ok = mesh(shadow_, "shadow", shaders::kShadowFragment, "") && ok;
+  bool ok = mesh(lit_);
+  ok = mesh(unlit_) && ok;
+  ok = mesh(shadow_) && ok;
 
-  sky_.id = BuildProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment);
+  sky_.id = finish();
   if (sky_.id) {
     auto at = [&](const char* u) { return glGetUniformLocation(sky_.id, u); };
     sky_.right = at("uRight");
@@ -185,9 +204,9 @@ bool Renderer::BuildPrograms() {
     sky_.toLight = at("uToLight");
     sky_.lightColor = at("uLightColor");
   }
-  resolve_ = BuildProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment);
+  resolve_ = finish();
   if (resolve_) resolveTint_ = glGetUniformLocation(resolve_, "uTint");
-  particles_.id = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+  particles_.id = finish();
   if (particles_.id) {
     auto at = [&](const char* u) { return glGetUniformLocation(particles_.id, u); };
     particles_.viewProjection = at("uViewProjection");
@@ -197,7 +216,7 @@ bool Renderer::BuildPrograms() {
     particles_.horizon = at("uHorizon");
     particles_.fogDensity = at("uFogDensity");
   }
-  quads_.id = BuildProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+  quads_.id = finish();
   if (quads_.id) {
     quads_.matrix = glGetUniformLocation(quads_.id, "uMatrix");
     quads_.atlas = glGetUniformLocation(quads_.id, "uAtlas");
@@ -437,9 +456,7 @@ void Renderer::DrawShadows() {
   const auto& shadows = frame_.shadows;
   if (shadows.empty()) return;
   Upload(shadowStream_, GL_ARRAY_BUFFER, shadows.data(), shadows.size() * sizeof(InstanceData));
-  GLint alphaBits = 0;
-  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-  const bool mask = alphaBits > 0;
+  const bool mask = alphaBits_ > 0;
 
   SetFrameUniforms(shadow_);
   glEnable(GL_BLEND);
@@ -512,42 +529,38 @@ void Renderer::DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat
   stats_.triangles += 2 * static_cast<long long>(count);
 }
 
-void Renderer::Draw(const World& world, int width, int height, float blend) {
-  stats_ = {};
-  const auto start = Clock::now();
-  const FontAtlas* font = font_ ? &*font_ : nullptr;
-  builder_.Build(world, width, height, font, frame_, blend);
+// The frame-time overlay's text and the dark panel behind it, at the top left, sized for the screen.
+void Renderer::BuildOverlay(const FontAtlas* font, int height) {
   overlayQuads_.Clear();
-  if (!overlay_.empty() && font) {
-    // A dark panel behind the lines, at the top left, sized for the screen.
-    const float size = std::max(14.0f, static_cast<float>(height) / 60.0f);
-    const Affine placement = Affine::FromTrs({size * 0.6f, static_cast<float>(height) - size * 0.5f, 0},
-                                             Quat::Identity(), Vec3::One());
-    QuadList text;
-    const TextBlock block = text.Text(font, overlay_, size, TextAlign::TopLeft, Color::White(), 0, placement);
-    const float pad = size * 0.3f;
-    overlayQuads_.Rect({{size * 0.6f - pad, static_cast<float>(height) - size * 0.5f - block.size.y - pad},
-                        {size * 0.6f + block.size.x + pad, static_cast<float>(height) - size * 0.5f + pad}},
-                       {}, {0, 0, 0, 0.6f}, pad);
-    overlayQuads_.vertices.insert(overlayQuads_.vertices.end(), text.vertices.begin(), text.vertices.end());
-  }
-  stats_.buildMs = MsSince(start);
-  const auto submit = Clock::now();
+  if (overlay_.empty() || !font) return;
+  const float size = std::max(14.0f, static_cast<float>(height) / 60.0f);
+  const Affine placement = Affine::FromTrs({size * 0.6f, static_cast<float>(height) - size * 0.5f, 0},
+                                           Quat::Identity(), Vec3::One());
+  QuadList text;
+  const TextBlock block = text.Text(font, overlay_, size, TextAlign::TopLeft, Color::White(), 0, placement);
+  const float pad = size * 0.3f;
+  overlayQuads_.Rect({{size * 0.6f - pad, static_cast<float>(height) - size * 0.5f - block.size.y - pad},
+                      {size * 0.6f + block.size.x + pad, static_cast<float>(height) - size * 0.5f + pad}},
+                     {}, {0, 0, 0, 0.6f}, pad);
+  overlayQuads_.vertices.insert(overlayQuads_.vertices.end(), text.vertices.begin(), text.vertices.end());
+}
 
+bool Renderer::ClearFrame(int width, int height) {
   glViewport(0, 0, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const Color clear = frame_.sky.horizon;
   glClearColor(clear.r, clear.g, clear.b, 0);  // alpha 0: the shadow mask starts empty
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!ready_ || width <= 0 || height <= 0) return;
+  if (!ready_ || width <= 0 || height <= 0) return false;
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glActiveTexture(GL_TEXTURE0);
-  if (frame_.sky.gradient) DrawSky();
+  return true;
+}
 
-  // Solid meshes.
+void Renderer::DrawSolid() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -564,10 +577,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   DrawBatches(frame_.solid);
   UploadStill();
   DrawStill();
+}
 
-  DrawShadows();
-
-  // Blended meshes, farthest first; they test depth but leave it be.
+// Blended meshes, farthest first; they test depth but leave it be. Then the particles.
+void Renderer::DrawBlended() {
   glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.buffer);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -575,8 +588,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   DrawBatches(frame_.blended);
   glDisable(GL_CULL_FACE);
   DrawParticles();
+}
 
-  // One upload for every quad of the frame: world labels, the screen layer, the overlay.
+// One upload for every quad of the frame: world labels, the screen layer, the overlay.
+void Renderer::DrawTextAndScreen(int width, int height) {
   quadScratch_.vertices.clear();
   const auto& world3d = frame_.worldText.vertices;
   const auto& screen = frame_.screen.vertices;
@@ -584,26 +599,27 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), screen.begin(), screen.end());
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), overlayQuads_.vertices.begin(),
                                overlayQuads_.vertices.end());
-  if (!quadScratch_.vertices.empty()) {
-    EnsureQuadIndices(quadScratch_.quadCount());
-    Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
-           quadScratch_.vertices.size() * sizeof(QuadVertex));
-    glUseProgram(quads_.id);
-    glUniform1i(quads_.atlas, 0);
-    glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);
-    glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : textures_[0]);
-    // World labels sit on their gates' faces: pulled toward the camera so they win the depth test.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -8);
-    DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_DEPTH_TEST);
-    const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
-    DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
-    DrawQuads(overlayQuads_, frame_.worldText.quadCount() + frame_.screen.quadCount(), ortho);
-  }
+  if (quadScratch_.vertices.empty()) return;
+  EnsureQuadIndices(quadScratch_.quadCount());
+  Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
+         quadScratch_.vertices.size() * sizeof(QuadVertex));
+  glUseProgram(quads_.id);
+  glUniform1i(quads_.atlas, 0);
+  glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);
+  glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : textures_[0]);
+  // World labels sit on their gates' faces: pulled toward the camera so they win the depth test.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1, -8);
+  DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_DEPTH_TEST);
+  const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
+  DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
+  DrawQuads(overlayQuads_, frame_.worldText.quadCount() + frame_.screen.quadCount(), ortho);
+}
 
-  // Leave an opaque picture for the window system and the screenshot.
+// Leaves an opaque picture for the window system and the screenshot, and GL's state as found.
+void Renderer::FinishFrame() {
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -611,6 +627,24 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+void Renderer::Draw(const World& world, int width, int height, float blend) {
+  stats_ = {};
+  const auto start = Clock::now();
+  const FontAtlas* font = font_ ? &*font_ : nullptr;
+  builder_.Build(world, width, height, font, frame_, blend);
+  BuildOverlay(font, height);
+  stats_.buildMs = MsSince(start);
+
+  const auto submit = Clock::now();
+  if (!ClearFrame(width, height)) return;
+  if (frame_.sky.gradient) DrawSky();
+  DrawSolid();
+  DrawShadows();
+  DrawBlended();
+  DrawTextAndScreen(width, height);
+  FinishFrame();
   stats_.batches = static_cast<int>(frame_.batches.batches().size());
   stats_.submitMs = MsSince(submit);
 }

@@ -95,6 +95,14 @@ class Renderer {
     std::size_t capacity = 0;
   };
 
+  // The steps of a frame, in the order Draw takes them.
+  void BuildOverlay(const FontAtlas* font, int height);
+  bool ClearFrame(int width, int height);  // false: nothing more to draw (not ready, no pixels)
+  void DrawSolid();
+  void DrawBlended();
+  void DrawTextAndScreen(int width, int height);
+  void FinishFrame();
+
   bool BuildPrograms();
   void UploadMeshes();
   void UploadTextures();
@@ -123,6 +131,7 @@ class Renderer {
   std::string overlay_;
   QuadList overlayQuads_;
   bool ready_ = false;
+  int alphaBits_ = 0;  // of the framebuffer drawn into (the window's, the page's canvas)
 
   std::vector<GpuMesh> meshes_;
   std::vector<unsigned> textures_;  // by texture index; [0] is a white texel

@@ -2,11 +2,10 @@
 
 #include <emscripten/emscripten.h>
 
-// clang-format off
-EM_JS(void, facet_scene_parameter, (char* buffer, int capacity), {
-  stringToUTF8(new URLSearchParams(window.location.search).get("scene") || "", buffer, capacity);
-});
+#include <charconv>
+#include <string_view>
 
+// clang-format off
 EM_JS(int, facet_page_parameter, (const char* name, char* buffer, int capacity), {
   const text = new URLSearchParams(window.location.search).get(UTF8ToString(name)) || "";
   const needed = lengthBytesUTF8(text) + 1;
@@ -14,19 +13,13 @@ EM_JS(int, facet_page_parameter, (const char* name, char* buffer, int capacity),
   return needed;
 });
 
-EM_JS(int, facet_verbose_parameter, (), {
-  const value = new URLSearchParams(window.location.search).get("verbose");
+EM_JS(int, facet_page_flag, (const char* name), {
+  const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
   return value !== null && value !== "0" ? 1 : 0;
 });
 // clang-format on
 
 namespace facet::web {
-
-std::string SceneParameter() {
-  char parameter[128] = {};
-  facet_scene_parameter(parameter, sizeof parameter);
-  return parameter;
-}
 
 std::string PageParameter(const char* name) {
   std::string text(static_cast<std::size_t>(facet_page_parameter(name, nullptr, 0)), '\0');
@@ -35,6 +28,18 @@ std::string PageParameter(const char* name) {
   return text;
 }
 
-bool VerboseParameter() { return facet_verbose_parameter() != 0; }
+std::string SceneParameter() { return PageParameter("scene"); }
+
+bool VerboseParameter() { return facet_page_flag("verbose") != 0; }
+
+bool AutoplayParameter() { return facet_page_flag("autoplay") != 0; }
+
+int LevelParameter() {
+  const std::string text = PageParameter("level");
+  int level = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), level);
+  if (error != std::errc() || end != text.data() + text.size() || level < 1 || level > 9999) return 0;
+  return level;
+}
 
 }  // namespace facet::web

@@ -16,4 +16,11 @@ std::string PageParameter(const char* name);
 // lines then go to the console too, not only its warnings and errors.
 bool VerboseParameter();
 
+// Whether ?autoplay is in the page's address (anything but ?autoplay=0): the game plays itself,
+// as `facet play --autoplay` does (for benchmarks and demonstrations).
+bool AutoplayParameter();
+
+// The level number of ?level=N (1 to 9999); 0 when there is none or it is not such a number.
+int LevelParameter();
+
 }  // namespace facet::web

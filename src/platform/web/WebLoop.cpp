@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -57,10 +58,20 @@ struct Loop {
   std::uint64_t drawn = 0;
   int width = 0, height = 0;  // backing store, in pixels
   double cssWidth = 1, cssHeight = 1;
+  // The page was resized (or zoomed, turned, made full screen) since the size was last read:
+  // reading it forces the browser to lay the page out, so it is not read every frame.
+  bool resized = true;
   PointerState pointer;
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
+  bool starting = false;  // options.startupPart has more to do
+  // The game's work per frame drawn, until the page takes it (TakeFrameWork).
+  std::vector<float> stepMs, buildMs, submitMs;
+  std::vector<std::uint8_t> steps;  // fixed steps run in the frame
 };
+
+// A page that never reads its frame work keeps no more than this many frames of it.
+constexpr std::size_t kFrameWorkKept = 36000;
 
 Loop* theLoop = nullptr;  // lives as long as the page; read by the debug hook
 
@@ -72,10 +83,12 @@ Vec2 ToPixels(const Loop& loop, double cssX, double cssY) {
 
 // Keeps the backing store at the canvas's CSS size times the pixel ratio (capped).
 void FollowCanvasSize(Loop& loop) {
+  if (!loop.resized) return;
   double cssW = 0, cssH = 0;
   if (emscripten_get_element_css_size(loop.options.canvas.c_str(), &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS)
     return;
-  if (cssW < 1 || cssH < 1) return;
+  if (cssW < 1 || cssH < 1) return;  // not laid out yet: asked again next frame
+  loop.resized = false;
   double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, loop.options.maxPixelRatio);
   int w = static_cast<int>(std::lround(cssW * ratio)), h = static_cast<int>(std::lround(cssH * ratio));
   loop.cssWidth = cssW;
@@ -161,6 +174,11 @@ void LiftPointer(Loop& loop) {
   Up(loop, loop.pointer.last);
 }
 
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+  static_cast<Loop*>(user)->resized = true;
+  return EM_FALSE;
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
   if (event->hidden) LiftPointer(*static_cast<Loop*>(user));
   return EM_FALSE;
@@ -175,17 +193,21 @@ void Frame(void* user) {
   Loop& loop = *static_cast<Loop*>(user);
   World& world = *loop.world;
   FollowCanvasSize(loop);
-  double now = emscripten_get_now() / 1000.0;
-  for (int steps = loop.clock.Advance(now - loop.lastSeconds); steps > 0; --steps) {
+  const double begin = emscripten_get_now();
+  double now = begin / 1000.0;
+  const int stepsDue = loop.clock.Advance(now - loop.lastSeconds);
+  for (int steps = stepsDue; steps > 0; --steps) {
+    if (loop.options.beforeStep) loop.options.beforeStep(world);
     world.Step();
     if (world.input().PointerDown()) ++loop.pointer.presses;
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
   loop.lastSeconds = now;
+  const double stepped = emscripten_get_now();
+  // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
+  // would hold the page for a second on a slow phone.
+  constexpr double kBakeBudgetMs = 6;
   if (loop.baking) {
-    // The font's glyphs a slice at a time: one bake at start would hold the page for a second
-    // on a slow phone before its first frame.
-    constexpr double kBakeBudgetMs = 6;
     const double until = emscripten_get_now() + kBakeBudgetMs;
     do {
       loop.baking = loop.font.Step();
@@ -194,10 +216,22 @@ void Frame(void* user) {
       loop.renderer.SetFont(loop.font.Finish());
       log::Info("web: font baked by frame {}", loop.drawn);
     }
+  } else if (loop.starting) {
+    const double until = emscripten_get_now() + kBakeBudgetMs;
+    do {
+      loop.starting = loop.options.startupPart();
+    } while (loop.starting && emscripten_get_now() < until);
+    if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
   }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
+  if (loop.stepMs.size() < kFrameWorkKept) {
+    loop.stepMs.push_back(static_cast<float>(stepped - begin));
+    loop.buildMs.push_back(static_cast<float>(loop.renderer.stats().buildMs));
+    loop.submitMs.push_back(static_cast<float>(loop.renderer.stats().submitMs));
+    loop.steps.push_back(static_cast<std::uint8_t>(stepsDue));
+  }
   if (++loop.drawn == 1) facet_page_first_frame();
 }
 
@@ -235,6 +269,7 @@ int Run(World& world, const LoopOptions& options) {
   // Baked from the bundled font over the first frames (see Frame): a missing font draws no
   // text, the game still runs.
   loop->baking = loop->font.BeginFile(options.fontFile);
+  loop->starting = static_cast<bool>(options.startupPart);
   theLoop = loop;
   FollowCanvasSize(*loop);
 
@@ -247,6 +282,7 @@ int Run(World& world, const LoopOptions& options) {
   emscripten_set_mousemove_callback(canvas, loop, EM_FALSE, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnMouse);
   emscripten_set_visibilitychange_callback(loop, EM_FALSE, OnVisibility);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnResize);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, loop, EM_FALSE, OnBlur);
 
   loop->lastSeconds = emscripten_get_now() / 1000.0;
@@ -307,6 +343,21 @@ std::string DebugObject(std::string_view name) {
   return out.dump();
 }
 
+std::string TakeFrameWork() {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  if (!theLoop) return out.dump();
+  Loop& loop = *theLoop;
+  out["step"] = loop.stepMs;
+  out["build"] = loop.buildMs;
+  out["submit"] = loop.submitMs;
+  out["steps"] = loop.steps;
+  loop.steps.clear();
+  loop.stepMs.clear();
+  loop.buildMs.clear();
+  loop.submitMs.clear();
+  return out.dump();
+}
+
 }  // namespace facet::web
 
 // The page's debug hooks read these (Module.facetDebug() in index.html). The text stays valid
@@ -320,5 +371,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_state() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name) {
   static std::string text;
   text = facet::web::DebugObject(name);
+  return text.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
+  static std::string text;
+  text = facet::web::TakeFrameWork();
   return text.c_str();
 }

@@ -11,6 +11,7 @@
 // Only this folder includes emscripten headers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ struct LoopOptions {
   double maxPixelRatio = 3;        // phones report up to 4; beyond 3 the GPU only pays more
   // The web build bundles the font here in the page's virtual file system (web/tools/stage-files.cmake).
   std::string fontFile = "/fonts/DejaVuSans-Bold.ttf";
+  // Called before each fixed step (an autoplayer queues its input here); empty: none.
+  std::function<void(World&)> beforeStep;
+  // Start-up work done a part at a time over the frames after the first (after the font), a few
+  // milliseconds a frame, until it returns false; empty: none.
+  std::function<bool()> startupPart;
 };
 
 // Makes the context, wires the input and hands the loop to the browser. On success it does not
@@ -40,5 +46,11 @@ std::string DebugState();
 // The object of that name in the scene (active or not) as one JSON object: whether it was found,
 // whether it is active in the hierarchy and its world position. Module.facetFind(name) reads it.
 std::string DebugObject(std::string_view name);
+
+// The game's own work in each frame drawn since the last call, as one JSON object of lists in
+// milliseconds: the fixed steps, gathering the frame and submitting it to GL (what the browser
+// does with the GL calls afterwards is not in it), and how many fixed steps each frame ran.
+// Module.facetFrameWork() reads it.
+std::string TakeFrameWork();
 
 }  // namespace facet::web
