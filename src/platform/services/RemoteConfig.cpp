@@ -273,6 +273,8 @@ void RemoteConfig::StartRefresh(std::string address, HttpOptions http) {
 
 bool RemoteConfig::Fetching() const { return fetch_ && !fetch_->request->Done(); }
 
+bool RemoteConfig::Unsettled() const { return fetch_ && !fetch_->settled; }
+
 void RemoteConfig::Pump() {
   if (!fetch_ || fetch_->settled || !fetch_->request->Done()) return;
   fetch_->settled = true;

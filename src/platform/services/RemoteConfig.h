@@ -139,6 +139,9 @@ class RemoteConfig {
   bool TakeFetched();
   // Whether a background fetch has not finished yet.
   bool Fetching() const;
+  // Whether a background fetch has not finished, or has but its answer waits for the next Pump
+  // (it is then neither checked nor cached yet).
+  bool Unsettled() const;
 
   // The cache's file; empty when the cache is none or not a file.
   const std::filesystem::path& cacheFile() const;

@@ -242,7 +242,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_live_state() {
   if (watchedRemote) {
     for (const auto& [key, value] : watchedRemote->Values()) state["remote"][key] = value;
   }
-  state["fetching"] = watchedRemote && watchedRemote->Fetching();
+  // Under way until its answer is checked and, when good, kept: a page reloaded after that
+  // starts with it.
+  state["fetching"] = watchedRemote && watchedRemote->Unsettled();
   state["queued"] = watchedQueue ? watchedQueue->Queued() : 0;
   state["dropped"] = watchedQueue ? watchedQueue->Dropped() : 0;
   state["collector"] = watchedQueue ? watchedQueue->collector() : "";
