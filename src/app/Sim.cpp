@@ -136,14 +136,18 @@ class RunStats {
 
 }  // namespace
 
+AutoPlayerOptions AutoPlayerFor(const SimOptions& opts) {
+  return {.steer = opts.autoplay,
+          .skill = opts.skill,
+          .ads = opts.ads,
+          .multiplier = opts.multiplier,
+          .upgrades = opts.upgrades,
+          .offers = opts.offers,
+          .failEvery = opts.failEvery};
+}
+
 int PlayLevels(World& world, const SimOptions& opts, std::ostream& out, std::ostream& err) {
-  AutoPlayer player(AutoPlayerOptions{.steer = opts.autoplay,
-                                      .skill = opts.skill,
-                                      .ads = opts.ads,
-                                      .multiplier = opts.multiplier,
-                                      .upgrades = opts.upgrades,
-                                      .offers = opts.offers,
-                                      .failEvery = opts.failEvery});
+  AutoPlayer player(AutoPlayerFor(opts));
   return PlayLevels(world, opts, player, out, err);
 }
 

@@ -32,6 +32,7 @@ class World;
 
 namespace facet::app {
 
+struct AutoPlayerOptions;
 struct LevelResult;
 
 // What the advertisement service does when the game shows one.
@@ -105,6 +106,9 @@ class Finger {
   // A new level scene was loaded.
   virtual void NewLevel() {}
 };
+
+// The autoplayer that plays as `opts` asks (its seed left at its default).
+AutoPlayerOptions AutoPlayerFor(const SimOptions& opts);
 
 // Plays opts.levels levels of the loaded level scene; returns the exit code (kExitUsage when the
 // loaded scene is not a level scene with its run objects).

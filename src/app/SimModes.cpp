@@ -140,14 +140,9 @@ int SimLevels(const SimRequest& request, std::ostream& out, std::ostream& err) {
   HeadlessSession session(request);
   if (int code = session.Open(err); code != kExitOk) return code;
   const SimOptions& options = request.options;
-  AutoPlayer player(AutoPlayerOptions{.steer = options.autoplay,
-                                      .skill = options.skill,
-                                      .ads = options.ads,
-                                      .multiplier = options.multiplier,
-                                      .upgrades = options.upgrades,
-                                      .offers = options.offers,
-                                      .failEvery = options.failEvery,
-                                      .seed = session.seed()});
+  AutoPlayerOptions playerOptions = AutoPlayerFor(options);
+  playerOptions.seed = session.seed();
+  AutoPlayer player(playerOptions);
   if (session.recording()) player.SetListener(session.recorder().Listener());
   const int code = PlayLevels(session.world(), options, player, out, err);
   return session.Close(code, err);
