@@ -246,10 +246,18 @@ RemoteConfig::~RemoteConfig() = default;  // the request ends as HttpRequest say
 
 namespace {
 
+// What stays in force when a document is not taken, for the log.
+std::string WhatStays(std::size_t inPlace) {
+  if (inPlace == 0) return "the shipped defaults stay in force";
+  return fmt::format("the {} remote value{} in place stay{}", inPlace, inPlace == 1 ? "" : "s",
+                     inPlace == 1 ? "s" : "");
+}
+
 bool Answered(const HttpResponse& response, std::string_view address, std::size_t inPlace) {
   if (response.error.empty() && response.status == 200) return true;
-  log::Warn("remote config: no refresh from {} ({}); keeping the {} values in place", address,
-            response.error.empty() ? "status " + std::to_string(response.status) : response.error, inPlace);
+  log::Warn("remote config: no refresh from {} ({}); {}", address,
+            response.error.empty() ? "status " + std::to_string(response.status) : response.error,
+            WhatStays(inPlace));
   return false;
 }
 
@@ -282,8 +290,7 @@ void RemoteConfig::Pump() {
   if (!Answered(response, fetch_->address, values_.size())) return;
   std::string error;
   if (!CheckDocument(response.body, &error)) {
-    log::Error("remote config: rejected {}: {}; keeping the {} values in place", fetch_->address, error,
-               values_.size());
+    log::Error("remote config: rejected {}: {}; {}", fetch_->address, error, WhatStays(values_.size()));
     return;
   }
   // Kept at once, so that a game closed before its next level still starts with it next time.
@@ -302,8 +309,7 @@ bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
   std::string error;
   std::optional<Json> document = CheckDocument(text, &error);
   if (!document) {
-    log::Error("remote config: rejected {}: {}; keeping the {} values in place", source, error,
-               values_.size());
+    log::Error("remote config: rejected {}: {}; {}", source, error, WhatStays(values_.size()));
     return false;
   }
   std::map<std::string, Value, std::less<>> values;
