@@ -89,6 +89,9 @@ describe("the web build's live services", () => {
       await open(page, site, "remote=" + encodeURIComponent(server.url("good.json")));
       await until(async () => !(await liveState(page)).fetching, "the fetch ended");
       assert.deepEqual((await liveState(page)).remote, {});
+      // The answer is checked and kept by the game's next frame, not the moment it arrives.
+      await until(() => page.evaluate(() => localStorage.getItem("facet-run-live/remote-config") !== null),
+                  "the document kept");
       assert.ok(console_.lines.some((l) => l.text.includes("fetching " + server.url("good.json"))));
 
       // The next level built, at the next visit, takes the kept copy; a bad document then

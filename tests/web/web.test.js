@@ -240,6 +240,24 @@ describe("the web build on a phone", () => {
     assert.deepEqual(console_.errors(), []);
   });
 
+  // The run under way: prints press dozens of times a second, each a light tap.
+  it("asks for a new buzz only once the last one has ended", async () => {
+    await page.evaluate(() => {
+      const vibrate = navigator.vibrate.bind(navigator);
+      window.buzzes = [];
+      navigator.vibrate = (ms) => {
+        window.buzzes.push({at: performance.now(), ms});
+        return vibrate(ms);
+      };
+    });
+    await page.waitForFunction(() => window.buzzes.length >= 5, null, {timeout: 15000});
+    const buzzes = await page.evaluate(() => window.buzzes);
+    for (let i = 1; i < buzzes.length; i++) {
+      const gap = buzzes[i].at - buzzes[i - 1].at;
+      assert.ok(gap >= buzzes[i - 1].ms, `a buzz asked for ${gap.toFixed(1)} ms into a ${buzzes[i - 1].ms} ms one`);
+    }
+  });
+
   // After the earlier tests' touches the page may sound: the start screen's music and the run.
   it("plays once touched, and holds its sound while the page is hidden", async () => {
     await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 10000});

@@ -73,9 +73,16 @@ FrameBuilder::FrameBuilder()
 }
 
 FrameBuilder::Kind FrameBuilder::Classify(const Component& c) {
+  // Every component of every drawn object asks, most of them scripts: a type seen lately is found
+  // in a slot picked by its address before the list of every type seen is searched.
   const std::type_info& type = typeid(c);
-  for (const auto& [t, kind] : kinds_) {
-    if (t == &type) return kind;
+  auto& slot = recentKinds_[(reinterpret_cast<std::uintptr_t>(&type) >> 2) % recentKinds_.size()];
+  if (slot.first == &type) return slot.second;
+  for (const auto& entry : kinds_) {
+    if (entry.first == &type) {
+      slot = entry;
+      return entry.second;
+    }
   }
   for (const auto& [t, kind] : kinds_) {
     if (*t == type) return kind;

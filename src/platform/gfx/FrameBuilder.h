@@ -186,6 +186,7 @@ class FrameBuilder {
   float blend_ = 1;
   float stepDelta_ = 0;  // the last step's scaled length
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
+  std::array<std::pair<const std::type_info*, Kind>, 64> recentKinds_{};
   std::vector<std::string> warned_;  // unknown names already logged
 
   // Found during the walk.

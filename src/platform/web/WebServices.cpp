@@ -71,9 +71,21 @@ namespace facet::web {
 namespace {
 
 // A phone's light tap: a short buzz; browsers without vibration (desktop, iOS) do nothing.
+// Prints press dozens of times a second, several in one frame's steps: a tap while the last buzz
+// still runs asks the browser for nothing (each ask is a trip out of the page), and the player
+// feels one continuous buzz either way.
 class VibrationHaptics final : public HapticService {
  protected:
-  void Tap() override { facet_vibrate(12); }
+  void Tap() override {
+    const double now = emscripten_get_now();
+    if (now < buzzingUntil_) return;
+    buzzingUntil_ = now + kBuzzMs;
+    facet_vibrate(kBuzzMs);
+  }
+
+ private:
+  static constexpr int kBuzzMs = 12;
+  double buzzingUntil_ = 0;  // emscripten_get_now() when the last buzz ends
 };
 
 // One line per event on the console, when no collector is given.
