@@ -37,17 +37,15 @@ Record ParseTuning(std::string_view text, std::string_view source) {
   return Record{};
 }
 
-// The names of a record's fields that `text` holds none of, or "" when it holds one (or does not
-// read: that is reported on its own).
+// The names of a record's fields when `json` is an object that holds none of them, else "".
 template <typename Record>
-std::string FieldsNoneOfWhichAreHeld(std::string_view text) {
-  std::optional<Json> json = ParseJson(text, nullptr, kTuningLimits);
-  if (!json || !json->is_object()) return {};
+std::string FieldsNoneOfWhichAreHeld(const Json& json) {
+  if (!json.is_object()) return {};
   std::string names;
   bool holdsOne = false;
   std::apply(
       [&](const auto&... field) {
-        ((holdsOne = holdsOne || json->contains(std::string(field.key)),
+        ((holdsOne = holdsOne || json.contains(std::string(field.key)),
           names += (names.empty() ? "" : ", ") + std::string(field.key)),
          ...);
       },
@@ -60,13 +58,13 @@ Record ReadTuning(const RemoteConfig& remote, std::string_view key, std::string_
                   TuningCheck<Record> check) {
   if (remote.Has(key)) {
     std::string error;
-    const std::string text = remote.Get(key, defaultText);
-    std::optional<Record> record = ReadTuningText<Record>(text, &error);
+    std::optional<Json> json = ParseJson(remote.Get(key, defaultText), &error, kTuningLimits);
+    std::optional<Record> record = json ? RecordFromJson<Record>(*json, &error) : std::nullopt;
     if (record && (!check || check(*record, &error))) {
       // A key missing from a record leaves its list empty; one that names none of its keys is
       // most likely misspelt, and an operator should hear of it (an empty barrel list, say,
       // takes every barrel off the courses).
-      if (const std::string names = FieldsNoneOfWhichAreHeld<Record>(text); !names.empty()) {
+      if (const std::string names = FieldsNoneOfWhichAreHeld<Record>(*json); !names.empty()) {
         log::Warn("remote {} names none of its keys ({}): every list of it reads empty", key, names);
       }
       return *std::move(record);
