@@ -400,11 +400,9 @@ AudioClip MakeMusic(bool withSamples) {
 }
 
 void Load(AudioService& audio) {
-  if (audio.FindClip(kMenuMusic) != kNoClip) return;
-  const bool samples = audio.wantsSamples();
-  for (const Recipe& r : kRecipes) audio.AddClip(MakeClip(r.sfx, samples));
-  audio.SetButtonClip(audio.FindClip(Name(Sfx::Button)));
-  audio.SetMusic(audio.AddClip(MakeMusic(samples)));
+  Loader loader;  // every part at once
+  while (loader.Step(audio)) {
+  }
 }
 
 bool Loader::Step(AudioService& audio) {
