@@ -233,8 +233,8 @@ const std::filesystem::path& RemoteConfig::cacheFile() const {
 struct RemoteConfig::Fetch {
   std::string address;
   std::unique_ptr<HttpRequest> request;
-  bool settled = false;                 // the answer was looked at
-  std::optional<std::string> document;  // what it brought, checked and cached
+  bool settled = false;          // the answer was looked at
+  std::optional<Json> document;  // what it brought, checked and cached
 };
 
 RemoteConfig::RemoteConfig() = default;
@@ -288,32 +288,39 @@ void RemoteConfig::Pump() {
   fetch_->settled = true;
   HttpResponse response = fetch_->request->Take();
   if (!Answered(response, fetch_->address, values_.size())) return;
-  std::string error;
-  if (!CheckDocument(response.body, &error)) {
-    log::Error("remote config: rejected {}: {}; {}", fetch_->address, error, WhatStays(values_.size()));
-    return;
-  }
+  std::optional<Json> document = Checked(response.body, fetch_->address);
+  if (!document) return;
   // Kept at once, so that a game closed before its next level still starts with it next time.
   if (cache_) cache_->Write(response.body);
-  fetch_->document = std::move(response.body);
+  fetch_->document = std::move(document);
 }
 
 bool RemoteConfig::TakeFetched() {
   Pump();
   if (!fetch_ || !fetch_->settled) return false;
   std::unique_ptr<Fetch> fetch = std::move(fetch_);
-  return fetch->document && Apply(*fetch->document, fetch->address);
+  if (!fetch->document) return false;
+  Take(*fetch->document, fetch->address);
+  return true;
+}
+
+std::optional<Json> RemoteConfig::Checked(std::string_view text, std::string_view source) const {
+  std::string error;
+  std::optional<Json> document = CheckDocument(text, &error);
+  if (!document) log::Error("remote config: rejected {}: {}; {}", source, error, WhatStays(values_.size()));
+  return document;
 }
 
 bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
-  std::string error;
-  std::optional<Json> document = CheckDocument(text, &error);
-  if (!document) {
-    log::Error("remote config: rejected {}: {}; {}", source, error, WhatStays(values_.size()));
-    return false;
-  }
+  std::optional<Json> document = Checked(text, source);
+  if (!document) return false;
+  Take(*document, source);
+  return true;
+}
+
+void RemoteConfig::Take(const Json& document, std::string_view source) {
   std::map<std::string, Value, std::less<>> values;
-  for (const auto& [key, json] : document->items()) {
+  for (const auto& [key, json] : document.items()) {
     if (json.is_null()) continue;
     Readings r = Read(json);
     values[key] = Value{std::move(r.text), r.asInt, r.asFloat};
@@ -321,7 +328,6 @@ bool RemoteConfig::Apply(std::string_view text, std::string_view source) {
   values_ = std::move(values);
   warnedKeys_.clear();
   log::Info("remote config: {} values from {}", values_.size(), source);
-  return true;
 }
 
 }  // namespace facet

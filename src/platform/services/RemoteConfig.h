@@ -156,6 +156,10 @@ class RemoteConfig {
 
   // Checks and takes a document; does not touch the cache.
   bool Apply(std::string_view text, std::string_view source);
+  // The document in `text` when it passes CheckDocument; else nothing, with the rejection logged.
+  std::optional<Json> Checked(std::string_view text, std::string_view source) const;
+  // Takes the values of a checked document.
+  void Take(const Json& document, std::string_view source);
   void WarnOnce(std::string_view key, std::string_view type) const;
 
   struct Fetch;
