@@ -169,7 +169,9 @@ void FrameBuilder::Build(const World& world, int width, int height, const FontAt
   std::stable_sort(canvases_.begin(), canvases_.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
   for (const Canvas* c : canvases_) screenLayer_.AppendCanvas(*c, font, frame.screen);
+  screenLayer_.EndFrame();
   PlaceLabels(frame, font);
+  labelText_.EndFrame();
 }
 
 void FrameBuilder::SetCamera(const World& world, FrameData& frame) {
@@ -559,8 +561,8 @@ void FrameBuilder::PlaceLabels(FrameData& frame, const FontAtlas* font) {
     if (readable <= 0) continue;
     const TextLabel& t = *p.label;
     const std::size_t first = out.size();
-    frame.worldText.Text(font, t.text, t.fontSize, t.alignment, t.color, TextOutline(t.color, 0.16f),
-                         p.placement);
+    labelText_.Text(frame.worldText, &t, font, t.text, t.fontSize, t.alignment, t.color,
+                    TextOutline(t.color, 0.16f), p.placement);
     if (out.size() == first) continue;
     // Where its glyphs land on the screen, in pixels.
     std::array<float, 4> rect{1e30f, 1e30f, -1e30f, -1e30f};

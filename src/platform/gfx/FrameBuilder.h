@@ -213,6 +213,7 @@ class FrameBuilder {
   std::vector<PendingLabel> labels_;
   std::vector<std::array<float, 4>> labelRects_;  // pixels: x0, y0, x1, y1
   ScreenLayer screenLayer_;
+  TextCache labelText_;  // the world labels' quads
 
   // Settled objects.
   std::vector<StillBatch> still_;  // by key

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace facet::gfx {
 
@@ -55,6 +56,39 @@ TextBlock QuadList::Text(const FontAtlas* font, std::string_view utf8, float fon
     }
   }
   return block;
+}
+
+void TextCache::Text(QuadList& out, const void* owner, const FontAtlas* font, std::string_view utf8,
+                     float fontSize, TextAlign align, Color color, float outline, const Affine& placement) {
+  if (!font || utf8.empty() || color.a <= 0) return;
+  Entry& e = entries_[owner];
+  e.used = frame_;
+  // Bit for bit: a -0 where there was a 0 may change a vertex's bytes.
+  auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const bool same = e.font == font && e.glyphs == font->glyphs.data() && bits(e.fontSize, fontSize) &&
+                    e.align == align && bits(e.outline, outline) && bits(e.color, color) &&
+                    bits(e.placement.m, placement.m) && std::string_view(e.text) == utf8;
+  if (!same) {
+    e.font = font;
+    e.glyphs = font->glyphs.data();
+    e.text.assign(utf8);
+    e.fontSize = fontSize;
+    e.align = align;
+    e.outline = outline;
+    e.color = color;
+    e.placement = placement;
+    const std::size_t first = out.vertices.size();
+    out.Text(font, utf8, fontSize, align, color, outline, placement);
+    e.vertices.assign(out.vertices.begin() + static_cast<std::ptrdiff_t>(first), out.vertices.end());
+    return;
+  }
+  out.vertices.insert(out.vertices.end(), e.vertices.begin(), e.vertices.end());
+}
+
+void TextCache::EndFrame() {
+  constexpr std::uint64_t kKeptFrames = 120;
+  if (++frame_ % kKeptFrames == 0)
+    std::erase_if(entries_, [&](const auto& e) { return e.second.used + kKeptFrames < frame_; });
 }
 
 }  // namespace facet::gfx

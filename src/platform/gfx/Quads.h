@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -68,6 +70,35 @@ struct QuadList {
 
  private:
   std::vector<GlyphQuad> glyphs_;  // scratch
+};
+
+// Text quads kept from frame to frame. Quads are a function of the text, the font, the size, the
+// alignment, the colour, the outline and the placement alone, so a label none of them changed for
+// is copied from the last frame instead of laid out glyph by glyph again. Entries are found by an
+// owner (the label), but only the inputs decide whether one still holds.
+class TextCache {
+ public:
+  // Appends to `out` exactly what out.Text(font, utf8, ...) appends.
+  void Text(QuadList& out, const void* owner, const FontAtlas* font, std::string_view utf8, float fontSize,
+            TextAlign align, Color color, float outline, const Affine& placement);
+  // Ends a frame: entries no label asked for in a while are dropped.
+  void EndFrame();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    const FontAtlas* font = nullptr;
+    const void* glyphs = nullptr;  // the font's glyph table: a font replaced in place is another font
+    std::string text;
+    float fontSize = 0, outline = 0;
+    TextAlign align = TextAlign::Center;
+    Color color;
+    Affine placement;
+    std::vector<QuadVertex> vertices;
+    std::uint64_t used = 0;  // the frame it was last asked for
+  };
+  std::unordered_map<const void*, Entry> entries_;
+  std::uint64_t frame_ = 0;
 };
 
 }  // namespace facet::gfx

@@ -35,8 +35,44 @@ float CornerRadius(const Rect& r, float screenWidth, float scaleFactor) {
 
 float TextOutline(Color text, float width) { return Luminance(text) > 0.55f ? width : 0.0f; }
 
+namespace {
+enum PartBits : std::uint8_t { kButton = 1, kImage = 2, kLabel = 4 };
+}  // namespace
+
+std::uint8_t ScreenLayer::KindOf(const Component& c) {
+  const std::type_info& type = typeid(c);
+  auto& slot = recentKinds_[(reinterpret_cast<std::uintptr_t>(&type) >> 2) % recentKinds_.size()];
+  if (slot.first == &type) return slot.second;
+  for (const auto& entry : kinds_) {
+    if (entry.first == &type) {
+      slot = entry;
+      return entry.second;
+    }
+  }
+  std::uint8_t kind = 0;
+  if (dynamic_cast<const UiButton*>(&c)) kind |= kButton;
+  if (dynamic_cast<const UiImage*>(&c)) kind |= kImage;
+  if (dynamic_cast<const UiLabel*>(&c)) kind |= kLabel;
+  kinds_.emplace_back(&type, kind);
+  slot = kinds_.back();
+  return kind;
+}
+
+ScreenLayer::Parts ScreenLayer::PartsOf(const GameObject& o) {
+  Parts p;
+  for (const auto& component : o.components()) {
+    const std::uint8_t kind = KindOf(*component);
+    if (!kind) continue;
+    if ((kind & kButton) && !p.button) p.button = static_cast<const UiButton*>(component.get());
+    if ((kind & kImage) && !p.image) p.image = static_cast<const UiImage*>(component.get());
+    if ((kind & kLabel) && !p.label) p.label = static_cast<const UiLabel*>(component.get());
+  }
+  return p;
+}
+
 void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, QuadList& out) {
-  const std::vector<Canvas::Element> list = canvas.DrawList();
+  canvas.DrawList(list_);
+  const std::vector<Canvas::Element>& list = list_;
   const float scale = canvas.scaleFactor();
   const float screenWidth = canvas.world().screen().width;
   stack_.clear();
@@ -54,7 +90,8 @@ void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, Quad
       f.transform = f.transform *
                     Affine2::RotationAbout({r.min.x + pivot.x * size.x, r.min.y + pivot.y * size.y}, turn);
     }
-    if (const auto* button = o.GetComponent<UiButton>(); button && button->enabled()) {
+    const Parts parts = PartsOf(o);
+    if (const auto* button = parts.button; button && button->enabled()) {
       if (!button->IsInteractable()) {
         f.disabled = true;
       } else if (button->pressed()) {
@@ -71,7 +108,7 @@ void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, Quad
     };
     if (size.x < 0.5f || size.y < 0.5f) continue;  // scaled away: a screen growing in or gone
 
-    if (const auto* image = o.GetComponent<UiImage>(); image && image->enabled()) {
+    if (const auto* image = parts.image; image && image->enabled()) {
       const bool circle = image->sprite == "circle";
       const float radius = circle ? std::min(size.x, size.y) * 0.5f : CornerRadius(r, screenWidth, scale);
       switch (image->fillMethod) {
@@ -92,15 +129,15 @@ void ScreenLayer::AppendCanvas(const Canvas& canvas, const FontAtlas* font, Quad
         }
       }
     }
-    if (const auto* label = o.GetComponent<UiLabel>();
-        label && label->enabled() && font && !label->text.empty()) {
-      const float layoutScale = UiRect::LayoutOf(o).scale.x;
+    if (const auto* label = parts.label; label && label->enabled() && font && !label->text.empty()) {
+      const float layoutScale = e.scale.x;
       const float fontSize = label->fontSize * scale * layoutScale;
       const Vec2 a = AlignmentPoint(label->alignment);
       const Vec2 anchor{r.min.x + a.x * size.x, r.min.y + a.y * size.y};
       const Affine2 place = f.transform * Affine2{1, 0, 0, 1, anchor.x, anchor.y};
       const Color c = tint(label->color);
-      out.Text(font, label->text, fontSize, label->alignment, c, TextOutline(c, 0.1f), place.ToAffine());
+      text_.Text(out, label, font, label->text, fontSize, label->alignment, c, TextOutline(c, 0.1f),
+                 place.ToAffine());
     }
   }
 }

@@ -6,16 +6,25 @@
 // is not interactable greys its images and labels.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/Quads.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 
 namespace facet {
 class Canvas;
+class Component;
 class GameObject;
+class UiButton;
+class UiImage;
+class UiLabel;
 }  // namespace facet
 
 namespace facet::gfx {
@@ -34,8 +43,24 @@ class ScreenLayer {
  public:
   // Appends one canvas's elements, in its draw order.
   void AppendCanvas(const Canvas& canvas, const FontAtlas* font, QuadList& out);
+  // After the frame's last canvas: labels gone for a while are forgotten.
+  void EndFrame() { text_.EndFrame(); }
 
  private:
+  // The first enabled-or-not button, image and label on an object, as GetComponent finds them,
+  // in one pass over its components (a type is asked what it is once).
+  struct Parts {
+    const UiButton* button = nullptr;
+    const UiImage* image = nullptr;
+    const UiLabel* label = nullptr;
+  };
+  Parts PartsOf(const GameObject& object);
+  std::uint8_t KindOf(const Component& c);
+  std::vector<std::pair<const std::type_info*, std::uint8_t>> kinds_;
+  std::array<std::pair<const std::type_info*, std::uint8_t>, 32> recentKinds_{};
+  std::vector<Canvas::Element> list_;
+  TextCache text_;
+
   struct Frame {
     const GameObject* object;
     Affine2 transform;

@@ -30,7 +30,7 @@ UiButton* ButtonAt(const GameObject* o) {
 
 void Collect(GameObject& object, const UiLayout& layout, float scale, std::vector<Canvas::Element>& out) {
   const Rect r = layout.CanvasRect();
-  out.push_back({&object, r, {r.min * scale, r.max * scale}});
+  out.push_back({&object, r, {r.min * scale, r.max * scale}, layout.scale});
   for (GameObject* child : object.children()) {
     if (!child->activeSelf() || child->GetComponent<Canvas>()) continue;
     Collect(*child, UiRect::LayoutIn(layout, *child), scale, out);
@@ -70,9 +70,14 @@ UiLayout Canvas::RootLayout() const {
 
 std::vector<Canvas::Element> Canvas::DrawList() const {
   std::vector<Element> out;
-  if (!isActiveAndEnabled()) return out;
-  Collect(gameObject(), RootLayout(), scaleFactor(), out);
+  DrawList(out);
   return out;
+}
+
+void Canvas::DrawList(std::vector<Element>& out) const {
+  out.clear();
+  if (!isActiveAndEnabled()) return;
+  Collect(gameObject(), RootLayout(), scaleFactor(), out);
 }
 
 Canvas::~Canvas() {

@@ -57,8 +57,11 @@ class Canvas : public Component {
     GameObject* object;
     Rect canvasRect;
     Rect screenRect;
+    Vec2 scale;  // of its layout (UiRect::LayoutOf(*object).scale): its and its parents' scales
   };
   std::vector<Element> DrawList() const;
+  // The same into `out`, which keeps its room from one frame to the next.
+  void DrawList(std::vector<Element>& out) const;
 
   // The scale factor that fits a reference size on a screen.
   static float ScaleFactorFor(Vec2 reference, Vec2 screen);
