@@ -254,86 +254,158 @@ FrameBuilder::Pose FrameBuilder::WorldPoseOf(const GameObject& object) const {
   return PoseOf(object, &parent);
 }
 
-void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAtlas* font,
-                        const Pose* parent) {
-  if (!object.activeSelf()) return;
-  const Pose pose = PoseOf(object, parent);
-  for (const auto& component : object.components()) {
-    const Component& c = *component;
-    if (!c.enabled()) continue;
-    switch (Classify(c)) {
-      case Kind::Other: break;
-      case Kind::Mesh: AddMesh(static_cast<const MeshRenderer&>(c), false, pose, frame); break;
-      case Kind::Deformable: AddMesh(static_cast<const MeshRenderer&>(c), true, pose, frame); break;
-      case Kind::Sprite: {
-        const auto& s = static_cast<const SpriteRenderer&>(c);
-        const Vec3 scale = Scale(pose.scale, {s.size.x, s.size.y, 1});
-        const Affine m = Affine::FromTrs(pose.position, pose.rotation, scale);
-        const Vec3 center = m.Point({});
-        if (!frame.frustum.IntersectsSphere(center, 0.71f * MaxAbs(scale))) break;
-        std::uint8_t texture = 0;
-        if (!s.sprite.empty()) texture = static_cast<std::uint8_t>(TextureIndex(s.sprite));  // unknown: plain
-        std::uint8_t flags = s.color.a < 0.999f ? kTransparent : 0;
-        if (m.Determinant() < 0) flags |= kMirrored;
-        InstanceData in;
-        in.model = m.m;
-        in.color = ToBytes(s.color);
-        in.material = {0, 0, 0, 0};
-        const std::uint32_t key =
-            keys_.Intern(static_cast<std::uint16_t>(spriteMesh_), kProgramUnlit, texture, flags);
-        if (flags & kTransparent) {
-          frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
-        } else {
-          frame.batches.Add(key, in);
-        }
+FrameBuilder::Seen& FrameBuilder::SeenOf(const GameObject& object) {
+  const ObjectId id = object.id();
+  if (id.index >= seen_.size()) seen_.resize(id.index + 1);
+  Seen& s = seen_[id.index];
+  if (s.generation != id.generation) s = Seen{.generation = id.generation};
+  if (s.components != object.components().size()) {
+    // Components are only ever added: a count that did not move is the same list.
+    s.components = static_cast<std::uint32_t>(object.components().size());
+    s.drawn = 0;
+    s.many = false;
+    for (std::uint32_t i = 0; i < s.components; ++i) {
+      const Kind kind = Classify(*object.components()[i]);
+      if (kind == Kind::Other) continue;
+      if (s.drawn == s.at.size() || i > 255) {
+        s.many = true;
         break;
       }
-      case Kind::Text: {
-        const auto& t = static_cast<const TextLabel&>(c);
-        if (!font || t.text.empty()) break;
-        const Vec3 scale = pose.scale;
-        const Vec3 at = pose.position;
-        const float reach = t.fontSize * MaxAbs(scale) * (1 + 0.7f * static_cast<float>(t.text.size()));
-        if (!frame.frustum.IntersectsSphere(at, reach)) break;
-        // A label reads from its front (local -z); seen from behind it turns round rather than
-        // read mirrored.
-        Quat turn = pose.rotation;
-        if (Dot(frame.camera.position - at, turn * Vec3::Back()) < 0) turn = turn * Quat::Euler({0, 180, 0});
-        const float depth = Dot(at - frame.camera.position, frame.camera.forward);
-        if (depth <= 0) break;
-        const float line = t.fontSize * std::fabs(scale.y) / (2 * depth * frame.camera.tanHalfFov);
-        labels_.push_back({&t, Affine::FromTrs(at, turn, scale), depth, line});
-        break;
-      }
-      case Kind::Particles: {
-        const auto& e = static_cast<const ParticleEffect&>(c);
-        const float life = std::max(e.lifetime, 1e-4f);
-        // Between steps a particle is drawn back along its last step's move; one born in the
-        // last step (age 0) is drawn where it was born.
-        const float back = (1 - blend_) * stepDelta_;
-        for (const Particle& p : e.particles()) {
-          const float t = std::clamp(p.age / life, 0.0f, 1.0f);
-          Color col = e.color;
-          col.a *= 1 - t * t;
-          const Vec3 at = p.age > 0 ? p.position - p.velocity * back : p.position;
-          frame.particles.push_back({at.x, at.y, at.z, e.size * (1 - 0.35f * t), ToBytes(col)});
-        }
-        break;
-      }
-      case Kind::Canvas: canvases_.push_back(static_cast<const Canvas*>(&c)); break;
-      case Kind::Sky:
-        if (!sky_) sky_ = &c;
-        break;
-      case Kind::Camera:
-        // For the next frame: the first tagged one wins, else the first one.
-        if (!taggedCameraFound_ && (object.CompareTag("MainCamera") || cameraObject_ == ObjectId{})) {
-          cameraObject_ = object.id();
-          taggedCameraFound_ = object.CompareTag("MainCamera");
-        }
-        break;
+      s.at[s.drawn] = static_cast<std::uint8_t>(i);
+      s.kind[s.drawn] = kind;
+      s.mesh[s.drawn] = -1;
+      ++s.drawn;
     }
   }
-  for (const GameObject* child : object.children()) Walk(*child, frame, font, &pose);
+  return s;
+}
+
+const FrameBuilder::Pose& FrameBuilder::RestingPose(const GameObject& object, Seen& s) {
+  // The world transform, read again only when it or an ancestor moved: reading it leaves the
+  // object clean, and any move after that turns it dirty and moves its version on.
+  if (!s.posed || s.version != object.transformVersion()) {
+    s.pose = {object.position(), object.rotation(), object.lossyScale(), false};
+    s.version = object.transformVersion();
+    s.posed = true;
+    s.shaped = false;
+    s.bounded = 0;
+  }
+  return s.pose;
+}
+
+void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAtlas* font,
+                        const Pose* parent) {
+  // `parent` is the parent's pose when it is drawn between steps, else null: an object that is
+  // not drawn between steps either is drawn where the world says it is.
+  if (!object.activeSelf()) return;
+  Seen& s = SeenOf(object);
+  if (s.drawn == 0 && !s.many && object.children().empty()) return;  // nothing here needs its pose
+  Pose local;
+  const bool own = object.DrawnLocal(blend_, local.position, local.rotation, local.scale);
+  Pose pose;  // left unset for an object that draws nothing and is not drawn between steps
+  if (own || parent) {
+    if (!own) local = {object.localPosition(), object.localRotation(), object.localScale(), false};
+    local.blended = true;
+    if (const GameObject* up = object.parent()) {
+      const Pose p = parent ? *parent : RestingPose(*up, SeenOf(*up));
+      // As the object's world transform is made from its parent's, with the parent's drawn pose.
+      pose = {p.position + p.rotation * Scale(p.scale, local.position), p.rotation * local.rotation,
+              Scale(p.scale, local.scale), true};
+    } else {
+      pose = local;
+    }
+  } else if (s.drawn > 0 || s.many) {
+    pose = RestingPose(object, s);
+  }
+  Seen* resting = pose.blended ? nullptr : &s;  // what is kept of it holds for this pose
+  if (s.many) {
+    for (const auto& component : object.components()) {
+      const Component& c = *component;
+      if (c.enabled()) Draw(c, Classify(c), object, pose, frame, font, nullptr, 0);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < s.drawn; ++i) {
+      const Component& c = *object.components()[s.at[i]];
+      if (c.enabled()) Draw(c, s.kind[i], object, pose, frame, font, resting, i);
+    }
+  }
+  const Pose* down = pose.blended ? &pose : nullptr;
+  for (const GameObject* child : object.children()) Walk(*child, frame, font, down);
+}
+
+void FrameBuilder::Draw(const Component& c, Kind kind, const GameObject& object, const Pose& pose,
+                        FrameData& frame, const FontAtlas* font, Seen* seen, std::uint32_t slot) {
+  switch (kind) {
+    case Kind::Other: break;
+    case Kind::Mesh: AddMesh(static_cast<const MeshRenderer&>(c), false, pose, frame, seen, slot); break;
+    case Kind::Deformable: AddMesh(static_cast<const MeshRenderer&>(c), true, pose, frame, seen, slot); break;
+    case Kind::Sprite: {
+      const auto& s = static_cast<const SpriteRenderer&>(c);
+      const Vec3 scale = Scale(pose.scale, {s.size.x, s.size.y, 1});
+      const Affine m = Affine::FromTrs(pose.position, pose.rotation, scale);
+      const Vec3 center = m.Point({});
+      if (!frame.frustum.IntersectsSphere(center, 0.71f * MaxAbs(scale))) break;
+      std::uint8_t texture = 0;
+      if (!s.sprite.empty()) texture = static_cast<std::uint8_t>(TextureIndex(s.sprite));  // unknown: plain
+      std::uint8_t flags = s.color.a < 0.999f ? kTransparent : 0;
+      if (m.Determinant() < 0) flags |= kMirrored;
+      InstanceData in;
+      in.model = m.m;
+      in.color = ToBytes(s.color);
+      in.material = {0, 0, 0, 0};
+      const std::uint32_t key =
+          keys_.Intern(static_cast<std::uint16_t>(spriteMesh_), kProgramUnlit, texture, flags);
+      if (flags & kTransparent) {
+        frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
+      } else {
+        frame.batches.Add(key, in);
+      }
+      break;
+    }
+    case Kind::Text: {
+      const auto& t = static_cast<const TextLabel&>(c);
+      if (!font || t.text.empty()) break;
+      const Vec3 scale = pose.scale;
+      const Vec3 at = pose.position;
+      const float reach = t.fontSize * MaxAbs(scale) * (1 + 0.7f * static_cast<float>(t.text.size()));
+      if (!frame.frustum.IntersectsSphere(at, reach)) break;
+      // A label reads from its front (local -z); seen from behind it turns round rather than
+      // read mirrored.
+      Quat turn = pose.rotation;
+      if (Dot(frame.camera.position - at, turn * Vec3::Back()) < 0) turn = turn * Quat::Euler({0, 180, 0});
+      const float depth = Dot(at - frame.camera.position, frame.camera.forward);
+      if (depth <= 0) break;
+      const float line = t.fontSize * std::fabs(scale.y) / (2 * depth * frame.camera.tanHalfFov);
+      labels_.push_back({&t, Affine::FromTrs(at, turn, scale), depth, line});
+      break;
+    }
+    case Kind::Particles: {
+      const auto& e = static_cast<const ParticleEffect&>(c);
+      const float life = std::max(e.lifetime, 1e-4f);
+      // Between steps a particle is drawn back along its last step's move; one born in the
+      // last step (age 0) is drawn where it was born.
+      const float back = (1 - blend_) * stepDelta_;
+      for (const Particle& p : e.particles()) {
+        const float t = std::clamp(p.age / life, 0.0f, 1.0f);
+        Color col = e.color;
+        col.a *= 1 - t * t;
+        const Vec3 at = p.age > 0 ? p.position - p.velocity * back : p.position;
+        frame.particles.push_back({at.x, at.y, at.z, e.size * (1 - 0.35f * t), ToBytes(col)});
+      }
+      break;
+    }
+    case Kind::Canvas: canvases_.push_back(static_cast<const Canvas*>(&c)); break;
+    case Kind::Sky:
+      if (!sky_) sky_ = &c;
+      break;
+    case Kind::Camera:
+      // For the next frame: the first tagged one wins, else the first one.
+      if (!taggedCameraFound_ && (object.CompareTag("MainCamera") || cameraObject_ == ObjectId{})) {
+        cameraObject_ = object.id();
+        taggedCameraFound_ = object.CompareTag("MainCamera");
+      }
+      break;
+  }
 }
 
 int FrameBuilder::MeshIndexOf(const MeshRenderer& r) {
@@ -380,21 +452,54 @@ std::uint32_t FrameBuilder::Describe(const MeshRenderer& r, bool deformable, int
   return keys_.Intern(static_cast<std::uint16_t>(meshIndex), ProgramOf(mat), texture, flags);
 }
 
-void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame) {
-  const int meshIndex = MeshIndexOf(r);
+void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame,
+                           Seen* seen, std::uint32_t slot) {
+  // With `seen` (the pose is the object's resting one), the mesh's index, its bounds and the
+  // transform are kept from earlier frames while the mesh name and the pose hold.
+  int meshIndex = -1;
+  if (seen && seen->mesh[slot] >= 0 && meshes_[static_cast<std::size_t>(seen->mesh[slot])].name == r.mesh) {
+    meshIndex = seen->mesh[slot];
+  } else {
+    meshIndex = MeshIndexOf(r);
+    if (seen) {
+      seen->mesh[slot] = static_cast<std::int16_t>(meshIndex);
+      seen->bounded &= static_cast<std::uint8_t>(~(1u << slot));
+    }
+  }
   const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
   const GameObject& o = r.gameObject();
   const Vec3 scale = pose.scale;
   const Vec3 position = pose.position;
   const Quat rotation = pose.rotation;
   // Culled before the transform is built: most of a long course is out of view.
-  const Vec3 center = position + rotation * Scale(scale, info.center);
-  const float radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
+  Vec3 center;
+  float radius = 0;
+  if (seen && (seen->bounded & (1u << slot))) {
+    center = seen->center[slot];
+    radius = seen->radius[slot];
+  } else {
+    center = position + rotation * Scale(scale, info.center);
+    radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
+    if (seen) {
+      seen->center[slot] = center;
+      seen->radius[slot] = radius;
+      seen->bounded |= static_cast<std::uint8_t>(1u << slot);
+    }
+  }
   if (!frame.frustum.IntersectsSphere(center, radius)) {
     ++frame.culled;
     return;
   }
-  const Affine m = Affine::FromTrs(position, rotation, scale);
+  Affine m;
+  if (seen) {
+    if (!seen->shaped) {
+      seen->shape = Affine::FromTrs(position, rotation, scale);
+      seen->shaped = true;
+    }
+    m = seen->shape;
+  } else {
+    m = Affine::FromTrs(position, rotation, scale);
+  }
   const Material& mat = r.material;
   InstanceData in;
   const std::uint32_t key = Describe(r, deformable, meshIndex, m, in);

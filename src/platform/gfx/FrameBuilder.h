@@ -160,8 +160,34 @@ class FrameBuilder {
   };
   Pose PoseOf(const GameObject& object, const Pose* parent) const;
   Pose WorldPoseOf(const GameObject& object) const;
+  // What the walk keeps of each object it met, by object index: the world pose while the object's
+  // transform version holds, and which of its components draw (or find the sky, the camera or a
+  // canvas) while its component count holds. Enabled flags and the drawn look are read afresh.
+  struct Seen {
+    std::uint32_t generation = 0;
+    std::uint32_t components = ~0u;
+    std::uint32_t version = 0;
+    bool posed = false;
+    bool many = false;  // more components of a kind the walk knows than `at` holds: all are asked
+    std::uint8_t drawn = 0;
+    std::array<std::uint8_t, 4> at{};  // which components, of the kinds below
+    std::array<Kind, 4> kind{};
+    Pose pose;
+    // For the resting pose: its transform, and each mesh renderer's mesh index and bounds.
+    bool shaped = false;
+    std::uint8_t bounded = 0;  // bit i: center[i] and radius[i] hold
+    Affine shape;
+    std::array<std::int16_t, 4> mesh{};
+    std::array<Vec3, 4> center{};
+    std::array<float, 4> radius{};
+  };
+  Seen& SeenOf(const GameObject& object);
+  const Pose& RestingPose(const GameObject& object, Seen& s);
   void Walk(const GameObject& object, FrameData& frame, const FontAtlas* font, const Pose* parent);
-  void AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame);
+  void Draw(const Component& c, Kind kind, const GameObject& object, const Pose& pose, FrameData& frame,
+            const FontAtlas* font, Seen* seen, std::uint32_t slot);
+  void AddMesh(const MeshRenderer& r, bool deformable, const Pose& pose, FrameData& frame, Seen* seen,
+               std::uint32_t slot);
   int MeshIndexOf(const MeshRenderer& r);
   // The instance of a mesh renderer drawn with transform m; returns its key.
   std::uint32_t Describe(const MeshRenderer& r, bool deformable, int meshIndex, const Affine& m,
@@ -188,6 +214,7 @@ class FrameBuilder {
   std::vector<std::pair<const std::type_info*, Kind>> kinds_;
   std::array<std::pair<const std::type_info*, Kind>, 64> recentKinds_{};
   std::vector<std::string> warned_;  // unknown names already logged
+  std::vector<Seen> seen_;
 
   // Found during the walk.
   std::vector<const Canvas*> canvases_;
