@@ -23,6 +23,7 @@
 #include "platform/render/TextLabel.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiImage.h"
+#include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "support/ServicesTestSupport.h"
 
@@ -564,6 +565,125 @@ TEST(FrameBuilderTest, WhatLeavesTheSettledStateIsDrawnAfreshAndASceneLoadStarts
   }
   EXPECT_EQ(inLists, 1u);
   EXPECT_EQ(s.world.unsettledRoots().size() + 1, s.world.roots().size());
+}
+
+}  // namespace
+}  // namespace facet::gfx
+
+namespace facet::gfx {
+namespace {
+
+// Everything a frame hands the renderer, with batch keys by what they say rather than by the
+// builder's own numbers for them.
+std::string FrameBytes(const FrameBuilder& builder, const FrameData& f) {
+  std::string out;
+  auto bytes = [&](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
+  std::vector<std::pair<std::uint64_t, std::string>> batches;
+  for (const Batch& b : f.batches.batches()) {
+    std::string instances;
+    for (const InstanceData& in : f.batches.Instances(b))
+      instances.append(reinterpret_cast<const char*>(&in), sizeof in);
+    batches.emplace_back(builder.keys().Get(b.key).Packed(), instances);
+  }
+  std::sort(batches.begin(), batches.end());
+  for (const auto& [key, instances] : batches) {
+    bytes(&key, sizeof key);
+    out += instances;
+  }
+  bytes(f.shadows.data(), f.shadows.size() * sizeof(InstanceData));
+  bytes(f.particles.data(), f.particles.size() * sizeof(ParticleInstance));
+  bytes(f.worldText.vertices.data(), f.worldText.vertices.size() * sizeof(QuadVertex));
+  bytes(f.screen.vertices.data(), f.screen.vertices.size() * sizeof(QuadVertex));
+  bytes(&f.culled, sizeof f.culled);
+  return out;
+}
+
+TEST(FrameBuilderTest, WhatTheBuilderKeepsFromFrameToFrameNeverOutlivesAChange) {
+  static const std::optional<FontAtlas> font = LoadFontAtlas(kDefaultFontPath);
+  ASSERT_TRUE(font.has_value());
+  // A drum with a gem on it, a gate face, a gate number, and a heads-up panel with a score. Each
+  // row changes one thing the builder keeps something of between frames; then the builder that
+  // drew every frame and one drawing this world for the first time must hand over the same frame,
+  // between two steps and at the last one.
+  Scene s;
+  GameObject& drum = s.Mesh(mesh::kDrum, {0, 1, 10}, {2, 1.6f, 1.6f}).gameObject();
+  MeshRenderer& gem = s.Mesh(mesh::kDiamond, {0.5f, 0.6f, 0});
+  gem.gameObject().SetParent(&drum, false);
+  GameObject& gate = s.world.CreateObject("gate");
+  gate.SetLocalPosition({1, 1, 14});
+  auto& face = gate.AddComponent<SpriteRenderer>();
+  face.color = Color::Hex(0x3d9bff);
+  auto& number = gate.AddComponent<TextLabel>();
+  number.text = "+5";
+  GameObject& canvas = s.world.CreateObject("canvas");
+  canvas.AddComponent<Canvas>();
+  GameObject& panel = s.world.CreateObject("panel", &canvas);
+  UiRect::Of(panel).AnchorAt({0.5f, 1}, {600, 160});
+  panel.AddComponent<UiImage>().color = Color::Hex(0x202030);
+  auto& score = panel.AddComponent<UiLabel>();
+  score.text = "12";
+
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Row rows[] = {
+      {"nothing", [] {}},
+      {"the drum rolls on",
+       [&] {
+         drum.SetLocalPosition({0.5f, 1, 11});
+       }},
+      {"the gem turns on the drum",
+       [&] {
+         gem.gameObject().SetLocalEulerAngles({0, 40, 0});
+       }},
+      {"the gem becomes another mesh", [&] { gem.mesh = mesh::kBox; }},
+      {"the gem's colour fades",
+       [&] {
+         gem.material.color = {1, 0.5f, 0.2f, 0.4f};
+       }},
+      {"the gem is switched off", [&] { gem.SetEnabled(false); }},
+      {"the drum gets a face",
+       [&] {
+         drum.AddComponent<SpriteRenderer>().size = {3, 3};
+       }},
+      {"the gate is hidden", [&] { gate.SetActive(false); }},
+      {"the gate shows again, moved",
+       [&] {
+         gate.SetActive(true);
+         gate.SetLocalPosition({-1, 1, 13});
+       }},
+      {"the gate's number changes", [&] { number.text = "+12"; }},
+      {"the gate's number turns red", [&] { number.color = Color::Hex(0xff3030); }},
+      {"the score changes", [&] { score.text = "13"; }},
+      {"the score grows", [&] { score.fontSize = 72; }},
+      {"the panel slides down",
+       [&] {
+         UiRect::Of(panel).SetAnchoredPosition({0, -40});
+       }},
+      {"the panel is pressed small",
+       [&] {
+         panel.SetLocalScale({0.9f, 0.9f, 1});
+       }},
+      {"the drum is gone and another object takes its place",
+       [&] {
+         s.world.DestroyNow(drum);
+         s.Mesh(mesh::kSphere, {0, 1, 12});
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.change();
+    s.world.Step();
+    for (float blend : {0.5f, 1.0f}) {
+      s.builder.Build(s.world, 540, 960, &*font, s.frame, blend);
+      FrameBuilder fresh;
+      FrameData first;
+      fresh.Build(s.world, 540, 960, &*font, first, blend);
+      EXPECT_TRUE(FrameBytes(s.builder, s.frame) == FrameBytes(fresh, first)) << "at blend " << blend;
+      EXPECT_FALSE(s.frame.screen.vertices.empty());
+    }
+  }
 }
 
 }  // namespace
