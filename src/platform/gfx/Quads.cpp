@@ -45,9 +45,15 @@ TextBlock QuadList::Text(const FontAtlas* font, std::string_view utf8, float fon
   if (!font || utf8.empty() || color.a <= 0) return {};
   glyphs_.clear();
   const TextBlock block = LayoutText(*font, utf8, fontSize, align, glyphs_);
+  Glyphs(glyphs_, color, outline, placement);
+  return block;
+}
+
+void QuadList::Glyphs(std::span<const GlyphQuad> glyphs, Color color, float outline,
+                      const Affine& placement) {
   const auto col = ToBytes(color);
   const std::array<float, 4> params{outline, 0, 0, kModeGlyph};
-  for (const GlyphQuad& g : glyphs_) {
+  for (const GlyphQuad& g : glyphs) {
     const Vec3 corners[4] = {placement.Point({g.x0, g.y0, 0}), placement.Point({g.x1, g.y0, 0}),
                              placement.Point({g.x1, g.y1, 0}), placement.Point({g.x0, g.y1, 0})};
     const float us[4] = {g.u0, g.u1, g.u1, g.u0}, vs[4] = {g.v0, g.v0, g.v1, g.v1};
@@ -55,7 +61,6 @@ TextBlock QuadList::Text(const FontAtlas* font, std::string_view utf8, float fon
       vertices.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], col, params});
     }
   }
-  return block;
 }
 
 void TextCache::Text(QuadList& out, const void* owner, const FontAtlas* font, std::string_view utf8,
@@ -65,24 +70,27 @@ void TextCache::Text(QuadList& out, const void* owner, const FontAtlas* font, st
   e.used = frame_;
   // Bit for bit: a -0 where there was a 0 may change a vertex's bytes.
   auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  const bool same = e.font == font && e.glyphs == font->glyphs.data() && bits(e.fontSize, fontSize) &&
-                    e.align == align && bits(e.outline, outline) && bits(e.color, color) &&
-                    bits(e.placement.m, placement.m) && std::string_view(e.text) == utf8;
-  if (!same) {
+  const bool laidOut = e.font == font && e.table == font->glyphs.data() && bits(e.fontSize, fontSize) &&
+                       e.align == align && std::string_view(e.text) == utf8;
+  if (laidOut && bits(e.outline, outline) && bits(e.color, color) && bits(e.placement.m, placement.m)) {
+    out.vertices.insert(out.vertices.end(), e.vertices.begin(), e.vertices.end());
+    return;
+  }
+  if (!laidOut) {
     e.font = font;
-    e.glyphs = font->glyphs.data();
+    e.table = font->glyphs.data();
     e.text.assign(utf8);
     e.fontSize = fontSize;
     e.align = align;
-    e.outline = outline;
-    e.color = color;
-    e.placement = placement;
-    const std::size_t first = out.vertices.size();
-    out.Text(font, utf8, fontSize, align, color, outline, placement);
-    e.vertices.assign(out.vertices.begin() + static_cast<std::ptrdiff_t>(first), out.vertices.end());
-    return;
+    e.glyphs.clear();
+    LayoutText(*font, utf8, fontSize, align, e.glyphs);
   }
-  out.vertices.insert(out.vertices.end(), e.vertices.begin(), e.vertices.end());
+  e.outline = outline;
+  e.color = color;
+  e.placement = placement;
+  const std::size_t first = out.vertices.size();
+  out.Glyphs(e.glyphs, color, outline, placement);
+  e.vertices.assign(out.vertices.begin() + static_cast<std::ptrdiff_t>(first), out.vertices.end());
 }
 
 void TextCache::EndFrame() {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +68,8 @@ struct QuadList {
   // origin). Returns the block. No font, no quads.
   TextBlock Text(const FontAtlas* font, std::string_view utf8, float fontSize, TextAlign align, Color color,
                  float outline, const Affine& placement);
+  // Glyphs laid out before (LayoutText), placed by `placement`: what Text appends after laying out.
+  void Glyphs(std::span<const GlyphQuad> glyphs, Color color, float outline, const Affine& placement);
 
  private:
   std::vector<GlyphQuad> glyphs_;  // scratch
@@ -74,8 +77,9 @@ struct QuadList {
 
 // Text quads kept from frame to frame. Quads are a function of the text, the font, the size, the
 // alignment, the colour, the outline and the placement alone, so a label none of them changed for
-// is copied from the last frame instead of laid out glyph by glyph again. Entries are found by an
-// owner (the label), but only the inputs decide whether one still holds.
+// is copied from the last frame, and one that only moved (a coin flying up) is placed again from
+// its kept layout instead of laid out glyph by glyph. Entries are found by an owner (the label),
+// but only the inputs decide whether one still holds.
 class TextCache {
  public:
   // Appends to `out` exactly what out.Text(font, utf8, ...) appends.
@@ -88,12 +92,13 @@ class TextCache {
  private:
   struct Entry {
     const FontAtlas* font = nullptr;
-    const void* glyphs = nullptr;  // the font's glyph table: a font replaced in place is another font
+    const void* table = nullptr;  // the font's glyph table: a font replaced in place is another font
     std::string text;
     float fontSize = 0, outline = 0;
     TextAlign align = TextAlign::Center;
     Color color;
     Affine placement;
+    std::vector<GlyphQuad> glyphs;  // laid out from the text, font, size and alignment
     std::vector<QuadVertex> vertices;
     std::uint64_t used = 0;  // the frame it was last asked for
   };
