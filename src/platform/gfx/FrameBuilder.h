@@ -2,10 +2,16 @@
 // the sky, the instanced batches, the blob shadows, the particles, the world labels and the
 // screen layer. The GPU side only uploads and draws it; tests and benchmarks read it directly.
 //
-// One walk over the active objects classifies every component once by its type (a type seen
-// before is a table lookup, not a chain of casts), culls against the view, and writes each item
-// straight into the buffers below. The buffers live in the builder and keep their capacity, so a
-// steady scene allocates nothing per frame.
+// One walk over the active objects culls against the view and writes each item straight into the
+// buffers below. The buffers live in the builder and keep their capacity, so a steady scene
+// allocates nothing per frame. The walk pays for what changed, not for what is there: it keeps,
+// per object, which of its components draw (classified by type once, while its count of
+// components holds: components are only ever added), its world pose, transform and mesh bounds
+// (while its transform version holds: reading the pose leaves the object clean, and any later move
+// of it or an ancestor moves the version on), and reads no pose at all for an object that draws
+// nothing. Enabled flags, materials and anything drawn between steps are read afresh each frame.
+// Text, on the screen and in the world, keeps its quads until its text, font, size, colour or
+// place change (TextCache).
 //
 // World labels: nearest first, a label that would cover part of a nearer one, or lie under the
 // screen layer's opaque parts, is left out until the two draw apart on the screen (a row of
