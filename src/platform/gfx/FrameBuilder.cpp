@@ -258,7 +258,11 @@ FrameBuilder::Seen& FrameBuilder::SeenOf(const GameObject& object) {
   const ObjectId id = object.id();
   if (id.index >= seen_.size()) seen_.resize(id.index + 1);
   Seen& s = seen_[id.index];
-  if (s.generation != id.generation) s = Seen{.generation = id.generation};
+  if (s.generation != id.generation) {  // another object in the slot: nothing of it is known
+    s.generation = id.generation;
+    s.components = ~0u;
+    s.posed = false;
+  }
   if (s.components != object.components().size()) {
     // Components are only ever added: a count that did not move is the same list.
     s.components = static_cast<std::uint32_t>(object.components().size());

@@ -156,7 +156,8 @@ class FrameBuilder {
 
  private:
   enum class Kind : std::uint8_t { Other, Mesh, Deformable, Sprite, Text, Particles, Canvas, Sky, Camera };
-  Kind Classify(const Component& c);
+  // Out of line: every walk and gather asks it, and one copy keeps the web download small.
+  [[gnu::noinline]] Kind Classify(const Component& c);
   // Where an object is drawn this frame: its world transform, or one blended between steps.
   struct Pose {
     Vec3 position;

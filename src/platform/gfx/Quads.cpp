@@ -66,8 +66,15 @@ void QuadList::Glyphs(std::span<const GlyphQuad> glyphs, Color color, float outl
 void TextCache::Text(QuadList& out, const void* owner, const FontAtlas* font, std::string_view utf8,
                      float fontSize, TextAlign align, Color color, float outline, const Affine& placement) {
   if (!font || utf8.empty() || color.a <= 0) return;
-  Entry& e = entries_[owner];
-  e.used = frame_;
+  std::size_t at = next_;
+  if (at >= entries_.size() || entries_[at].owner != owner) {
+    at = 0;
+    while (at < entries_.size() && entries_[at].owner != owner) ++at;
+    if (at == entries_.size()) entries_.emplace_back().owner = owner;
+  }
+  next_ = at + 1;
+  Entry& e = entries_[at];
+  ++asked_;
   // Bit for bit: a -0 where there was a 0 may change a vertex's bytes.
   auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   const bool laidOut = e.font == font && e.table == font->glyphs.data() && bits(e.fontSize, fontSize) &&
@@ -90,13 +97,16 @@ void TextCache::Text(QuadList& out, const void* owner, const FontAtlas* font, st
   e.placement = placement;
   const std::size_t first = out.vertices.size();
   out.Glyphs(e.glyphs, color, outline, placement);
-  e.vertices.assign(out.vertices.begin() + static_cast<std::ptrdiff_t>(first), out.vertices.end());
+  e.vertices.clear();  // the same insert as a copy's below: one less template in the download
+  e.vertices.insert(e.vertices.end(), out.vertices.begin() + static_cast<std::ptrdiff_t>(first),
+                    out.vertices.end());
 }
 
 void TextCache::EndFrame() {
-  constexpr std::uint64_t kKeptFrames = 120;
-  if (++frame_ % kKeptFrames == 0)
-    std::erase_if(entries_, [&](const auto& e) { return e.second.used + kKeptFrames < frame_; });
+  // Labels come and go (a coin's flying number): when more are kept than were asked for, the
+  // cache starts over, which costs one frame what every frame cost without it.
+  if (entries_.size() > 2 * asked_ + 16) entries_.clear();
+  next_ = asked_ = 0;
 }
 
 }  // namespace facet::gfx

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -85,12 +84,13 @@ class TextCache {
   // Appends to `out` exactly what out.Text(font, utf8, ...) appends.
   void Text(QuadList& out, const void* owner, const FontAtlas* font, std::string_view utf8, float fontSize,
             TextAlign align, Color color, float outline, const Affine& placement);
-  // Ends a frame: entries no label asked for in a while are dropped.
+  // Ends a frame: entries no label asked for lately are dropped.
   void EndFrame();
   std::size_t size() const { return entries_.size(); }
 
  private:
   struct Entry {
+    const void* owner = nullptr;
     const FontAtlas* font = nullptr;
     const void* table = nullptr;  // the font's glyph table: a font replaced in place is another font
     std::string text;
@@ -100,10 +100,10 @@ class TextCache {
     Affine placement;
     std::vector<GlyphQuad> glyphs;  // laid out from the text, font, size and alignment
     std::vector<QuadVertex> vertices;
-    std::uint64_t used = 0;  // the frame it was last asked for
   };
-  std::unordered_map<const void*, Entry> entries_;
-  std::uint64_t frame_ = 0;
+  std::vector<Entry> entries_;  // labels ask in much the same order every frame
+  std::size_t next_ = 0;        // where the next label's entry is looked for first
+  std::size_t asked_ = 0;       // entries asked for this frame
 };
 
 }  // namespace facet::gfx
