@@ -108,7 +108,6 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (!ready_ && meshes_.empty()) return;
   for (const GpuMesh& m : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
@@ -117,12 +116,18 @@ Renderer::~Renderer() {
   for (unsigned p : {lit_.id, unlit_.id, shadow_.id, sky_.id, resolve_, particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
-  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, instanceStream_.buffer,
-                     shadowStream_.buffer, particleStream_.buffer, quadStream_.buffer}) {
+  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
+                     particleStream_.buffer, quadStream_.buffer}) {
     if (b) glDeleteBuffers(1, &b);
   }
-  for (unsigned v : {screenVao_, particleVao_, quadVao_}) {
+  for (unsigned v : {screenVao_, particleVao_, quadVao_, shadowVao_}) {
     if (v) glDeleteVertexArrays(1, &v);
+  }
+  for (const KeyArrays& k : keyArrays_) {
+    for (unsigned v : {k.vao, k.stillVao}) {
+      if (v) glDeleteVertexArrays(1, &v);
+    }
+    if (k.stream.buffer) glDeleteBuffers(1, &k.stream.buffer);
   }
   for (const Stream& s : stillBuffers_) {
     if (s.buffer) glDeleteBuffers(1, &s.buffer);
@@ -176,8 +181,11 @@ bool Renderer::Init() {
   EnsureQuadIndices(1024);
   glBindVertexArray(0);
 
-  glGenBuffers(1, &instanceStream_.buffer);
+  // The blob shadows: quads read from their own stream.
   glGenBuffers(1, &shadowStream_.buffer);
+  shadowVao_ = MeshArray(meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))]);
+  PointInstances(shadowStream_.buffer, 0);
+  glBindVertexArray(0);
   // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
   if (GLenum error = glGetError(); error != GL_NO_ERROR) {
@@ -271,30 +279,40 @@ void Renderer::UploadMeshes() {
     m.indexCount = static_cast<int>(data.indices.size());
     m.cull = data.cullBackFaces;
     m.ground = name == mesh::kRoad || name == mesh::kQuad;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
-    SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
-                   {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
-                   {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
-                   {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
-                  sizeof(GpuVertex));
     glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);  // no vertex array bound: none takes it
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
                  GL_STATIC_DRAW);
-    // The instance attributes read from the instance stream; their offsets are set per batch.
-    for (GLuint loc = 4; loc <= 10; ++loc) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribDivisor(loc, 1);
-    }
     meshes_.push_back(m);
   }
-  glBindVertexArray(0);
+}
+
+unsigned Renderer::MeshArray(const GpuMesh& mesh) {
+  unsigned vao = 0;
+  glGenVertexArrays(1, &vao);
+  BindVertexArray(vao);
+  BindArrayBuffer(mesh.vertices);
+  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
+                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
+                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
+                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
+                sizeof(GpuVertex));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+  for (GLuint loc = 4; loc <= 10; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
+  return vao;
+}
+
+Renderer::KeyArrays& Renderer::ArraysOf(std::uint32_t key) {
+  if (keyArrays_.size() <= key) keyArrays_.resize(key + 1);
+  return keyArrays_[key];
 }
 
 void Renderer::UploadTextures() {
@@ -446,12 +464,7 @@ void Renderer::EnsureQuadIndices(std::size_t quads) {
   quadIndexCapacity_ = capacity;
 }
 
-// Points the mesh's instance attributes at `first` in `buffer`, unless they already are; the
-// mesh's vertex array must be bound.
-void Renderer::BindInstances(GpuMesh& mesh, unsigned buffer, std::size_t first) {
-  if (mesh.instanceBuffer == buffer && mesh.instanceFirst == first) return;
-  mesh.instanceBuffer = buffer;
-  mesh.instanceFirst = first;
+void Renderer::PointInstances(unsigned buffer, std::size_t first) {
   BindArrayBuffer(buffer);
   const std::size_t base = first * sizeof(InstanceData);
   const GLsizei stride = sizeof(InstanceData);
@@ -481,10 +494,10 @@ void Renderer::SetFrameUniforms(MeshProgram& p) {
   UniformInt(c, p.texture, 0);
 }
 
-void Renderer::DrawInstanced(const Batch& b, unsigned buffer, BatchState& state) {
+void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
-  GpuMesh& mesh = meshes_[key.mesh];
+  const GpuMesh& mesh = meshes_[key.mesh];
   MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
   if (&program != state.program) {
     UseProgram(program.id);
@@ -501,8 +514,7 @@ void Renderer::DrawInstanced(const Batch& b, unsigned buffer, BatchState& state)
   }
   SetCull(mesh.cull);
   SetFrontFace(key.flags & kMirrored);
-  BindVertexArray(mesh.vao);
-  BindInstances(mesh, buffer, b.first);
+  BindVertexArray(vao);
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(b.count));
   ++stats_.drawCalls;
@@ -516,7 +528,7 @@ void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int ground) 
   for (std::uint32_t index : order) {
     const Batch& b = frame_.batches.batches()[index];
     if (ground >= 0 && meshes_[keys.Get(b.key).mesh].ground != (ground == 1)) continue;
-    DrawInstanced(b, instanceStream_.buffer, state);
+    DrawInstanced(b, ArraysOf(b.key).vao, state);
   }
 }
 
@@ -545,7 +557,16 @@ void Renderer::UploadStill() {
 
 void Renderer::DrawStill() {
   BatchState state;
-  for (const Batch& b : frame_.still) DrawInstanced(b, stillBuffers_[b.key].buffer, state);
+  for (const Batch& b : frame_.still) {
+    KeyArrays& k = ArraysOf(b.key);
+    if (!k.stillVao) k.stillVao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
+    if (k.stillFirst != b.first) {  // a run of its own: the instance attributes start there
+      BindVertexArray(k.stillVao);
+      PointInstances(stillBuffers_[b.key].buffer, b.first);
+      k.stillFirst = b.first;
+    }
+    DrawInstanced(b, k.stillVao, state);
+  }
 }
 
 // After the solid meshes, at the far plane: only what they left uncovered runs the sky's shading.
@@ -592,9 +613,8 @@ void Renderer::DrawShadows() {
   } else {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
-  GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
-  BindVertexArray(quad.vao);
-  BindInstances(quad, shadowStream_.buffer, 0);
+  const GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
+  BindVertexArray(shadowVao_);
   glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(shadows.size()));
   ++stats_.drawCalls;
@@ -686,11 +706,16 @@ bool Renderer::ClearFrame(int width, int height) {
 void Renderer::DrawSolid() {
   SetDepthTest(true);
   const BatchList& list = frame_.batches;
-  Reserve(instanceStream_, list.instanceCount() * sizeof(InstanceData));
   for (const Batch& b : list.batches()) {
-    stats_.instanceBytes +=
-        static_cast<long long>(Write(instanceStream_, b.first * sizeof(InstanceData),
-                                     list.Instances(b).data(), b.count * sizeof(InstanceData)));
+    KeyArrays& k = ArraysOf(b.key);
+    if (!k.vao) {
+      glGenBuffers(1, &k.stream.buffer);
+      k.vao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
+      PointInstances(k.stream.buffer, 0);
+    }
+    const std::size_t bytes = b.count * sizeof(InstanceData);
+    Reserve(k.stream, bytes);
+    stats_.instanceBytes += static_cast<long long>(Write(k.stream, 0, list.Instances(b).data(), bytes));
   }
   SetFrameUniforms(unlit_);
   SetFrameUniforms(lit_);

@@ -95,13 +95,10 @@ class Renderer {
 
  private:
   struct GpuMesh {
-    unsigned vao = 0, vertices = 0, indices = 0;
+    unsigned vertices = 0, indices = 0;
     int indexCount = 0;
     bool cull = true;
     bool ground = false;  // drawn after the other solid meshes
-    // What the vertex array's instance attributes point at (BindInstances).
-    unsigned instanceBuffer = 0;
-    std::size_t instanceFirst = 0;
   };
   struct MeshProgram {
     UniformCache uniforms;
@@ -129,6 +126,13 @@ class Renderer {
     std::size_t capacity = 0;
     std::vector<std::uint8_t> copy;  // what the store holds, as far as it is known
   };
+  // A batch key's own vertex arrays, its mesh's vertices with its instances: the frame's from
+  // the start of the key's own stream (pointed once), the settled ones from the run drawn last.
+  struct KeyArrays {
+    unsigned vao = 0, stillVao = 0;
+    std::size_t stillFirst = ~std::size_t{0};
+    Stream stream;  // the key's instances this frame
+  };
   // GL's state as the renderer last set it; -1: not known (set on first use).
   struct GlState {
     int program = -1, vao = -1, arrayBuffer = -1, cull = -1, frontFace = -1, blend = -1, depthTest = -1,
@@ -151,7 +155,11 @@ class Renderer {
   void Reserve(Stream& stream, std::size_t bytes);
   std::size_t Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes);
   void Upload(Stream& stream, const void* data, std::size_t bytes);  // Reserve, then Write at 0
-  void BindInstances(GpuMesh& mesh, unsigned buffer, std::size_t firstInstance);
+  // A vertex array of the mesh's vertices and indices with the instance attributes switched on,
+  // left bound; PointInstances points those at `first` in `buffer`, for the bound array.
+  unsigned MeshArray(const GpuMesh& mesh);
+  void PointInstances(unsigned buffer, std::size_t first);
+  KeyArrays& ArraysOf(std::uint32_t key);
   void SetFrameUniforms(MeshProgram& p);
   // The state calls, made only when they change something.
   void UseProgram(unsigned id);
@@ -167,7 +175,7 @@ class Renderer {
     const MeshProgram* program = nullptr;
     int texture = -1;
   };
-  void DrawInstanced(const Batch& b, unsigned buffer, BatchState& state);
+  void DrawInstanced(const Batch& b, unsigned vao, BatchState& state);
   // The batches of `order` from the frame's stream; with `ground` given, only those whose mesh
   // is (or is not) ground.
   void DrawBatches(const std::vector<std::uint32_t>& order, int ground = -1);
@@ -204,7 +212,9 @@ class Renderer {
   unsigned particleCorners_ = 0, particleVao_ = 0;
   unsigned quadVao_ = 0, quadIndexBuffer_ = 0;
   std::size_t quadIndexCapacity_ = 0;
-  Stream instanceStream_, shadowStream_, particleStream_, quadStream_;
+  unsigned shadowVao_ = 0;
+  Stream shadowStream_, particleStream_, quadStream_;
+  std::vector<KeyArrays> keyArrays_;  // by batch key
   QuadList quadScratch_;              // world text, screen and overlay in one upload
   std::vector<Stream> stillBuffers_;  // by key, each holding FrameBuilder::still()'s instances
 };
