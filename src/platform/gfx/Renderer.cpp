@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
 #include <fmt/format.h>
@@ -59,8 +60,38 @@ void SetAttributes(std::initializer_list<Attribute> attributes, GLsizei stride, 
 constexpr Color kShadowTint{0.08f, 0.1f, 0.2f, 1};  // shadows lean blue, like a sky-lit shade
 constexpr Color kOutline{0.05f, 0.05f, 0.12f, 0.8f};
 
-void Uniform(int location, Vec3 v) { glUniform3f(location, v.x, v.y, v.z); }
-void Uniform(int location, Color c) { glUniform3f(location, c.r, c.g, c.b); }
+}  // namespace
+
+bool UniformCache::Changed(int location, const float* v, int n) {
+  if (location < 0) return false;
+  if (location >= kLocations) return true;
+  const std::uint32_t bit = 1u << location;
+  float* held = values_[static_cast<std::size_t>(location)].data();
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
+  if ((known_ & bit) && std::memcmp(held, v, bytes) == 0) return false;
+  std::memcpy(held, v, bytes);
+  known_ |= bit;
+  return true;
+}
+
+namespace {
+
+// Uniforms of the program in use, set only when their value changed.
+void Uniform(UniformCache& c, int location, float x) {
+  if (c.Changed(location, &x, 1)) glUniform1f(location, x);
+}
+void Uniform(UniformCache& c, int location, Vec3 v) {
+  const float f[3] = {v.x, v.y, v.z};
+  if (c.Changed(location, f, 3)) glUniform3fv(location, 1, f);
+}
+void Uniform(UniformCache& c, int location, Color v) { Uniform(c, location, Vec3{v.r, v.g, v.b}); }
+void Uniform(UniformCache& c, int location, const Mat4& m) {
+  if (c.Changed(location, m.m.data(), 16)) glUniformMatrix4fv(location, 1, GL_FALSE, m.m.data());
+}
+void UniformInt(UniformCache& c, int location, int i) {
+  const float f = static_cast<float>(i);
+  if (c.Changed(location, &f, 1)) glUniform1i(location, i);
+}
 
 }  // namespace
 
@@ -77,7 +108,6 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (!ready_ && meshes_.empty()) return;
   for (const GpuMesh& m : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vertices);
     glDeleteBuffers(1, &m.indices);
   }
@@ -86,12 +116,18 @@ Renderer::~Renderer() {
   for (unsigned p : {lit_.id, unlit_.id, shadow_.id, sky_.id, resolve_, particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
-  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, instanceStream_.buffer,
-                     shadowStream_.buffer, particleStream_.buffer, quadStream_.buffer}) {
+  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
+                     particleStream_.buffer, quadStream_.buffer}) {
     if (b) glDeleteBuffers(1, &b);
   }
-  for (unsigned v : {screenVao_, particleVao_, quadVao_}) {
+  for (unsigned v : {screenVao_, particleVao_, quadVao_, shadowVao_}) {
     if (v) glDeleteVertexArrays(1, &v);
+  }
+  for (const KeyArrays& k : keyArrays_) {
+    for (unsigned v : {k.vao, k.stillVao}) {
+      if (v) glDeleteVertexArrays(1, &v);
+    }
+    if (k.stream.buffer) glDeleteBuffers(1, &k.stream.buffer);
   }
   for (const Stream& s : stillBuffers_) {
     if (s.buffer) glDeleteBuffers(1, &s.buffer);
@@ -145,14 +181,19 @@ bool Renderer::Init() {
   EnsureQuadIndices(1024);
   glBindVertexArray(0);
 
-  glGenBuffers(1, &instanceStream_.buffer);
+  // The blob shadows: quads read from their own stream.
   glGenBuffers(1, &shadowStream_.buffer);
+  shadowVao_ = MeshArray(meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))]);
+  PointInstances(shadowStream_.buffer, 0);
+  glBindVertexArray(0);
   // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
   if (GLenum error = glGetError(); error != GL_NO_ERROR) {
     log::Error("renderer: GL error 0x{:x} while setting up", error);
     return false;
   }
+  glDepthFunc(GL_LEQUAL);
+  gl_ = {};  // set-up bound what it needed: nothing known from here
   ready_ = true;
   return true;
 }
@@ -237,30 +278,41 @@ void Renderer::UploadMeshes() {
     GpuMesh m;
     m.indexCount = static_cast<int>(data.indices.size());
     m.cull = data.cullBackFaces;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
+    m.ground = name == mesh::kRoad || name == mesh::kQuad;
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
                  vertices.data(), GL_STATIC_DRAW);
-    SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
-                   {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
-                   {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
-                   {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
-                  sizeof(GpuVertex));
     glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);  // no vertex array bound: none takes it
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
                  GL_STATIC_DRAW);
-    // The instance attributes read from the instance stream; their offsets are set per batch.
-    for (GLuint loc = 4; loc <= 10; ++loc) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribDivisor(loc, 1);
-    }
     meshes_.push_back(m);
   }
-  glBindVertexArray(0);
+}
+
+unsigned Renderer::MeshArray(const GpuMesh& mesh) {
+  unsigned vao = 0;
+  glGenVertexArrays(1, &vao);
+  BindVertexArray(vao);
+  BindArrayBuffer(mesh.vertices);
+  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
+                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
+                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
+                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
+                sizeof(GpuVertex));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+  for (GLuint loc = 4; loc <= 10; ++loc) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribDivisor(loc, 1);
+  }
+  return vao;
+}
+
+Renderer::KeyArrays& Renderer::ArraysOf(std::uint32_t key) {
+  if (keyArrays_.size() <= key) keyArrays_.resize(key + 1);
+  return keyArrays_[key];
 }
 
 void Renderer::UploadTextures() {
@@ -307,14 +359,92 @@ void Renderer::SetFont(std::optional<FontAtlas> font) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void Renderer::Upload(Stream& stream, unsigned target, const void* data, std::size_t bytes) {
-  glBindBuffer(target, stream.buffer);
-  if (bytes > stream.capacity) {
-    stream.capacity = std::max<std::size_t>(bytes + bytes / 2, 4096);
+void Renderer::Reserve(Stream& stream, std::size_t bytes) {
+  if (bytes <= stream.capacity) return;
+  stream.capacity = std::max<std::size_t>(bytes + bytes / 2, 4096);
+  BindArrayBuffer(stream.buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_DYNAMIC_DRAW);
+  stream.copy.clear();
+}
+
+std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes) {
+  if (bytes == 0) return 0;
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  std::vector<std::uint8_t>& copy = stream.copy;
+  // The changed part: from the first byte that differs to the last; past the known copy, all.
+  const std::size_t known = copy.size() > offset ? std::min(bytes, copy.size() - offset) : 0;
+  const std::uint8_t* held = copy.data() + (known ? offset : 0);
+  std::size_t from = static_cast<std::size_t>(std::mismatch(in, in + known, held).first - in);
+  std::size_t to = bytes;
+  if (known == bytes) {
+    if (from == bytes) return 0;
+    while (to > from && in[to - 1] == held[to - 1]) --to;
   }
-  // A fresh store each frame (orphaning): the GPU may still read last frame's.
-  glBufferData(target, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_STREAM_DRAW);
-  if (bytes > 0 && data) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  if (copy.size() < offset + bytes) copy.resize(offset + bytes);
+  std::memcpy(copy.data() + offset + from, in + from, to - from);
+  BindArrayBuffer(stream.buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset + from), static_cast<GLsizeiptr>(to - from),
+                  in + from);
+  return to - from;
+}
+
+void Renderer::Upload(Stream& stream, const void* data, std::size_t bytes) {
+  Reserve(stream, bytes);
+  Write(stream, 0, data, bytes);
+}
+
+void Renderer::UseProgram(unsigned id) {
+  if (gl_.program == static_cast<int>(id)) return;
+  gl_.program = static_cast<int>(id);
+  glUseProgram(id);
+}
+
+void Renderer::BindVertexArray(unsigned vao) {
+  if (gl_.vao == static_cast<int>(vao)) return;
+  gl_.vao = static_cast<int>(vao);
+  glBindVertexArray(vao);
+}
+
+void Renderer::BindArrayBuffer(unsigned buffer) {
+  if (gl_.arrayBuffer == static_cast<int>(buffer)) return;
+  gl_.arrayBuffer = static_cast<int>(buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+}
+
+namespace {
+void Switch(int& known, GLenum cap, bool on) {
+  if (known == static_cast<int>(on)) return;
+  known = on;
+  if (on) {
+    glEnable(cap);
+  } else {
+    glDisable(cap);
+  }
+}
+}  // namespace
+
+void Renderer::SetCull(bool on) { Switch(gl_.cull, GL_CULL_FACE, on); }
+void Renderer::SetBlend(bool on) { Switch(gl_.blend, GL_BLEND, on); }
+void Renderer::SetDepthTest(bool on) { Switch(gl_.depthTest, GL_DEPTH_TEST, on); }
+
+void Renderer::SetFrontFace(bool mirrored) {
+  if (gl_.frontFace == static_cast<int>(mirrored)) return;
+  gl_.frontFace = mirrored;
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+}
+
+void Renderer::SetDepthMask(bool on) {
+  if (gl_.depthMask == static_cast<int>(on)) return;
+  gl_.depthMask = on;
+  glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void Renderer::SetColorMask(bool rgb, bool alpha) {
+  const int mask = (rgb ? 1 : 0) | (alpha ? 2 : 0);
+  if (gl_.colorMask == mask) return;
+  gl_.colorMask = mask;
+  const GLboolean c = rgb ? GL_TRUE : GL_FALSE;
+  glColorMask(c, c, c, alpha ? GL_TRUE : GL_FALSE);
 }
 
 void Renderer::EnsureQuadIndices(std::size_t quads) {
@@ -327,14 +457,15 @@ void Renderer::EnsureQuadIndices(std::size_t quads) {
     indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
   }
   // The element buffer belongs to the quad vertex array: bind that first.
-  glBindVertexArray(quadVao_);
+  BindVertexArray(quadVao_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                indices.data(), GL_STATIC_DRAW);
   quadIndexCapacity_ = capacity;
 }
 
-void Renderer::BindInstances(std::size_t first) {
+void Renderer::PointInstances(unsigned buffer, std::size_t first) {
+  BindArrayBuffer(buffer);
   const std::size_t base = first * sizeof(InstanceData);
   const GLsizei stride = sizeof(InstanceData);
   SetAttributes({{4, 4, GL_FLOAT, 0},  // the model matrix, three rows
@@ -347,49 +478,43 @@ void Renderer::BindInstances(std::size_t first) {
                 stride, base, false);
 }
 
-void Renderer::SetFrameUniforms(const MeshProgram& p) {
+void Renderer::SetFrameUniforms(MeshProgram& p) {
   const FrameData& f = frame_;
-  glUseProgram(p.id);
-  glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, f.camera.viewProjection.m.data());
-  Uniform(p.camera, f.camera.position);
-  Uniform(p.toLight, f.lighting.toLight);
-  Uniform(p.lightColor, f.lighting.light);
-  Uniform(p.zenith, f.sky.zenith);
-  Uniform(p.horizon, f.sky.horizon);
-  Uniform(p.ground, f.lighting.ground);
-  Uniform(p.skyLight, Lerp(Color::White(), f.sky.zenith, 0.3f));
-  glUniform1f(p.fogDensity, f.sky.fogDensity);
-  glUniform1i(p.texture, 0);
-  glUniform1f(p.textured, 0);
-  glUniform1f(p.texScale, 0);
+  UniformCache& c = p.uniforms;
+  UseProgram(p.id);
+  Uniform(c, p.viewProjection, f.camera.viewProjection);
+  Uniform(c, p.camera, f.camera.position);
+  Uniform(c, p.toLight, f.lighting.toLight);
+  Uniform(c, p.lightColor, f.lighting.light);
+  Uniform(c, p.zenith, f.sky.zenith);
+  Uniform(c, p.horizon, f.sky.horizon);
+  Uniform(c, p.ground, f.lighting.ground);
+  Uniform(c, p.skyLight, Lerp(Color::White(), f.sky.zenith, 0.3f));
+  Uniform(c, p.fogDensity, f.sky.fogDensity);
+  UniformInt(c, p.texture, 0);
 }
 
-void Renderer::DrawInstanced(const Batch& b, BatchState& state) {
+void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
   const GpuMesh& mesh = meshes_[key.mesh];
-  const MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
+  MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
   if (&program != state.program) {
-    glUseProgram(program.id);
+    UseProgram(program.id);
     state.program = &program;
     state.texture = -1;
   }
   if (key.texture != state.texture) {
     glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
-    glUniform1f(program.textured, key.texture ? 1.0f : 0.0f);
+    Uniform(program.uniforms, program.textured, key.texture ? 1.0f : 0.0f);
     // The sprite quad keeps its own 0..1 coordinates; everything else repeats by world size.
     const bool sprite = builder_.meshes()[key.mesh].name == kSpriteMesh;
-    glUniform1f(program.texScale, key.texture && !sprite ? textureScales_[key.texture] : 0.0f);
+    Uniform(program.uniforms, program.texScale, key.texture && !sprite ? textureScales_[key.texture] : 0.0f);
     state.texture = key.texture;
   }
-  if (mesh.cull) {
-    glEnable(GL_CULL_FACE);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-  glFrontFace(key.flags & kMirrored ? GL_CCW : GL_CW);
-  glBindVertexArray(mesh.vao);
-  BindInstances(b.first);
+  SetCull(mesh.cull);
+  SetFrontFace(key.flags & kMirrored);
+  BindVertexArray(vao);
   glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(b.count));
   ++stats_.drawCalls;
@@ -397,10 +522,14 @@ void Renderer::DrawInstanced(const Batch& b, BatchState& state) {
   stats_.instances += static_cast<int>(b.count);
 }
 
-void Renderer::DrawBatches(const std::vector<std::uint32_t>& order) {
+void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int ground) {
   BatchState state;
-  for (std::uint32_t index : order) DrawInstanced(frame_.batches.batches()[index], state);
-  glFrontFace(GL_CW);
+  const KeyTable& keys = builder_.keys();
+  for (std::uint32_t index : order) {
+    const Batch& b = frame_.batches.batches()[index];
+    if (ground >= 0 && meshes_[keys.Get(b.key).mesh].ground != (ground == 1)) continue;
+    DrawInstanced(b, ArraysOf(b.key).vao, state);
+  }
 }
 
 void Renderer::UploadStill() {
@@ -413,7 +542,7 @@ void Renderer::UploadStill() {
     std::size_t from = std::min<std::size_t>(b.changedFrom, size);
     if (from == size) continue;
     if (!gpu.buffer) glGenBuffers(1, &gpu.buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    BindArrayBuffer(gpu.buffer);
     if (size * sizeof(InstanceData) > gpu.capacity) {  // a bigger store, filled afresh
       gpu.capacity = std::max<std::size_t>((size + size / 2) * sizeof(InstanceData), 16384);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity), nullptr, GL_DYNAMIC_DRAW);
@@ -429,24 +558,34 @@ void Renderer::UploadStill() {
 void Renderer::DrawStill() {
   BatchState state;
   for (const Batch& b : frame_.still) {
-    glBindBuffer(GL_ARRAY_BUFFER, stillBuffers_[b.key].buffer);
-    DrawInstanced(b, state);
+    KeyArrays& k = ArraysOf(b.key);
+    if (!k.stillVao) k.stillVao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
+    if (k.stillFirst != b.first) {  // a run of its own: the instance attributes start there
+      BindVertexArray(k.stillVao);
+      PointInstances(stillBuffers_[b.key].buffer, b.first);
+      k.stillFirst = b.first;
+    }
+    DrawInstanced(b, k.stillVao, state);
   }
-  glFrontFace(GL_CW);
 }
 
+// After the solid meshes, at the far plane: only what they left uncovered runs the sky's shading.
 void Renderer::DrawSky() {
   const FrameData& f = frame_;
-  glUseProgram(sky_.id);
-  Uniform(sky_.right, f.camera.right);
-  Uniform(sky_.up, f.camera.up);
-  Uniform(sky_.forward, f.camera.forward);
-  glUniform2f(sky_.tan, f.camera.tanHalfFov * f.camera.aspect, f.camera.tanHalfFov);
-  Uniform(sky_.zenith, f.sky.zenith);
-  Uniform(sky_.horizon, f.sky.horizon);
-  Uniform(sky_.toLight, f.lighting.toLight);
-  Uniform(sky_.lightColor, f.lighting.light);
-  glBindVertexArray(screenVao_);
+  UniformCache& c = sky_.uniforms;
+  UseProgram(sky_.id);
+  Uniform(c, sky_.right, f.camera.right);
+  Uniform(c, sky_.up, f.camera.up);
+  Uniform(c, sky_.forward, f.camera.forward);
+  const float tan[2] = {f.camera.tanHalfFov * f.camera.aspect, f.camera.tanHalfFov};
+  if (c.Changed(sky_.tan, tan, 2)) glUniform2fv(sky_.tan, 1, tan);
+  Uniform(c, sky_.zenith, f.sky.zenith);
+  Uniform(c, sky_.horizon, f.sky.horizon);
+  Uniform(c, sky_.toLight, f.lighting.toLight);
+  Uniform(c, sky_.lightColor, f.lighting.light);
+  SetCull(false);
+  SetDepthMask(false);
+  BindVertexArray(screenVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   stats_.triangles += 1;
@@ -455,63 +594,63 @@ void Renderer::DrawSky() {
 void Renderer::DrawShadows() {
   const auto& shadows = frame_.shadows;
   if (shadows.empty()) return;
-  Upload(shadowStream_, GL_ARRAY_BUFFER, shadows.data(), shadows.size() * sizeof(InstanceData));
+  Upload(shadowStream_, shadows.data(), shadows.size() * sizeof(InstanceData));
   const bool mask = alphaBits_ > 0;
 
   SetFrameUniforms(shadow_);
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
+  Uniform(shadow_.uniforms, shadow_.textured, 0.0f);
+  Uniform(shadow_.uniforms, shadow_.texScale, 0.0f);
+  SetBlend(true);
+  SetDepthMask(false);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -2);
-  glDisable(GL_CULL_FACE);
+  SetCull(false);
   if (mask) {
     // Into alpha, keeping the strongest shadow at each pixel.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    SetColorMask(false, true);
     glBlendEquation(GL_MAX);
     glBlendFunc(GL_ONE, GL_ONE);
   } else {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   const GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
-  glBindVertexArray(quad.vao);
-  BindInstances(0);
+  BindVertexArray(shadowVao_);
   glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
                           static_cast<GLsizei>(shadows.size()));
   ++stats_.drawCalls;
   stats_.triangles += static_cast<long long>(quad.indexCount / 3) * static_cast<long long>(shadows.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBlendEquation(GL_FUNC_ADD);
 
   if (mask) {
+    glBlendEquation(GL_FUNC_ADD);
     // The scene takes the tint where the mask says, in one pass over the screen.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glDisable(GL_DEPTH_TEST);
+    SetColorMask(true, false);
+    SetDepthTest(false);
     glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
-    glUseProgram(resolve_);
-    Uniform(resolveTint_, kShadowTint);
-    glBindVertexArray(screenVao_);
+    UseProgram(resolve_);
+    glUniform3f(resolveTint_, kShadowTint.r, kShadowTint.g, kShadowTint.b);
+    BindVertexArray(screenVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     ++stats_.triangles;
-    glEnable(GL_DEPTH_TEST);
+    SetDepthTest(true);
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
 }
 
 void Renderer::DrawParticles() {
   const auto& p = frame_.particles;
   if (p.empty()) return;
-  Upload(particleStream_, GL_ARRAY_BUFFER, p.data(), p.size() * sizeof(ParticleInstance));
+  Upload(particleStream_, p.data(), p.size() * sizeof(ParticleInstance));
   const FrameData& f = frame_;
-  glUseProgram(particles_.id);
-  glUniformMatrix4fv(particles_.viewProjection, 1, GL_FALSE, f.camera.viewProjection.m.data());
-  Uniform(particles_.right, f.camera.right);
-  Uniform(particles_.up, f.camera.up);
-  Uniform(particles_.camera, f.camera.position);
-  Uniform(particles_.horizon, f.sky.horizon);
-  glUniform1f(particles_.fogDensity, f.sky.fogDensity);
-  glBindVertexArray(particleVao_);
+  UniformCache& c = particles_.uniforms;
+  UseProgram(particles_.id);
+  Uniform(c, particles_.viewProjection, f.camera.viewProjection);
+  Uniform(c, particles_.right, f.camera.right);
+  Uniform(c, particles_.up, f.camera.up);
+  Uniform(c, particles_.camera, f.camera.position);
+  Uniform(c, particles_.horizon, f.sky.horizon);
+  Uniform(c, particles_.fogDensity, f.sky.fogDensity);
+  BindVertexArray(particleVao_);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(p.size()));
   ++stats_.drawCalls;
   stats_.triangles += 2 * static_cast<long long>(p.size());
@@ -520,9 +659,9 @@ void Renderer::DrawParticles() {
 void Renderer::DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat4& matrix) {
   const std::size_t count = quads.quadCount();
   if (count == 0) return;
-  glUseProgram(quads_.id);
-  glUniformMatrix4fv(quads_.matrix, 1, GL_FALSE, matrix.m.data());
-  glBindVertexArray(quadVao_);
+  UseProgram(quads_.id);
+  Uniform(quads_.uniforms, quads_.matrix, matrix);
+  BindVertexArray(quadVao_);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_INT,
                  Offset(firstQuad * 6 * sizeof(std::uint32_t)));
   ++stats_.drawCalls;
@@ -546,47 +685,53 @@ void Renderer::BuildOverlay(const FontAtlas* font, int height) {
 }
 
 bool Renderer::ClearFrame(int width, int height) {
-  glViewport(0, 0, width, height);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (gl_.width != width || gl_.height != height) {
+    glViewport(0, 0, width, height);
+    gl_.width = width;
+    gl_.height = height;
+  }
+  SetColorMask(true, true);
   const Color clear = frame_.sky.horizon;
   glClearColor(clear.r, clear.g, clear.b, 0);  // alpha 0: the shadow mask starts empty
-  glDepthMask(GL_TRUE);
+  SetDepthMask(true);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!ready_ || width <= 0 || height <= 0) return false;
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  glDisable(GL_BLEND);
-  glDisable(GL_DEPTH_TEST);
-  glActiveTexture(GL_TEXTURE0);
+  SetColorMask(true, false);
+  SetBlend(false);
   return true;
 }
 
+// The frame's instances go to their places in one store, each batch's bytes only where they
+// changed; then the solid batches, the ground last, and the settled ones.
 void Renderer::DrawSolid() {
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  // Each batch's bucket goes to its place in one fresh store.
+  SetDepthTest(true);
   const BatchList& list = frame_.batches;
-  Upload(instanceStream_, GL_ARRAY_BUFFER, nullptr, list.instanceCount() * sizeof(InstanceData));
-  stats_.instanceBytes += static_cast<long long>(list.instanceCount() * sizeof(InstanceData));
   for (const Batch& b : list.batches()) {
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(b.first * sizeof(InstanceData)),
-                    static_cast<GLsizeiptr>(b.count * sizeof(InstanceData)), list.Instances(b).data());
+    KeyArrays& k = ArraysOf(b.key);
+    if (!k.vao) {
+      glGenBuffers(1, &k.stream.buffer);
+      k.vao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
+      PointInstances(k.stream.buffer, 0);
+    }
+    const std::size_t bytes = b.count * sizeof(InstanceData);
+    Reserve(k.stream, bytes);
+    stats_.instanceBytes += static_cast<long long>(Write(k.stream, 0, list.Instances(b).data(), bytes));
   }
   SetFrameUniforms(unlit_);
   SetFrameUniforms(lit_);
-  DrawBatches(frame_.solid);
+  DrawBatches(frame_.solid, 0);
+  DrawBatches(frame_.solid, 1);
   UploadStill();
   DrawStill();
 }
 
 // Blended meshes, farthest first; they test depth but leave it be. Then the particles.
 void Renderer::DrawBlended() {
-  glBindBuffer(GL_ARRAY_BUFFER, instanceStream_.buffer);
-  glEnable(GL_BLEND);
+  SetBlend(true);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  SetDepthMask(false);
   DrawBatches(frame_.blended);
-  glDisable(GL_CULL_FACE);
+  SetCull(false);
   DrawParticles();
 }
 
@@ -601,32 +746,31 @@ void Renderer::DrawTextAndScreen(int width, int height) {
                                overlayQuads_.vertices.end());
   if (quadScratch_.vertices.empty()) return;
   EnsureQuadIndices(quadScratch_.quadCount());
-  Upload(quadStream_, GL_ARRAY_BUFFER, quadScratch_.vertices.data(),
-         quadScratch_.vertices.size() * sizeof(QuadVertex));
-  glUseProgram(quads_.id);
-  glUniform1i(quads_.atlas, 0);
-  glUniform4f(quads_.outline, kOutline.r, kOutline.g, kOutline.b, kOutline.a);
+  Upload(quadStream_, quadScratch_.vertices.data(), quadScratch_.vertices.size() * sizeof(QuadVertex));
+  UseProgram(quads_.id);
+  UniformInt(quads_.uniforms, quads_.atlas, 0);
+  const float outline[4] = {kOutline.r, kOutline.g, kOutline.b, kOutline.a};
+  if (quads_.uniforms.Changed(quads_.outline, outline, 4)) glUniform4fv(quads_.outline, 1, outline);
   glBindTexture(GL_TEXTURE_2D, atlas_ ? atlas_ : textures_[0]);
   // World labels sit on their gates' faces: pulled toward the camera so they win the depth test.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -8);
   DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glDisable(GL_DEPTH_TEST);
+  SetDepthTest(false);
   const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
   DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
   DrawQuads(overlayQuads_, frame_.worldText.quadCount() + frame_.screen.quadCount(), ortho);
 }
 
-// Leaves an opaque picture for the window system and the screenshot, and GL's state as found.
+// Leaves an opaque picture for the window system and the screenshot; a framebuffer without
+// alpha (the page's canvas) is opaque already. The next frame's clear sets what it needs.
 void Renderer::FinishFrame() {
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glBindVertexArray(0);
+  if (alphaBits_ > 0) {
+    SetColorMask(false, true);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
 }
 
 void Renderer::Draw(const World& world, int width, int height, float blend) {
@@ -639,8 +783,8 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
 
   const auto submit = Clock::now();
   if (!ClearFrame(width, height)) return;
-  if (frame_.sky.gradient) DrawSky();
   DrawSolid();
+  if (frame_.sky.gradient) DrawSky();
   DrawShadows();
   DrawBlended();
   DrawTextAndScreen(width, height);

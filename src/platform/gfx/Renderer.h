@@ -6,6 +6,16 @@
 // particles, the world labels and the screen layer. Draw calls follow the number of distinct
 // mesh + program + texture keys in view, never the number of objects.
 //
+// Every pass draws only what the GPU must: the sky goes after the solid meshes, at the far
+// plane, so it fills only what they leave uncovered, and the ground (road and flat quads: the
+// sea spans the whole view) after what stands on it, so the depth test spares its shading under
+// the rest. Swapping the order of opaque draws leaves every pixel as it was.
+//
+// The renderer is the only one to touch GL's state: it remembers what it last set (the program,
+// the vertex array, switches, the instance pointers of each mesh, every uniform's value) and
+// calls GL only for what differs. Streams keep a copy of what they hold and upload only the
+// bytes that changed.
+//
 // Blob shadows go into the framebuffer's alpha channel with a max blend, then darken the scene
 // in one full-screen pass: overlapping shadows (a drum full of diamonds) never stack into
 // black. Without alpha bits in the framebuffer they are blended directly instead.
@@ -14,6 +24,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +44,28 @@ struct RenderStats {
   long long triangles = 0;
   int instances = 0;  // mesh and sprite instances drawn
   int batches = 0;
-  long long instanceBytes = 0;  // mesh instance data uploaded (settled ones once, as they settle)
-  double buildMs = 0;           // CPU: gathering the frame
-  double submitMs = 0;          // CPU: uploads and GL calls (the GPU may still be working)
+  long long instanceBytes =
+      0;                // mesh instance data uploaded: what changed (settled ones once, as they settle)
+  double buildMs = 0;   // CPU: gathering the frame
+  double submitMs = 0;  // CPU: uploads and GL calls (the GPU may still be working)
 };
 
 // The frame-time overlay's lines: real milliseconds per frame (average and recent worst), the
 // draw calls and triangles, and the CPU times of the last frame.
 std::string StatsText(const RenderStats& stats, double frameMs, double worstMs, int width, int height);
+
+// The values a program's uniforms were last given, by location.
+class UniformCache {
+ public:
+  // True, and kept as the value, when `n` (at most 16) floats differ from what `location` last
+  // had (always true past the first kLocations); false for a location the program lacks (-1).
+  bool Changed(int location, const float* values, int n);
+
+ private:
+  static constexpr int kLocations = 16;
+  std::array<std::array<float, 16>, kLocations> values_{};
+  std::uint32_t known_ = 0;  // a bit per location
+};
 
 class Renderer {
  public:
@@ -69,30 +95,48 @@ class Renderer {
 
  private:
   struct GpuMesh {
-    unsigned vao = 0, vertices = 0, indices = 0;
+    unsigned vertices = 0, indices = 0;
     int indexCount = 0;
     bool cull = true;
+    bool ground = false;  // drawn after the other solid meshes
   };
   struct MeshProgram {
+    UniformCache uniforms;
     unsigned id = 0;
     int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
         horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, textured = -1, texture = -1;
   };
   struct SkyProgram {
+    UniformCache uniforms;
     unsigned id = 0;
     int right = -1, up = -1, forward = -1, tan = -1, zenith = -1, horizon = -1, toLight = -1, lightColor = -1;
   };
   struct ParticleProgram {
+    UniformCache uniforms;
     unsigned id = 0;
     int viewProjection = -1, right = -1, up = -1, camera = -1, horizon = -1, fogDensity = -1;
   };
   struct QuadProgram {
+    UniformCache uniforms;
     unsigned id = 0;
     int matrix = -1, atlas = -1, outline = -1;
   };
-  struct Stream {  // a per-frame buffer that grows and is refilled each frame
+  struct Stream {  // a per-frame buffer that grows; each frame writes only what changed
     unsigned buffer = 0;
     std::size_t capacity = 0;
+    std::vector<std::uint8_t> copy;  // what the store holds, as far as it is known
+  };
+  // A batch key's own vertex arrays, its mesh's vertices with its instances: the frame's from
+  // the start of the key's own stream (pointed once), the settled ones from the run drawn last.
+  struct KeyArrays {
+    unsigned vao = 0, stillVao = 0;
+    std::size_t stillFirst = ~std::size_t{0};
+    Stream stream;  // the key's instances this frame
+  };
+  // GL's state as the renderer last set it; -1: not known (set on first use).
+  struct GlState {
+    int program = -1, vao = -1, arrayBuffer = -1, cull = -1, frontFace = -1, blend = -1, depthTest = -1,
+        depthMask = -1, colorMask = -1, width = -1, height = -1;
   };
 
   // The steps of a frame, in the order Draw takes them.
@@ -106,15 +150,35 @@ class Renderer {
   bool BuildPrograms();
   void UploadMeshes();
   void UploadTextures();
-  void Upload(Stream& stream, unsigned target, const void* data, std::size_t bytes);
-  void BindInstances(std::size_t firstInstance);
-  void SetFrameUniforms(const MeshProgram& p);
+  // Makes room for `bytes` in the stream (a bigger store starts unknown), then writes the part of
+  // `data` that differs from what the store holds at `offset`; the bytes written.
+  void Reserve(Stream& stream, std::size_t bytes);
+  std::size_t Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes);
+  void Upload(Stream& stream, const void* data, std::size_t bytes);  // Reserve, then Write at 0
+  // A vertex array of the mesh's vertices and indices with the instance attributes switched on,
+  // left bound; PointInstances points those at `first` in `buffer`, for the bound array.
+  unsigned MeshArray(const GpuMesh& mesh);
+  void PointInstances(unsigned buffer, std::size_t first);
+  KeyArrays& ArraysOf(std::uint32_t key);
+  void SetFrameUniforms(MeshProgram& p);
+  // The state calls, made only when they change something.
+  void UseProgram(unsigned id);
+  void BindVertexArray(unsigned vao);
+  void BindArrayBuffer(unsigned buffer);
+  void SetCull(bool on);
+  void SetBlend(bool on);
+  void SetDepthTest(bool on);
+  void SetFrontFace(bool mirrored);
+  void SetDepthMask(bool on);
+  void SetColorMask(bool rgb, bool alpha);
   struct BatchState {  // what the last instanced draw left set
     const MeshProgram* program = nullptr;
     int texture = -1;
   };
-  void DrawInstanced(const Batch& b, BatchState& state);
-  void DrawBatches(const std::vector<std::uint32_t>& order);
+  void DrawInstanced(const Batch& b, unsigned vao, BatchState& state);
+  // The batches of `order` from the frame's stream; with `ground` given, only those whose mesh
+  // is (or is not) ground.
+  void DrawBatches(const std::vector<std::uint32_t>& order, int ground = -1);
   // Settled instances: new ones uploaded once into a buffer per key, the runs in view drawn.
   void UploadStill();
   void DrawStill();
@@ -124,6 +188,7 @@ class Renderer {
   void DrawQuads(const QuadList& quads, std::size_t firstQuad, const Mat4& matrix);
   void EnsureQuadIndices(std::size_t quads);
 
+  GlState gl_;
   FrameBuilder builder_;
   FrameData frame_;
   RenderStats stats_;
@@ -147,7 +212,9 @@ class Renderer {
   unsigned particleCorners_ = 0, particleVao_ = 0;
   unsigned quadVao_ = 0, quadIndexBuffer_ = 0;
   std::size_t quadIndexCapacity_ = 0;
-  Stream instanceStream_, shadowStream_, particleStream_, quadStream_;
+  unsigned shadowVao_ = 0;
+  Stream shadowStream_, particleStream_, quadStream_;
+  std::vector<KeyArrays> keyArrays_;  // by batch key
   QuadList quadScratch_;              // world text, screen and overlay in one upload
   std::vector<Stream> stillBuffers_;  // by key, each holding FrameBuilder::still()'s instances
 };

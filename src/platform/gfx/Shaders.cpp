@@ -145,7 +145,7 @@ layout(location = 0) in vec2 aCorner;
 out vec2 vNdc;
 void main() {
   vNdc = aCorner;
-  gl_Position = vec4(aCorner, 0.0, 1.0);
+  gl_Position = vec4(aCorner, 1.0, 1.0);  // at the far plane: the sky shows only where nothing is
 }
 )";
 
