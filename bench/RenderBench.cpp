@@ -151,6 +151,8 @@ Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
   r.prints = prints;
   std::vector<double> build, submit, gpu, upload;
   for (int i = 0; i < kWarmup + kFrames; ++i) {
+    // A step between draws, as in play: what moves is sent again, a print once pressed is not.
+    world.Step();
     renderer.Draw(world, kWidth, kHeight);
     const auto start = std::chrono::steady_clock::now();
     glFinish();  // what is left for the GPU (here: mesa's software rasteriser)
