@@ -9,12 +9,24 @@
 
 namespace facet {
 
-Material BlendSky(const Material& from, const Material& to, float t) {
-  if (t >= 1) return to;
-  Material out = to;
+void BlendSkyInto(Material& out, const Material& from, const Material& to, float t) {
+  // Assigned over the last frame's look, the names and the list keep their memory.
+  out.shader = to.shader;
+  out.texture = to.texture;
+  out.floats = to.floats;
+  if (t >= 1) {
+    out.color = to.color;
+    out.textureOffset = to.textureOffset;
+    return;
+  }
   out.color = Lerp(from.color, to.color, t);
   out.textureOffset = from.textureOffset + (to.textureOffset - from.textureOffset) * t;
   for (auto& [name, value] : out.floats) value = Lerp(from.GetFloat(name, value), value, t);
+}
+
+Material BlendSky(const Material& from, const Material& to, float t) {
+  Material out;
+  BlendSkyInto(out, from, to, t);
   return out;
 }
 
@@ -53,7 +65,7 @@ void SkyboxManager::Show(const Material& look) {
       .tweens()
       .Float(*this, 0, 1, blendSeconds,
              [sky = Ref<Sky>(sky), from = sky->material, to = look](float t) {
-               if (Sky* s = sky.get()) s->material = BlendSky(from, to, t);
+               if (Sky* s = sky.get()) BlendSkyInto(s->material, from, to, t);
              })
       .SetEase(Ease::InOutSine);
 }

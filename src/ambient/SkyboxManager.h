@@ -19,6 +19,8 @@ namespace facet {
 
 // The look `t` of the way from `from` to `to`; exactly `to` at 1.
 Material BlendSky(const Material& from, const Material& to, float t);
+// The same, written over `out` (neither `from` nor `to`): a fade's every frame.
+void BlendSkyInto(Material& out, const Material& from, const Material& to, float t);
 
 class SkyboxManager : public Component {
  public:

@@ -15,9 +15,16 @@ void MenuMusic::OnUpdate() {
   } else {
     quietFor_ += world().time().fixedDelta;  // real time: a paused game still has its menus
   }
-  sound::SetMenuMusic(world(), !running && (!ran_ || quietFor_ >= kAfterRunSeconds));
+  const bool wanted = !running && (!ran_ || quietFor_ >= kAfterRunSeconds);
+  if (told_ && wanted == wanted_) return;  // the audio service keeps what it was told
+  told_ = true;
+  wanted_ = wanted;
+  sound::SetMenuMusic(world(), wanted);
 }
 
-void MenuMusic::OnDisable() { sound::SetMenuMusic(world(), false); }
+void MenuMusic::OnDisable() {
+  told_ = false;
+  sound::SetMenuMusic(world(), false);
+}
 
 }  // namespace facet

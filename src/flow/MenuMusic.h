@@ -17,6 +17,8 @@ class MenuMusic : public Component {
  private:
   bool ran_ = false;    // a run of this level has started
   float quietFor_ = 0;  // seconds since the run ended
+  bool told_ = false;   // the audio service was told wanted_ since this was last switched on
+  bool wanted_ = false;
 };
 
 }  // namespace facet

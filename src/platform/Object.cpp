@@ -182,11 +182,13 @@ bool GameObject::DrawnLocal(float t, Vec3& position, Quat& rotation, Vec3& scale
 // then about the object's colliders. An object that is dirty already has moved on since its
 // world transform was last read, and was told about then: reading the shape cleans it, so the
 // physics world hears of every move after its last read, and reads only the colliders that moved.
+// An inactive object's colliders are out of the physics world, or on their way out (switching
+// off told it): it places them afresh when they come back, so their moves need no word.
 void GameObject::MarkDirty() {
   if (dirty_) return;
   dirty_ = true;
   ++transformVersion_;
-  if (colliders_ > 0) CollidersChanged();
+  if (colliders_ > 0 && activeInHierarchy_) CollidersChanged();
   for (GameObject* c : children_) c->MarkDirty();
 }
 

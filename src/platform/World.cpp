@@ -164,8 +164,10 @@ GameObject* World::Resolve(ObjectId id) const {
 }
 
 void World::ParentChanged(GameObject& object, GameObject* oldParent) {
+  // From the back: an object is most often given its parent as soon as it is made, and a long
+  // road has thousands of roots.
   auto& from = oldParent ? oldParent->children_ : roots_;
-  from.erase(std::find(from.begin(), from.end(), &object));
+  from.erase(std::next(std::find(from.rbegin(), from.rend(), &object)).base());
   (object.parent_ ? object.parent_->children_ : roots_).push_back(&object);
   if (!oldParent) {
     auto live = std::find(unsettledRoots_.rbegin(), unsettledRoots_.rend(), &object);
@@ -177,8 +179,9 @@ void World::ParentChanged(GameObject& object, GameObject* oldParent) {
 void World::Settle(GameObject& root) {
   root.settled_ = true;
   ++settledCount_;
-  auto live = std::find(unsettledRoots_.begin(), unsettledRoots_.end(), &root);
-  if (live != unsettledRoots_.end()) unsettledRoots_.erase(live);
+  // From the back: a print settles a moment after it is pressed, behind the roots that stay.
+  auto live = std::find(unsettledRoots_.rbegin(), unsettledRoots_.rend(), &root);
+  if (live != unsettledRoots_.rend()) unsettledRoots_.erase(std::next(live).base());
   settledLog_.push_back(root.id());
 }
 

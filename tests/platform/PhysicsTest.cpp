@@ -155,6 +155,15 @@ TEST_F(PhysicsTest, SwitchedOffWhileOverlappingGivesNoExitAndBackOnGivesANewEntr
     way.set(car, true);
     w.Step();
     EXPECT_EQ(r.lines, Lines{}) << "switched off inside, back on outside: nothing to tell";
+
+    r.Clear();
+    way.set(car, false);
+    w.Step();
+    holder.SetPosition({0, 0, -10});  // carries the switched-off car back into the zone
+    w.Step();
+    way.set(car, true);
+    w.Step();
+    EXPECT_EQ(r.lines, (Lines{"zone enter car", "car enter zone"})) << "carried in while off: an entry";
   }
 }
 

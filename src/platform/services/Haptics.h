@@ -12,6 +12,9 @@ class HapticService {
   void LightTap() {
     if (enabled_) Tap();
   }
+  // Once a frame, after its steps: a backend that gathers the frame's taps passes them on here,
+  // one ask of the phone for however many prints the steps pressed.
+  virtual void Flush() {}
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool enabled() const { return enabled_; }
 

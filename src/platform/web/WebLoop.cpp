@@ -202,6 +202,8 @@ void Frame(void* user) {
     if (world.input().PointerDown()) ++loop.pointer.presses;
     if (world.input().PointerUp()) ++loop.pointer.releases;
   }
+  // The steps' taps reach the phone in one ask.
+  if (world.services().haptics) world.services().haptics->Flush();
   loop.lastSeconds = now;
   const double stepped = emscripten_get_now();
   // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they

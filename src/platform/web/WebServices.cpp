@@ -71,20 +71,27 @@ namespace facet::web {
 namespace {
 
 // A phone's light tap: a short buzz; browsers without vibration (desktop, iOS) do nothing.
-// Prints press dozens of times a second, several in one frame's steps: a tap while the last buzz
-// still runs asks the browser for nothing (each ask is a trip out of the page), and the player
-// feels one continuous buzz either way.
+// Prints press dozens of times a second, several in one frame's steps: the steps only note that
+// a tap is wanted, and the frame asks the browser once after them (each ask is a trip out of the
+// page), and not while the last buzz still runs. The player feels one continuous buzz either way.
 class VibrationHaptics final : public HapticService {
- protected:
-  void Tap() override {
+ public:
+  void Flush() override {
+    if (!wanted_) return;
+    wanted_ = false;
+    if (!enabled()) return;  // switched off since the tap
     const double now = emscripten_get_now();
     if (now < buzzingUntil_) return;
     buzzingUntil_ = now + kBuzzMs;
     facet_vibrate(kBuzzMs);
   }
 
+ protected:
+  void Tap() override { wanted_ = true; }
+
  private:
   static constexpr int kBuzzMs = 12;
+  bool wanted_ = false;      // a tap came since the last Flush
   double buzzingUntil_ = 0;  // emscripten_get_now() when the last buzz ends
 };
 
