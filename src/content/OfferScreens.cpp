@@ -54,10 +54,14 @@ constexpr Color kDefaultDrum = Color::Hex(0xffb347);  // the vehicle's own drum
 constexpr Color kRim = Color::Hex(0x495057);
 }  // namespace colors
 
-// Screen layout. Offers stand in the upper half, clear of the screen's middle.
-constexpr float kOfferAnchorY = 0.7f;
+// Screen layout. Offers stand in the upper half, clear of the screen's middle and of the gear.
+constexpr float kOfferAnchorY = 0.67f;
 constexpr Vec2 kOfferSize{860, 640};
-constexpr int kSideCanvasOrder = 15;     // above the start screen, below the win screen
+constexpr int kSideCanvasOrder = 15;  // above the start screen, below the win screen
+// The start screen's offers and its settings lie over the side buttons, which stay through the
+// run: an open panel takes every press on it. They still go when the start screen goes.
+constexpr int kStartOffersOrder = kSideCanvasOrder + 1;
+constexpr int kSettingsOrder = kSideCanvasOrder + 2;
 constexpr int kNewHandCanvasOrder = 25;  // above the win screen
 constexpr int kHandCount = kHandLooks;   // hands 0 to 25
 constexpr Vec2 kHandSpriteSize{260, 260};
@@ -295,9 +299,9 @@ UiLabel& Amount(GameObject& root, const char* caption) {
   return amount;
 }
 
-void BuildUnlockOffers(GameObject& start) {
+void BuildUnlockOffers(GameObject& offers) {
   {
-    GameObject& root = OfferRoot(start, kNewDiamondPopUp);
+    GameObject& root = OfferRoot(offers, kNewDiamondPopUp);
     auto& offer = root.AddComponent<NewDiamondPopUp>();
     DressUnlock(root, offer, "New diamond!");
     offer.diamondAddAmountText = LoadTextResource(keys::DiamondOffers.resource);
@@ -308,7 +312,7 @@ void BuildUnlockOffers(GameObject& start) {
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
-    GameObject& root = OfferRoot(start, kNewRollerPopUp);
+    GameObject& root = OfferRoot(offers, kNewRollerPopUp);
     auto& offer = root.AddComponent<NewRollerPopUp>();
     DressUnlock(root, offer, "New roller!");
     offer.defaultNewRollerPopUpLevels = LoadTextResource(keys::NewRollerLevels.resource);
@@ -319,7 +323,7 @@ void BuildUnlockOffers(GameObject& start) {
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
-    GameObject& root = OfferRoot(start, kCollectablePopUp);
+    GameObject& root = OfferRoot(offers, kCollectablePopUp);
     auto& offer = root.AddComponent<CollectablePopUp>();
     DressUnlock(root, offer, "Roller upgrade!");
     offer.defaultRollerePopUp = LoadTextResource(keys::RollerUpgradeLevels.resource);
@@ -335,7 +339,7 @@ void BuildUnlockOffers(GameObject& start) {
         Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -70}, "Level2", 52));
   }
   {
-    GameObject& root = OfferRoot(start, kMachinePopUp);
+    GameObject& root = OfferRoot(offers, kMachinePopUp);
     auto& offer = root.AddComponent<MachineStartLevelPopUp>();
     DressUnlock(root, offer, "Stronger weapon!");
     offer.defaultMachinePopUpLevels = LoadTextResource(keys::NewMachineLevels.resource);
@@ -360,12 +364,12 @@ GameObject& SideButton(GameObject& parent, const char* name, float y, const char
   return o;
 }
 
-void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
+void BuildBoostOffers(World& world, GameObject& start, GameObject& offers, GameManager& gm) {
   const TextResource moreLevels = LoadTextResource(keys::AddMoreLevels.resource);
 
   // The bigger start lives on the start screen in both forms: it is over once the run begins.
   {
-    GameObject& root = OfferRoot(start, kStartWithMorePopUp, {760, 600});
+    GameObject& root = OfferRoot(offers, kStartWithMorePopUp, {760, 600});
     auto& offer = root.AddComponent<StartWithMore>();
     offer.defaultStartWithMoreLevels = moreLevels;
     DressPanel(root, "Start with more!", Call(offer, &StartWithMore::CallRew), {},
@@ -390,7 +394,7 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
 
   // The double shot's pop-up belongs to the start screen; its side button stays through the run.
   {
-    GameObject& root = OfferRoot(start, kDoubleShotPopUp, {760, 600});
+    GameObject& root = OfferRoot(offers, kDoubleShotPopUp, {760, 600});
     auto& offer = root.AddComponent<DoubleShotPopUp>();
     DressPanel(root, "Double shot!", Call(offer, &DoubleShotPopUp::CallRew), {},
                Call(offer, &DoubleShotPopUp::CloseUI));
@@ -412,13 +416,18 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
   }
 }
 
+// A canvas of its own inside the start screen, drawn and pressed in `order`.
+GameObject& StartLayer(GameObject& start, const char* name, int order) {
+  GameObject& layer = start.world().CreateObject(name, &start);
+  layer.AddComponent<Canvas>().sortOrder = order;
+  return layer;
+}
+
 // The start screen's settings stay above everything built on it later.
 void KeepSettingsOnTop(GameObject& start) {
+  GameObject& layer = StartLayer(start, "SettingsLayer", kSettingsOrder);
   for (const char* name : {kSettingsButton, kSettingsPanel}) {
-    if (GameObject* o = start.FindChild(name)) {
-      o->SetParent(nullptr, false);
-      o->SetParent(&start, false);
-    }
+    if (GameObject* o = start.FindChild(name)) o->SetParent(&layer, false);
   }
 }
 
@@ -495,8 +504,9 @@ void BuildOfferScreens(World& world, GameManager& gm) {
 
   if (GameObject* start = gm.startCanvas.get()) {
     BuildShop(*start);
-    BuildUnlockOffers(*start);
-    BuildBoostOffers(world, *start, gm);
+    GameObject& offers = StartLayer(*start, "StartOffers", kStartOffersOrder);
+    BuildUnlockOffers(offers);
+    BuildBoostOffers(world, *start, offers, gm);
     KeepSettingsOnTop(*start);
   }
   if (GameObject* win = gm.winCanvas.get()) {

@@ -16,6 +16,7 @@
 #include "meta/StartWithMore.h"
 #include "meta/UpgradeManager.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "support/RunFixture.h"
@@ -163,6 +164,44 @@ TEST_F(BoostGrantTest, TheStartScreensMiddleStaysTheStartButtonWhileOffersShow) 
                           << (hit && hit->parent() ? hit->parent()->name() : "");
     StartRun();
     EXPECT_FALSE(gm().startCanvas->activeSelf());  // the start screen's offers go with it
+  }
+}
+
+// Every point of a button but its rim reaches that button, not one drawn over it.
+void ExpectTakesEveryPress(World& world, const GameObject& button) {
+  const Rect r = button.GetComponent<UiRect>()->ScreenRect();
+  for (float fx : {0.03f, 0.5f, 0.97f}) {
+    for (float fy : {0.1f, 0.5f, 0.9f}) {
+      const Vec2 at{r.min.x + fx * r.size().x, r.min.y + fy * r.size().y};
+      const GameObject* hit = Canvas::HitTest(world, at);
+      while (hit && !hit->GetComponent<UiButton>()) hit = hit->parent();
+      EXPECT_EQ(hit, &button) << button.name() << " at (" << fx << ", " << fy << ") gives "
+                              << (hit ? hit->name() : "nothing");
+    }
+  }
+}
+
+TEST_F(BoostGrantTest, OffersAndSettingsTakeThePressesOnThemOverTheSideButton) {
+  // Levels 7 and 9 show the roller upgrade and the diamond offer, with the side double shot.
+  const std::pair<int, const char*> offers[] = {{7, content::kCollectablePopUp},
+                                                {9, content::kNewDiamondPopUp}};
+  for (const auto& [level, name] : offers) {
+    SCOPED_TRACE(name);
+    keys::Level.Set(prefs(), level);
+    Load();
+    StepSeconds(0.3f);
+    ASSERT_TRUE(gm().doubleShootSideUI->activeInHierarchy());
+    GameObject* offer = world.FindByName(name);
+    ASSERT_TRUE(offer && offer->activeInHierarchy());
+    for (const char* button :
+         {content::kOfferGetButton, content::kOfferLoseButton, content::kOfferCloseButton}) {
+      ExpectTakesEveryPress(world, *offer->FindChild(button));
+    }
+  }
+  // The settings opened over the offer.
+  Tap(*world.FindByName(content::kSettingsButton));
+  for (const char* toggle : {content::kSoundToggle, content::kMusicToggle}) {
+    ExpectTakesEveryPress(world, *world.FindByName(toggle));
   }
 }
 
