@@ -187,14 +187,20 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.finalOfferScreen = true;
   offer.handSprites = HandLooks(false);
   offer.hpu = keys::HandPowerUps.Parse(LoadTextResource(keys::HandPowerUps.resource).text);
-  offer.handImage =
-      Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(1)));
+  // The hand under the title, above the three rows of what it brings.
+  constexpr float kHandDivide = 1.3f;
+  offer.divideAmount = {kHandDivide, kHandDivide, 1};
+  offer.handImage = Ref<UiImage>(
+      &Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize / kHandDivide, {0, -205}, HandColor(1)));
 
   auto row = [&](const char* name, float y, const char* caption) {
     GameObject& card = Element(screen, name, {0.5f, 0}, {620, 80}, {0, y});
     Image(card, colors::kCard, false);
-    Label(card, "Caption", {0, 0.5f}, {300, 80}, {170, 0}, caption, 48);
-    return Ref<UiLabel>(&Label(card, "Amount", {1, 0.5f}, {200, 80}, {-110, 0}, "+0", 56, colors::kGold));
+    // What it is from the card's left edge, the amount up to its right edge.
+    Label(card, "Caption", {0, 0.5f}, {300, 80}, {40, 0}, caption, 48).alignment = TextAlign::Left;
+    UiLabel& amount = Label(card, "Amount", {1, 0.5f}, {200, 80}, {-40, 0}, "+0", 56, colors::kGold);
+    amount.alignment = TextAlign::Right;
+    return Ref<UiLabel>(&amount);
   };
   offer.powerAddText = row("Power", 390, "Power");
   offer.rangeAddText = row("Range", 300, "Range");
@@ -334,9 +340,9 @@ void BuildUnlockOffers(GameObject& offers) {
         Ref<UiImage>(&DrumPicture(root, "After", {0.5f, 0.5f}, {220, 140}, {210, 50}, RollerColor(1)));
     Label(root, "Arrow", {0.5f, 0.5f}, {120, 120}, {0, 50}, "\u2192", 96, colors::kGold);
     offer.beforeText =
-        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -70}, "Level1", 52));
+        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -55}, "Level1", 52));
     offer.afterText =
-        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -70}, "Level2", 52));
+        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -55}, "Level2", 52));
   }
   {
     GameObject& root = OfferRoot(offers, kMachinePopUp);
@@ -382,7 +388,7 @@ void BuildBoostOffers(World& world, GameObject& start, GameObject& offers, GameM
                                owned.color),
                 owned);
     }
-    Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -70}, "+3 diamonds", 56, colors::kGold);
+    Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -38}, "+3 diamonds", 56, colors::kGold);
   }
   {
     GameObject& side = SideButton(start, kStartWithMoreSide, 0.42f, "+3", "Start with more");
@@ -400,7 +406,7 @@ void BuildBoostOffers(World& world, GameObject& start, GameObject& offers, GameM
                Call(offer, &DoubleShotPopUp::CloseUI));
     DrumPicture(root, "Roller", {0.5f, 0.5f}, {200, 130}, {-120, 60}, RollerColor(0));
     DrumPicture(root, "Second", {0.5f, 0.5f}, {200, 130}, {120, 60}, RollerColor(0));
-    Label(root, "Caption", {0.5f, 0.5f}, {600, 70}, {0, -60}, "A second roller", 52);
+    Label(root, "Caption", {0.5f, 0.5f}, {600, 70}, {0, -38}, "A second roller", 52);
     root.SetActive(false);  // the game flow opens it on its level
     gm.doubleShootPopUp = Ref<GameObject>(&root);
   }

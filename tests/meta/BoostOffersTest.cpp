@@ -205,6 +205,51 @@ TEST_F(BoostGrantTest, OffersAndSettingsTakeThePressesOnThemOverTheSideButton) {
   }
 }
 
+bool Meet(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The band a label's letters fill: its rect's width, one line of its size about its middle.
+Rect TextBand(const UiLabel& label) {
+  const Rect r = label.gameObject().GetComponent<UiRect>()->ScreenRect();
+  const float half = label.fontSize * r.size().y / UiRect::Of(label.gameObject()).sizeDelta.y / 2;
+  return {{r.min.x, r.center().y - half}, {r.max.x, r.center().y + half}};
+}
+
+TEST_F(BoostGrantTest, AnOffersWordsStayClearOfItsButtonsAndOfEachOther) {
+  Load();
+  for (const char* name : {content::kNewDiamondPopUp, content::kNewRollerPopUp, content::kCollectablePopUp,
+                           content::kMachinePopUp, content::kStartWithMorePopUp, content::kDoubleShotPopUp,
+                           content::kNewHandPopUp}) {
+    SCOPED_TRACE(name);
+    GameObject& panel = *world.FindByName(name, /*includeInactive=*/true);
+    panel.SetActive(true);
+    panel.SetLocalScale(Vec3::One());
+    std::vector<const GameObject*> buttons;
+    for (const char* b : {content::kOfferGetButton, content::kOfferLoseButton}) {
+      if (const GameObject* o = panel.FindChild(b)) buttons.push_back(o);
+    }
+    for (const UiLabel* label : panel.GetComponentsInChildren<UiLabel>()) {
+      if (label->gameObject().GetComponentInParent<UiButton>()) continue;  // a button's own words
+      for (const GameObject* b : buttons) {
+        EXPECT_FALSE(Meet(TextBand(*label), b->GetComponent<UiRect>()->ScreenRect()))
+            << "\"" << label->text << "\" runs into " << b->name();
+      }
+    }
+  }
+  // The hand offer's rows: each amount beside its caption, and the hand above them all.
+  GameObject& hand = *gm().newHandPopUp;
+  for (const char* row : {"Power", "Range", "Rate"}) {
+    const GameObject& card = *hand.FindChild(row);
+    EXPECT_FALSE(Meet(card.FindChild("Caption")->GetComponent<UiRect>()->ScreenRect(),
+                      card.FindChild("Amount")->GetComponent<UiRect>()->ScreenRect()))
+        << row;
+    EXPECT_FALSE(Meet(hand.FindChild("Hand")->GetComponent<UiRect>()->ScreenRect(),
+                      card.GetComponent<UiRect>()->ScreenRect()))
+        << row;
+  }
+}
+
 TEST_F(BoostGrantTest, TheShopsButtonsBuyThroughThePointer) {
   keys::Coin.Set(prefs(), 1000);
   Load();
