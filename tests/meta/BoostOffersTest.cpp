@@ -265,6 +265,38 @@ TEST_F(BoostGrantTest, TheShopsButtonsBuyThroughThePointer) {
   EXPECT_FALSE(gm().started);  // buying never starts the run
 }
 
+TEST_F(BoostGrantTest, TheCountUpgradeIsSoldOutOnceEveryStartFillsTheDrum) {
+  Load();
+  const int slots = stack().slotCount();
+  keys::Coin.Set(prefs(), 100000);
+  keys::StartDiamondAmount.Set(prefs(), slots - 2);
+  keys::CountLevel.Set(prefs(), slots - 2);
+  Load();
+  const GameObject& count = *world.FindByName(content::kCountUpgradeButton);
+  const UiLabel& price = *count.FindChild("Price")->GetComponent<UiLabel>();
+  EXPECT_NE(price.text, "MAX");
+  Tap(count);  // the last diamond the drum has room for
+  EXPECT_EQ(stack().currentDiamondAmountInside, slots);
+  EXPECT_EQ(keys::CountLevel.Get(prefs()), slots - 1);
+  const int coins = keys::Coin.Get(prefs());
+
+  for (int scene = 0; scene < 2; ++scene) {  // this start screen, and every later one
+    SCOPED_TRACE(scene);
+    EXPECT_EQ(
+        world.FindByName(content::kCountUpgradeButton)->FindChild("Price")->GetComponent<UiLabel>()->text,
+        "MAX");
+    keys::Reward.Set(prefs(), -1);
+    Tap(*world.FindByName(content::kCountUpgradeButton));
+    EXPECT_EQ(keys::Coin.Get(prefs()), coins);
+    EXPECT_EQ(keys::CountLevel.Get(prefs()), slots - 1);  // the locks grow no stronger
+    EXPECT_EQ(keys::StartDiamondAmount.Get(prefs()), slots - 1);
+    EXPECT_EQ(keys::Reward.Get(prefs()), -1);  // nor is it offered for an advertisement
+    Load();
+  }
+  Tap(*world.FindByName(content::kPowerUpgradeButton));  // the power upgrade sells on
+  EXPECT_LT(keys::Coin.Get(prefs()), coins);
+}
+
 TEST(RewardRoutesTest, EveryNumberReachesItsOffersInstance) {
   World world;
   auto make = [&](auto tag, auto setup) -> CanReward* {
