@@ -80,7 +80,8 @@ void GameManager::OnCreate() {
   const int level = keys::Level.GetOrStart(prefs);
   if (UiLabel* label = levelText.get()) label->text = "Level " + std::to_string(level);
 
-  const int doubleShootLevel = keys::DoubleShootFirstLevel.Get(remote);
+  // Wide, so a first level at the top of the range is one that never comes, not one that wraps.
+  const std::int64_t doubleShootLevel = keys::DoubleShootFirstLevel.Get(remote);
   if (level == doubleShootLevel) SetActive(doubleShootDoor, true);
   if (level > doubleShootLevel + 1) SetActive(doubleShootSideUI, true);
   if (level == doubleShootLevel + 1) OpenDoubleShootPopUp();
