@@ -54,8 +54,8 @@ constexpr Color kDefaultDrum = Color::Hex(0xffb347);  // the vehicle's own drum
 constexpr Color kRim = Color::Hex(0x495057);
 }  // namespace colors
 
-// Screen layout. Offers stand in the upper half, clear of the screen's middle and of the gear.
-constexpr float kOfferAnchorY = 0.67f;
+// Screen layout. Offers stand in the upper half, clear of the screen's middle.
+constexpr float kOfferAnchorY = 0.7f;
 constexpr Vec2 kOfferSize{860, 640};
 constexpr int kSideCanvasOrder = 15;  // above the start screen, below the win screen
 // The start screen's offers and its settings lie over the side buttons, which stay through the
