@@ -334,6 +334,8 @@ void BuildScreens(World& world, GameManager& gm) {
   giveUp.onClick = [flow] {
     if (GameManager* g = flow.get()) g->FailGame();
   };
+  gm.giveUpButton = Ref<GameObject>(&giveUp.gameObject());
+  giveUp.gameObject().SetActive(false);  // the run's start shows it
 
   // Start: a tap anywhere.
   GameObject& start = Screen(world, kStartCanvas, 10);

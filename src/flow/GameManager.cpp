@@ -115,6 +115,7 @@ void GameManager::StartGame() {
   if (PlayerController::instance) PlayerController::instance->StartDiamonds();
   SetActive(startCanvas, false);
   if (StartWithMore::instanceOne) StartWithMore::instanceOne->CloseUI();
+  SetActive(giveUpButton, true);
   started = true;
 }
 
@@ -141,6 +142,7 @@ void GameManager::WinGame() {
   }
   sound::Play(world(), sound::Sfx::Win);
   Run(ScreenSequence(winCanvas));
+  SetActive(giveUpButton, false);
   started = false;
   end_ = End::Won;
 }
@@ -148,6 +150,7 @@ void GameManager::WinGame() {
 void GameManager::FailGame() {
   if (!started) return;
   Run(ScreenSequence(failCanvas));
+  SetActive(giveUpButton, false);
   started = false;
   end_ = End::Failed;
 }

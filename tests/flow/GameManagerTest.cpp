@@ -44,6 +44,26 @@ TEST_F(GameManagerTest, TheStartTapStartsTheRunAndTheDiamonds) {
   EXPECT_EQ(Events("LevelStarted"), 1);
 }
 
+// "Quit" is there only while there is a run to give up: on the start screen a press on it went
+// through to the tap-anywhere start and began the run.
+TEST_F(GameManagerTest, TheHeadsUpQuitShowsOnlyWhileTheRunIsOn) {
+  for (const bool win : {true, false}) {
+    SCOPED_TRACE(win ? "won" : "given up");
+    Load();
+    const GameObject& quit = *world.FindByName(content::kGiveUpButton, /*includeInactive=*/true);
+    EXPECT_FALSE(quit.activeInHierarchy());
+    StartRun();
+    EXPECT_TRUE(quit.activeInHierarchy());
+    if (win) {
+      gm().WinGame();
+    } else {
+      Tap(quit);
+      EXPECT_TRUE(gm().failed());
+    }
+    EXPECT_FALSE(quit.activeInHierarchy());
+  }
+}
+
 TEST_F(GameManagerTest, WinningAndFailingActOnceAndNotAfterEachOther) {
   Load();
   gm().WinGame();  // before the start: nothing
