@@ -57,7 +57,11 @@ constexpr Color kRim = Color::Hex(0x495057);
 // Screen layout. Offers stand in the upper half, clear of the screen's middle.
 constexpr float kOfferAnchorY = 0.7f;
 constexpr Vec2 kOfferSize{860, 640};
-constexpr int kSideCanvasOrder = 15;     // above the start screen, below the win screen
+constexpr int kSideCanvasOrder = 15;  // above the start screen, below the win screen
+// The start screen's offers and its settings lie over the side buttons, which stay through the
+// run: an open panel takes every press on it. They still go when the start screen goes.
+constexpr int kStartOffersOrder = kSideCanvasOrder + 1;
+constexpr int kSettingsOrder = kSideCanvasOrder + 2;
 constexpr int kNewHandCanvasOrder = 25;  // above the win screen
 constexpr int kHandCount = kHandLooks;   // hands 0 to 25
 constexpr Vec2 kHandSpriteSize{260, 260};
@@ -183,14 +187,20 @@ void BuildNewHandOffer(World& world, GameManager& gm) {
   offer.finalOfferScreen = true;
   offer.handSprites = HandLooks(false);
   offer.hpu = keys::HandPowerUps.Parse(LoadTextResource(keys::HandPowerUps.resource).text);
-  offer.handImage =
-      Ref<UiImage>(&Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize, {0, -320}, HandColor(1)));
+  // The hand under the title, above the three rows of what it brings.
+  constexpr float kHandDivide = 1.3f;
+  offer.divideAmount = {kHandDivide, kHandDivide, 1};
+  offer.handImage = Ref<UiImage>(
+      &Picture(screen, "Hand", {0.5f, 1}, kHandSpriteSize / kHandDivide, {0, -205}, HandColor(1)));
 
   auto row = [&](const char* name, float y, const char* caption) {
     GameObject& card = Element(screen, name, {0.5f, 0}, {620, 80}, {0, y});
     Image(card, colors::kCard, false);
-    Label(card, "Caption", {0, 0.5f}, {300, 80}, {170, 0}, caption, 48);
-    return Ref<UiLabel>(&Label(card, "Amount", {1, 0.5f}, {200, 80}, {-110, 0}, "+0", 56, colors::kGold));
+    // What it is from the card's left edge, the amount up to its right edge.
+    Label(card, "Caption", {0, 0.5f}, {300, 80}, {40, 0}, caption, 48).alignment = TextAlign::Left;
+    UiLabel& amount = Label(card, "Amount", {1, 0.5f}, {200, 80}, {-40, 0}, "+0", 56, colors::kGold);
+    amount.alignment = TextAlign::Right;
+    return Ref<UiLabel>(&amount);
   };
   offer.powerAddText = row("Power", 390, "Power");
   offer.rangeAddText = row("Range", 300, "Range");
@@ -295,9 +305,9 @@ UiLabel& Amount(GameObject& root, const char* caption) {
   return amount;
 }
 
-void BuildUnlockOffers(GameObject& start) {
+void BuildUnlockOffers(GameObject& offers) {
   {
-    GameObject& root = OfferRoot(start, kNewDiamondPopUp);
+    GameObject& root = OfferRoot(offers, kNewDiamondPopUp);
     auto& offer = root.AddComponent<NewDiamondPopUp>();
     DressUnlock(root, offer, "New diamond!");
     offer.diamondAddAmountText = LoadTextResource(keys::DiamondOffers.resource);
@@ -308,7 +318,7 @@ void BuildUnlockOffers(GameObject& start) {
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
-    GameObject& root = OfferRoot(start, kNewRollerPopUp);
+    GameObject& root = OfferRoot(offers, kNewRollerPopUp);
     auto& offer = root.AddComponent<NewRollerPopUp>();
     DressUnlock(root, offer, "New roller!");
     offer.defaultNewRollerPopUpLevels = LoadTextResource(keys::NewRollerLevels.resource);
@@ -319,7 +329,7 @@ void BuildUnlockOffers(GameObject& start) {
     offer.powerAddText = Ref<UiLabel>(&Amount(root, "Power"));
   }
   {
-    GameObject& root = OfferRoot(start, kCollectablePopUp);
+    GameObject& root = OfferRoot(offers, kCollectablePopUp);
     auto& offer = root.AddComponent<CollectablePopUp>();
     DressUnlock(root, offer, "Roller upgrade!");
     offer.defaultRollerePopUp = LoadTextResource(keys::RollerUpgradeLevels.resource);
@@ -330,12 +340,12 @@ void BuildUnlockOffers(GameObject& start) {
         Ref<UiImage>(&DrumPicture(root, "After", {0.5f, 0.5f}, {220, 140}, {210, 50}, RollerColor(1)));
     Label(root, "Arrow", {0.5f, 0.5f}, {120, 120}, {0, 50}, "\u2192", 96, colors::kGold);
     offer.beforeText =
-        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -70}, "Level1", 52));
+        Ref<UiLabel>(&Label(root, "BeforeText", {0.5f, 0.5f}, {260, 70}, {-210, -55}, "Level1", 52));
     offer.afterText =
-        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -70}, "Level2", 52));
+        Ref<UiLabel>(&Label(root, "AfterText", {0.5f, 0.5f}, {260, 70}, {210, -55}, "Level2", 52));
   }
   {
-    GameObject& root = OfferRoot(start, kMachinePopUp);
+    GameObject& root = OfferRoot(offers, kMachinePopUp);
     auto& offer = root.AddComponent<MachineStartLevelPopUp>();
     DressUnlock(root, offer, "Stronger weapon!");
     offer.defaultMachinePopUpLevels = LoadTextResource(keys::NewMachineLevels.resource);
@@ -360,12 +370,12 @@ GameObject& SideButton(GameObject& parent, const char* name, float y, const char
   return o;
 }
 
-void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
+void BuildBoostOffers(World& world, GameObject& start, GameObject& offers, GameManager& gm) {
   const TextResource moreLevels = LoadTextResource(keys::AddMoreLevels.resource);
 
   // The bigger start lives on the start screen in both forms: it is over once the run begins.
   {
-    GameObject& root = OfferRoot(start, kStartWithMorePopUp, {760, 600});
+    GameObject& root = OfferRoot(offers, kStartWithMorePopUp, {760, 600});
     auto& offer = root.AddComponent<StartWithMore>();
     offer.defaultStartWithMoreLevels = moreLevels;
     DressPanel(root, "Start with more!", Call(offer, &StartWithMore::CallRew), {},
@@ -378,7 +388,7 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
                                owned.color),
                 owned);
     }
-    Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -70}, "+3 diamonds", 56, colors::kGold);
+    Label(root, "Amount", {0.5f, 0.5f}, {400, 80}, {0, -38}, "+3 diamonds", 56, colors::kGold);
   }
   {
     GameObject& side = SideButton(start, kStartWithMoreSide, 0.42f, "+3", "Start with more");
@@ -390,13 +400,13 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
 
   // The double shot's pop-up belongs to the start screen; its side button stays through the run.
   {
-    GameObject& root = OfferRoot(start, kDoubleShotPopUp, {760, 600});
+    GameObject& root = OfferRoot(offers, kDoubleShotPopUp, {760, 600});
     auto& offer = root.AddComponent<DoubleShotPopUp>();
     DressPanel(root, "Double shot!", Call(offer, &DoubleShotPopUp::CallRew), {},
                Call(offer, &DoubleShotPopUp::CloseUI));
     DrumPicture(root, "Roller", {0.5f, 0.5f}, {200, 130}, {-120, 60}, RollerColor(0));
     DrumPicture(root, "Second", {0.5f, 0.5f}, {200, 130}, {120, 60}, RollerColor(0));
-    Label(root, "Caption", {0.5f, 0.5f}, {600, 70}, {0, -60}, "A second roller", 52);
+    Label(root, "Caption", {0.5f, 0.5f}, {600, 70}, {0, -38}, "A second roller", 52);
     root.SetActive(false);  // the game flow opens it on its level
     gm.doubleShootPopUp = Ref<GameObject>(&root);
   }
@@ -412,13 +422,18 @@ void BuildBoostOffers(World& world, GameObject& start, GameManager& gm) {
   }
 }
 
+// A canvas of its own inside the start screen, drawn and pressed in `order`.
+GameObject& StartLayer(GameObject& start, const char* name, int order) {
+  GameObject& layer = start.world().CreateObject(name, &start);
+  layer.AddComponent<Canvas>().sortOrder = order;
+  return layer;
+}
+
 // The start screen's settings stay above everything built on it later.
 void KeepSettingsOnTop(GameObject& start) {
+  GameObject& layer = StartLayer(start, "SettingsLayer", kSettingsOrder);
   for (const char* name : {kSettingsButton, kSettingsPanel}) {
-    if (GameObject* o = start.FindChild(name)) {
-      o->SetParent(nullptr, false);
-      o->SetParent(&start, false);
-    }
+    if (GameObject* o = start.FindChild(name)) o->SetParent(&layer, false);
   }
 }
 
@@ -495,8 +510,9 @@ void BuildOfferScreens(World& world, GameManager& gm) {
 
   if (GameObject* start = gm.startCanvas.get()) {
     BuildShop(*start);
-    BuildUnlockOffers(*start);
-    BuildBoostOffers(world, *start, gm);
+    GameObject& offers = StartLayer(*start, "StartOffers", kStartOffersOrder);
+    BuildUnlockOffers(offers);
+    BuildBoostOffers(world, *start, offers, gm);
     KeepSettingsOnTop(*start);
   }
   if (GameObject* win = gm.winCanvas.get()) {

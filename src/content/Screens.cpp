@@ -123,7 +123,9 @@ void BuildSettings(GameObject& start) {
   auto& settings = start.AddComponent<SettingsPanel>();
   Ref<SettingsPanel> handle(&settings);
 
-  GameObject& gear = Element(start, kSettingsButton, {1, 1}, {130, 130}, {-40, -175});
+  // Under the coins (the level's earnings there show only during the run), clear of the close
+  // cross of an offer.
+  GameObject& gear = Element(start, kSettingsButton, {1, 1}, {130, 130}, {-40, -145});
   // On a dark disc: the pale gear alone fades into a light sky.
   Image(gear, colors::kBarBack).sprite = "circle";
   Gear(gear, 104);
@@ -332,6 +334,8 @@ void BuildScreens(World& world, GameManager& gm) {
   giveUp.onClick = [flow] {
     if (GameManager* g = flow.get()) g->FailGame();
   };
+  gm.giveUpButton = Ref<GameObject>(&giveUp.gameObject());
+  giveUp.gameObject().SetActive(false);  // the run's start shows it
 
   // Start: a tap anywhere.
   GameObject& start = Screen(world, kStartCanvas, 10);

@@ -80,7 +80,8 @@ void GameManager::OnCreate() {
   const int level = keys::Level.GetOrStart(prefs);
   if (UiLabel* label = levelText.get()) label->text = "Level " + std::to_string(level);
 
-  const int doubleShootLevel = keys::DoubleShootFirstLevel.Get(remote);
+  // Wide, so a first level at the top of the range is one that never comes, not one that wraps.
+  const std::int64_t doubleShootLevel = keys::DoubleShootFirstLevel.Get(remote);
   if (level == doubleShootLevel) SetActive(doubleShootDoor, true);
   if (level > doubleShootLevel + 1) SetActive(doubleShootSideUI, true);
   if (level == doubleShootLevel + 1) OpenDoubleShootPopUp();
@@ -114,6 +115,7 @@ void GameManager::StartGame() {
   if (PlayerController::instance) PlayerController::instance->StartDiamonds();
   SetActive(startCanvas, false);
   if (StartWithMore::instanceOne) StartWithMore::instanceOne->CloseUI();
+  SetActive(giveUpButton, true);
   started = true;
 }
 
@@ -140,6 +142,7 @@ void GameManager::WinGame() {
   }
   sound::Play(world(), sound::Sfx::Win);
   Run(ScreenSequence(winCanvas));
+  SetActive(giveUpButton, false);
   started = false;
   end_ = End::Won;
 }
@@ -147,6 +150,7 @@ void GameManager::WinGame() {
 void GameManager::FailGame() {
   if (!started) return;
   Run(ScreenSequence(failCanvas));
+  SetActive(giveUpButton, false);
   started = false;
   end_ = End::Failed;
 }

@@ -57,8 +57,9 @@ class GameManager : public Component, public CanReward {
   // The coins this level has earned so far, under the counter (hidden while there are none); the
   // counter itself is the saved balance, which changes only at the payout.
   Ref<UiLabel> levelMoneyText;
-  Ref<GameObject> hudCanvas;  // where gain labels rise when the mini-game screen is not up
-  Ref<UiLabel> levelText;     // "Level N"
+  Ref<GameObject> hudCanvas;     // where gain labels rise when the mini-game screen is not up
+  Ref<GameObject> giveUpButton;  // the heads-up "Quit": shown while the run is on
+  Ref<UiLabel> levelText;        // "Level N"
   Ref<UiLabel> percentageText;
   Ref<UiImage> percentageImage;
   // Win screen.

@@ -37,6 +37,8 @@ void UpgradeManager::OnCreate() {
   RefreshUI();
 }
 
+void UpgradeManager::OnStart() { RefreshUI(); }
+
 void UpgradeManager::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
@@ -90,6 +92,13 @@ std::optional<int> UpgradeManager::PriceOf(int upgradeNum) const {
   return ClampedAt(prices, LevelOf(upgradeNum));
 }
 
+bool UpgradeManager::SoldOut(int upgradeNum) const {
+  const PlayerController* stack = PlayerController::instance;
+  if (upgradeNum != 1 || !stack) return false;
+  const int start = keys::SaturatedSum(1, keys::StartDiamondAmount.Get(*world().services().prefs));
+  return start >= stack->slotCount();
+}
+
 void UpgradeManager::RefreshUI() {
   for (std::size_t i = 0; i < upgrades.size(); ++i) RefreshUpgrade(static_cast<int>(i));
 }
@@ -98,15 +107,16 @@ void UpgradeManager::RefreshUpgrade(int upgradeNumber) {
   UpgradeClass* upgrade = Upgrade(upgradeNumber);
   if (!upgrade) return;
   const std::optional<int> price = PriceOf(upgradeNumber);
-  const bool free = price && keys::Coin.Get(*world().services().prefs) < *price;
+  const bool soldOut = SoldOut(upgradeNumber);
+  const bool free = price && !soldOut && keys::Coin.Get(*world().services().prefs) < *price;
   UiImage* image = upgrade->upgradeImage.get();
   if (image) {
     const std::size_t look = free ? 1 : 0;
     if (look < upgrade->sprites.size()) ApplyLook(*image, upgrade->sprites[look]);
-    if (auto* button = image->gameObject().GetComponent<UiButton>()) button->interactable = price.has_value();
+    if (auto* button = image->gameObject().GetComponent<UiButton>()) button->interactable = price && !soldOut;
   }
   if (UiLabel* label = upgrade->upgradePriceText.get()) {
-    label->text = !price ? "" : free ? "FREE" : std::to_string(*price) + "$";
+    label->text = !price ? "" : soldOut ? "MAX" : free ? "FREE" : std::to_string(*price) + "$";
     Vec3 p = label->gameObject().localPosition();
     p.x = free ? kFreePriceX : 0;
     label->gameObject().SetLocalPosition(p);
@@ -118,7 +128,7 @@ void UpgradeManager::RefreshUpgrade(int upgradeNumber) {
 void UpgradeManager::PurchaseUpgrade(int upgradeNum) {
   UpgradeClass* upgrade = Upgrade(upgradeNum);
   const std::optional<int> price = PriceOf(upgradeNum);
-  if (!upgrade || !price) return;
+  if (!upgrade || !price || SoldOut(upgradeNum)) return;
   Services& services = world().services();
   PrefsStore& prefs = *services.prefs;
   const int coins = keys::Coin.Get(prefs);
@@ -145,7 +155,7 @@ void UpgradeManager::PurchaseUpgrade(int upgradeNum) {
 
 void UpgradeManager::UpgradeRewardedFinished(int upgradeNum) {
   UpgradeClass* upgrade = Upgrade(upgradeNum);
-  if (!upgrade) return;
+  if (!upgrade || SoldOut(upgradeNum)) return;
   PrefsStore& prefs = *world().services().prefs;
   const int level = keys::SaturatedSum(LevelOf(upgradeNum), 1);
   keys::SetUpgradeLevel(prefs, upgrade->upgradeName, level);

@@ -11,6 +11,10 @@
 // any price is not offered at all: its button shows no price and takes no presses, so nothing
 // is ever sold for a price the tuning never set.
 //
+// The count upgrade is sold out once every start fills the vehicle's drum: another level would
+// add no diamond and only make the locks stronger. Its button then reads "MAX" and takes no
+// presses.
+//
 // A purchase writes the coins and the level before anything else runs, so saved progress never
 // holds the payment without the level.
 #pragma once
@@ -63,12 +67,14 @@ class UpgradeManager : public Component, public CanReward {
   // The price of the upgrade's next level; empty when it has no prices and is not offered.
   std::optional<int> PriceOf(int upgradeNum) const;
   int LevelOf(int upgradeNum) const;
+  bool SoldOut(int upgradeNum) const;
 
   void GiveReward() override { UpgradeRewardedFinished(rewNum); }
   void RewardedFailed() override {}
 
  protected:
   void OnCreate() override;
+  void OnStart() override;  // again once the vehicle is there: a sold-out count shows it
   void OnDestroy() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "minigame/MachineScript.h"
 
+#include <limits>
 #include <string>
 
 #include "level/Keys.h"
@@ -19,6 +20,15 @@ namespace {
 constexpr float kModelSeconds = 0.2f;
 constexpr float kFillSeconds = 0.2f;
 constexpr float kShakeTilt = 8;  // degrees about the body's z
+
+// A threshold times the factor, held within an int: one out of reach stays out of reach.
+int RaisedThreshold(int threshold, float multiplier) {
+  const float raised = static_cast<float>(threshold) * multiplier;
+  constexpr float kTop = 2147483648.0f;  // 2^31, the first float past the largest int
+  if (raised >= kTop) return std::numeric_limits<int>::max();
+  if (raised <= -kTop) return std::numeric_limits<int>::min();
+  return static_cast<int>(raised);
+}
 
 bool Hidden(const GameObject& model) {
   const Vec3 s = model.localScale();
@@ -79,7 +89,7 @@ void MachineScript::SetLevel() {
 void MachineScript::IncreaseDifficulty() {
   if (!difIncreased) {
     const float multiplier = keys::DoubleShotIncreaseMultiplierMiniGame.Get(*world().services().remoteConfig);
-    for (int& t : powerNeededForEachWeapon) t = static_cast<int>(static_cast<float>(t) * multiplier);
+    for (int& t : powerNeededForEachWeapon) t = RaisedThreshold(t, multiplier);
     difIncreased = true;
   }
   SetLevel();

@@ -44,6 +44,26 @@ TEST_F(GameManagerTest, TheStartTapStartsTheRunAndTheDiamonds) {
   EXPECT_EQ(Events("LevelStarted"), 1);
 }
 
+// "Quit" is there only while there is a run to give up: on the start screen a press on it went
+// through to the tap-anywhere start and began the run.
+TEST_F(GameManagerTest, TheHeadsUpQuitShowsOnlyWhileTheRunIsOn) {
+  for (const bool win : {true, false}) {
+    SCOPED_TRACE(win ? "won" : "given up");
+    Load();
+    const GameObject& quit = *world.FindByName(content::kGiveUpButton, /*includeInactive=*/true);
+    EXPECT_FALSE(quit.activeInHierarchy());
+    StartRun();
+    EXPECT_TRUE(quit.activeInHierarchy());
+    if (win) {
+      gm().WinGame();
+    } else {
+      Tap(quit);
+      EXPECT_TRUE(gm().failed());
+    }
+    EXPECT_FALSE(quit.activeInHierarchy());
+  }
+}
+
 TEST_F(GameManagerTest, WinningAndFailingActOnceAndNotAfterEachOther) {
   Load();
   gm().WinGame();  // before the start: nothing
@@ -156,11 +176,29 @@ TEST_F(GameManagerTest, AFailedReviewRequestIsNotLaunchedNorAskedAgain) {
   EXPECT_EQ(review.requests(), 1);
 }
 
-TEST_F(GameManagerTest, TheDoubleShootGateStandsOnTheDoubleShootLevelOnly) {
-  for (int level : {3, 4, 5, 6}) {
-    keys::Level.Set(prefs(), level);
+TEST_F(GameManagerTest, TheDoubleShotComesAsAGateThenAPopUpThenASideButton) {
+  struct Case {
+    const char* remote;
+    int level;
+    bool gate, popUp, side;
+  };
+  const Case cases[] = {
+      {"{}", 3, false, false, false},
+      {"{}", 4, true, false, false},
+      {"{}", 5, false, true, false},
+      {"{}", 6, false, false, true},
+      // A first level past every level number: never offered, on no level.
+      {R"({"DoubleShootFirstLevel": 2147483647})", 2147483647, true, false, false},
+      {R"({"DoubleShootFirstLevel": 2147483647})", 7, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.remote << " at level " << c.level);
+    SetRemote(c.remote);
+    keys::Level.Set(prefs(), c.level);
     Load();
-    EXPECT_EQ(gm().doubleShootDoor->activeSelf(), level == 4) << level;
+    EXPECT_EQ(gm().doubleShootDoor->activeSelf(), c.gate);
+    EXPECT_EQ(gm().doubleShootPopUp->activeSelf(), c.popUp);
+    EXPECT_EQ(gm().doubleShootSideUI->activeSelf(), c.side);
   }
 }
 

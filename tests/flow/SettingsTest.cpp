@@ -15,8 +15,7 @@ class SettingsTest : public RunFixture {
   Services& services() { return world.services(); }
   GameObject& Start() { return *gm().startCanvas.get(); }
   GameObject& Find(const char* name) {
-    GameObject* o = Start().FindChild(name);
-    if (!o) o = Start().FindChild(content::kSettingsPanel)->FindChild("Panel")->FindChild(name);
+    GameObject* o = world.FindByName(name);
     EXPECT_NE(o, nullptr) << name;
     return *o;
   }

@@ -16,6 +16,7 @@
 #include "meta/StartWithMore.h"
 #include "meta/UpgradeManager.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiLabel.h"
 #include "platform/ui/UiRect.h"
 #include "support/RunFixture.h"
@@ -166,6 +167,89 @@ TEST_F(BoostGrantTest, TheStartScreensMiddleStaysTheStartButtonWhileOffersShow) 
   }
 }
 
+// Every point of a button but its rim reaches that button, not one drawn over it.
+void ExpectTakesEveryPress(World& world, const GameObject& button) {
+  const Rect r = button.GetComponent<UiRect>()->ScreenRect();
+  for (float fx : {0.03f, 0.5f, 0.97f}) {
+    for (float fy : {0.1f, 0.5f, 0.9f}) {
+      const Vec2 at{r.min.x + fx * r.size().x, r.min.y + fy * r.size().y};
+      const GameObject* hit = Canvas::HitTest(world, at);
+      while (hit && !hit->GetComponent<UiButton>()) hit = hit->parent();
+      EXPECT_EQ(hit, &button) << button.name() << " at (" << fx << ", " << fy << ") gives "
+                              << (hit ? hit->name() : "nothing");
+    }
+  }
+}
+
+TEST_F(BoostGrantTest, OffersAndSettingsTakeThePressesOnThemOverTheSideButton) {
+  // Levels 7 and 9 show the roller upgrade and the diamond offer, with the side double shot.
+  const std::pair<int, const char*> offers[] = {{7, content::kCollectablePopUp},
+                                                {9, content::kNewDiamondPopUp}};
+  for (const auto& [level, name] : offers) {
+    SCOPED_TRACE(name);
+    keys::Level.Set(prefs(), level);
+    Load();
+    StepSeconds(0.3f);
+    ASSERT_TRUE(gm().doubleShootSideUI->activeInHierarchy());
+    GameObject* offer = world.FindByName(name);
+    ASSERT_TRUE(offer && offer->activeInHierarchy());
+    for (const char* button :
+         {content::kOfferGetButton, content::kOfferLoseButton, content::kOfferCloseButton}) {
+      ExpectTakesEveryPress(world, *offer->FindChild(button));
+    }
+  }
+  // The settings opened over the offer.
+  Tap(*world.FindByName(content::kSettingsButton));
+  for (const char* toggle : {content::kSoundToggle, content::kMusicToggle}) {
+    ExpectTakesEveryPress(world, *world.FindByName(toggle));
+  }
+}
+
+bool Meet(const Rect& a, const Rect& b) {
+  return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+// The band a label's letters fill: its rect's width, one line of its size about its middle.
+Rect TextBand(const UiLabel& label) {
+  const Rect r = label.gameObject().GetComponent<UiRect>()->ScreenRect();
+  const float half = label.fontSize * r.size().y / UiRect::Of(label.gameObject()).sizeDelta.y / 2;
+  return {{r.min.x, r.center().y - half}, {r.max.x, r.center().y + half}};
+}
+
+TEST_F(BoostGrantTest, AnOffersWordsStayClearOfItsButtonsAndOfEachOther) {
+  Load();
+  for (const char* name : {content::kNewDiamondPopUp, content::kNewRollerPopUp, content::kCollectablePopUp,
+                           content::kMachinePopUp, content::kStartWithMorePopUp, content::kDoubleShotPopUp,
+                           content::kNewHandPopUp}) {
+    SCOPED_TRACE(name);
+    GameObject& panel = *world.FindByName(name, /*includeInactive=*/true);
+    panel.SetActive(true);
+    panel.SetLocalScale(Vec3::One());
+    std::vector<const GameObject*> buttons;
+    for (const char* b : {content::kOfferGetButton, content::kOfferLoseButton}) {
+      if (const GameObject* o = panel.FindChild(b)) buttons.push_back(o);
+    }
+    for (const UiLabel* label : panel.GetComponentsInChildren<UiLabel>()) {
+      if (label->gameObject().GetComponentInParent<UiButton>()) continue;  // a button's own words
+      for (const GameObject* b : buttons) {
+        EXPECT_FALSE(Meet(TextBand(*label), b->GetComponent<UiRect>()->ScreenRect()))
+            << "\"" << label->text << "\" runs into " << b->name();
+      }
+    }
+  }
+  // The hand offer's rows: each amount beside its caption, and the hand above them all.
+  GameObject& hand = *gm().newHandPopUp;
+  for (const char* row : {"Power", "Range", "Rate"}) {
+    const GameObject& card = *hand.FindChild(row);
+    EXPECT_FALSE(Meet(card.FindChild("Caption")->GetComponent<UiRect>()->ScreenRect(),
+                      card.FindChild("Amount")->GetComponent<UiRect>()->ScreenRect()))
+        << row;
+    EXPECT_FALSE(Meet(hand.FindChild("Hand")->GetComponent<UiRect>()->ScreenRect(),
+                      card.GetComponent<UiRect>()->ScreenRect()))
+        << row;
+  }
+}
+
 TEST_F(BoostGrantTest, TheShopsButtonsBuyThroughThePointer) {
   keys::Coin.Set(prefs(), 1000);
   Load();
@@ -179,6 +263,38 @@ TEST_F(BoostGrantTest, TheShopsButtonsBuyThroughThePointer) {
   EXPECT_EQ(keys::PowerLevel.Get(prefs()), 1);
   EXPECT_FLOAT_EQ(keys::Power.Get(prefs()), 1.1f);
   EXPECT_FALSE(gm().started);  // buying never starts the run
+}
+
+TEST_F(BoostGrantTest, TheCountUpgradeIsSoldOutOnceEveryStartFillsTheDrum) {
+  Load();
+  const int slots = stack().slotCount();
+  keys::Coin.Set(prefs(), 100000);
+  keys::StartDiamondAmount.Set(prefs(), slots - 2);
+  keys::CountLevel.Set(prefs(), slots - 2);
+  Load();
+  const GameObject& count = *world.FindByName(content::kCountUpgradeButton);
+  const UiLabel& price = *count.FindChild("Price")->GetComponent<UiLabel>();
+  EXPECT_NE(price.text, "MAX");
+  Tap(count);  // the last diamond the drum has room for
+  EXPECT_EQ(stack().currentDiamondAmountInside, slots);
+  EXPECT_EQ(keys::CountLevel.Get(prefs()), slots - 1);
+  const int coins = keys::Coin.Get(prefs());
+
+  for (int scene = 0; scene < 2; ++scene) {  // this start screen, and every later one
+    SCOPED_TRACE(scene);
+    EXPECT_EQ(
+        world.FindByName(content::kCountUpgradeButton)->FindChild("Price")->GetComponent<UiLabel>()->text,
+        "MAX");
+    keys::Reward.Set(prefs(), -1);
+    Tap(*world.FindByName(content::kCountUpgradeButton));
+    EXPECT_EQ(keys::Coin.Get(prefs()), coins);
+    EXPECT_EQ(keys::CountLevel.Get(prefs()), slots - 1);  // the locks grow no stronger
+    EXPECT_EQ(keys::StartDiamondAmount.Get(prefs()), slots - 1);
+    EXPECT_EQ(keys::Reward.Get(prefs()), -1);  // nor is it offered for an advertisement
+    Load();
+  }
+  Tap(*world.FindByName(content::kPowerUpgradeButton));  // the power upgrade sells on
+  EXPECT_LT(keys::Coin.Get(prefs()), coins);
 }
 
 TEST(RewardRoutesTest, EveryNumberReachesItsOffersInstance) {

@@ -111,6 +111,15 @@ TEST_F(MachineTest, TheDoubleShotRaisesTheThresholdsOnceAndResetsThePower) {
   EXPECT_EQ(m.levelText->text, "Level 1") << "the power fed before is dropped";
 }
 
+TEST_F(MachineTest, AThresholdOutOfReachStaysOutOfReachWhenRaised) {
+  world.services().remoteConfig->LoadDocument(R"({"double_shot_increase_multiplier_mini_game": 3})");
+  MachineScript& m = Machine("[0,10,1000000000,2147483647]");
+  m.IncreaseDifficulty();
+  EXPECT_EQ(m.powerNeededForEachWeapon, (std::vector<int>{0, 30, 2147483647, 2147483647}));
+  Feed(m, 30);
+  EXPECT_EQ(m.level, 1);
+}
+
 TEST_F(MachineTest, AWeaponBeyondTheBestEverIsMarkedNewOnce) {
   MachineScript& first = Machine("[0,10,30,60]");
   EXPECT_FALSE(first.newText->activeSelf());

@@ -313,6 +313,29 @@ TEST(SqlitePrefsTest, AnUnmarkedStoreIsAdoptedAndWholeNumbersReadAsWhatTheyAre) 
   EXPECT_EQ(SqlitePrefs::Open(file)->GetInt("Level"), 4);
 }
 
+// A value that is no number at all (text or bytes another writer left) is not read as 0 in
+// silence: it is skipped with a warning naming its key, and the key reads as never written.
+TEST(SqlitePrefsTest, AValueThatIsNoNumberIsSkippedWithAWarning) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "progress.db";
+  Sql(file,
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL);"
+      "INSERT INTO prefs VALUES ('Coin', 0, 'lots'), ('Power', 1, x'00ff'), ('Level', 0, 7);");
+  LogCapture log;
+  auto prefs = SqlitePrefs::Open(file);
+  EXPECT_EQ(prefs->GetInt("Coin", -1), -1);
+  EXPECT_EQ(prefs->GetFloat("Power", -1.0f), -1.0f);
+  EXPECT_EQ(prefs->GetInt("Level"), 7);
+  int warned = 0;
+  for (const LogCapture::Line& line : log.lines()) {
+    if (line.level == LogLevel::Warning && (line.text.find("\"Coin\"") != std::string::npos ||
+                                            line.text.find("\"Power\"") != std::string::npos)) {
+      ++warned;
+    }
+  }
+  EXPECT_EQ(warned, 2);
+}
+
 TEST(SqlitePrefsTest, AReadOnlyFolderIsStillReadAndTheRunGoesOnUnsaved) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempDir dir;

@@ -57,6 +57,13 @@ int LoadValues(sqlite3* db, PrefValues& values) {
     const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
     std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
     int kind = sqlite3_column_int(statement, 1);
+    // Text or bytes are no number of either kind: SQLite would read them as 0.
+    const int type = sqlite3_column_type(statement, 2);
+    const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    if (!number) {
+      log::Warn("prefs: skipping \"{}\": its value is not a number", key);
+      continue;
+    }
     if (kind == kKindInt) {
       // A whole number stored as a real (by another writer) is the number it says.
       double real = sqlite3_column_double(statement, 2);
