@@ -263,15 +263,16 @@ describe("the web build on a phone", () => {
     await page.waitForFunction(() => Module.facetAudio.ctx.state === "running", null, {timeout: 10000});
     await until(page, (s) => s.sound.voices > 0 || s.sound.music > 0, "a sound playing");
     // What reaches the browser: every clip one buffer, made once; a voice a source of its clip's
-    // buffer; the music (when it plays) a loop of its own.
+    // buffer at the voice's level; the music (when it plays) a loop of its own.
     await page.waitForFunction(() => Module.facetAudio.voices.some((v) => v !== null), null, {timeout: 10000});
     const heard = await page.evaluate(() => {
       const a = Module.facetAudio;
       const known = (source) => a.buffers.indexOf(source.buffer) >= 0;
+      const playing = a.voices.filter((v) => v !== null);
       return {
         clips: a.buffers.length,
         empty: a.buffers.filter((b) => !b || !(b.duration > 0)).length,
-        voices: a.voices.filter((v) => v !== null).every(known),
+        voices: playing.every((v) => known(v.source) && v.gain.gain.value > 0 && v.gain.gain.value <= 1),
         music: a.music === null || (a.music.loop && known(a.music)),
       };
     });

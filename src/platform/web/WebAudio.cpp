@@ -6,13 +6,21 @@
 
 #include "platform/Log.h"
 
-// Makes the context, a gain per voice and one for the music, and listens for the moments the
-// browser lets the page sound. Browsers hold a page's sound until the player has touched it, and
-// the release must come from inside a press's own handler (a touch's end, a click, a key): each
-// of them resumes the sound until it runs. A hidden page holds its sound and gets it back when it
-// shows again. 0 when the browser has no WebAudio, or refuses a context.
+// Makes the context and the music's gain, and listens for the moments the browser lets the page
+// sound. Browsers hold a page's sound until the player has touched it, and the release must come
+// from inside a press's own handler (a touch's end, a click, a key): each of them resumes the
+// sound until it runs. A hidden page holds its sound and gets it back when it shows again. The
+// context's state is kept in `*running` as it changes, so a play asks the page nothing to know
+// it. 0 when the browser has no WebAudio, or refuses a context.
+//
+// Making a source and joining it to the graph costs the page far more than starting it (about
+// half a millisecond on a slow phone), so each clip keeps a few spare sources (`keep`: more than
+// a frame's steps can play of one clip, given its shortest gap), each already holding its buffer
+// and joined through a gain of its own. A play sets the two levels and starts one; the spares
+// are made again in a task of their own once the frame is done. A source that has ended lets
+// its gain go.
 // clang-format off
-EM_JS(int, facet_sound_open, (int voices), {
+EM_JS(int, facet_sound_open, (int* running), {
   var Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return 0;
   var ctx;
@@ -21,16 +29,40 @@ EM_JS(int, facet_sound_open, (int voices), {
   } catch (e) {
     return 0;
   }
-  var gain = function() {
-    var g = ctx.createGain();
-    g.connect(ctx.destination);
-    return g;
+  var musicGain = ctx.createGain();
+  musicGain.connect(ctx.destination);
+  var s = {ctx: ctx, buffers: [], spares: [], voices: [], music: null, musicGain: musicGain, refilling: false,
+           keep: 3};
+  s.state = function() {
+    HEAP32[running >> 2] = ctx.state === "running" ? 1 : 0;
   };
-  var s = {ctx: ctx, buffers: [], voices: [], gains: [], music: null, musicGain: gain()};
-  for (var i = 0; i < voices; i++) {
-    s.voices.push(null);
-    s.gains.push(gain());
-  }
+  s.state();
+  s.make = function(id) {
+    var source = ctx.createBufferSource();
+    source.buffer = s.buffers[id];
+    var gain = ctx.createGain();
+    source.connect(gain);
+    gain.connect(ctx.destination);
+    source.onended = function() {
+      gain.disconnect();
+    };
+    return {source: source, gain: gain};
+  };
+  s.fill = function(id) {
+    var spares = s.spares[id];
+    while (spares.length < s.keep) spares.push(s.make(id));
+  };
+  s.refill = function() {
+    if (s.refilling) return;
+    s.refilling = true;
+    setTimeout(function() {
+      s.refilling = false;
+      if (ctx.state === "closed") return;
+      for (var id = 0; id < s.buffers.length; id++) {
+        if (s.buffers[id]) s.fill(id);
+      }
+    }, 0);
+  };
   var unlock = function() {
     if (!document.hidden && ctx.state !== "running" && ctx.state !== "closed") ctx.resume();
   };
@@ -42,6 +74,7 @@ EM_JS(int, facet_sound_open, (int voices), {
       ctx.resume();
     }
   };
+  ctx.addEventListener("statechange", s.state);
   s.listeners = [["touchend", unlock], ["pointerup", unlock], ["mousedown", unlock], ["keydown", unlock],
                  ["click", unlock], ["visibilitychange", shown]];
   s.listeners.forEach(function(l) {
@@ -56,6 +89,7 @@ EM_JS(int, facet_sound_open, (int voices), {
 EM_JS(void, facet_sound_close, (), {
   var s = Module["facetAudio"];
   if (!s) return;
+  s.ctx.removeEventListener("statechange", s.state);
   s.listeners.forEach(function(l) {
     document.removeEventListener(l[0], l[1], {capture: true});
   });
@@ -64,14 +98,9 @@ EM_JS(void, facet_sound_close, (), {
 });
 // clang-format on
 
-// clang-format off
-EM_JS(int, facet_sound_running, (), {
-  return Module["facetAudio"].ctx.state === "running" ? 1 : 0;
-});
-// clang-format on
-
 // The clip's 16-bit samples as a buffer of floats at the clip's own rate (the context resamples
-// it as it plays). 0 when the browser refuses the buffer (a rate it does not take, no memory).
+// it as it plays); its spares follow the frame. 0 when the browser refuses the buffer (a rate it
+// does not take, no memory).
 // clang-format off
 EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, int rate), {
   var s = Module["facetAudio"];
@@ -85,51 +114,57 @@ EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, 
   var from = samples >> 1;
   for (var i = 0; i < count; i++) out[i] = HEAP16[from + i] / 32768;
   s.buffers[id] = buffer;
+  s.spares[id] = [];
+  s.refill();
   return 1;
 });
 // clang-format on
 
-// Stops a source and lets it go: a source plays once, so each play makes a new one.
-// clang-format off
-EM_JS(void, facet_sound_stop, (int voice), {
-  var s = Module["facetAudio"];
-  var source = voice < 0 ? s.music : s.voices[voice];
-  if (!source) return;
-  try {
-    source.stop();
-  } catch (e) {
-  }
-  source.disconnect();
-  if (voice < 0) s.music = null;
-  else s.voices[voice] = null;
-});
-// clang-format on
-
-// A voice (or, at -1, the music's loop) starts the clip now at `gain` and `pitch` (a speed).
+// A voice starts the clip now at `gain` and `pitch` (a speed), on one of the clip's spares (made on
+// the spot when there is none left).
 // clang-format off
 EM_JS(void, facet_sound_start, (int voice, int id, float gain, float pitch), {
   var s = Module["facetAudio"];
+  if (!s.buffers[id]) return;
+  var old = s.voices[voice];
+  if (old) old.source.stop();
+  var spares = s.spares[id];
+  var play = spares.pop() || s.make(id);
+  play.gain.gain.value = gain;
+  play.source.playbackRate.value = pitch;
+  play.source.start();
+  s.voices[voice] = play;
+  s.refill();
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, facet_sound_stop, (int voice), {
+  var s = Module["facetAudio"];
+  var play = s.voices[voice];
+  if (!play) return;
+  play.source.stop();
+  s.voices[voice] = null;
+});
+// clang-format on
+
+// The music: one looping source into the music's gain, made when it starts (once a menu).
+// clang-format off
+EM_JS(void, facet_sound_start_music, (int id, float gain), {
+  var s = Module["facetAudio"];
   var buffer = s.buffers[id];
   if (!buffer) return;
-  var music = voice < 0;
-  var old = music ? s.music : s.voices[voice];
-  if (old) {
-    try {
-      old.stop();
-    } catch (e) {
-    }
-    old.disconnect();
+  if (s.music) {
+    s.music.stop();
+    s.music.disconnect();
   }
   var source = s.ctx.createBufferSource();
   source.buffer = buffer;
-  source.loop = music;
-  source.playbackRate.value = pitch;
-  var g = music ? s.musicGain : s.gains[voice];
-  g.gain.value = gain;
-  source.connect(g);
+  source.loop = true;
+  s.musicGain.gain.value = gain;
+  source.connect(s.musicGain);
   source.start();
-  if (music) s.music = source;
-  else s.voices[voice] = source;
+  s.music = source;
 });
 // clang-format on
 
@@ -139,24 +174,28 @@ EM_JS(void, facet_sound_music_gain, (float gain), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, facet_sound_stop_music, (), {
+  var s = Module["facetAudio"];
+  if (!s.music) return;
+  s.music.stop();
+  s.music.disconnect();
+  s.music = null;
+});
+// clang-format on
+
 namespace facet::web {
-namespace {
-
-constexpr int kMusic = -1;  // the music's loop, where a voice's index goes
-
-}  // namespace
 
 std::unique_ptr<WebAudio> WebAudio::Open() {
-  if (!facet_sound_open(kVoices)) {
+  std::unique_ptr<WebAudio> audio(new WebAudio);
+  if (!facet_sound_open(&audio->running_)) {
     log::Info("audio: the browser has no sound output; playing silent");
     return nullptr;
   }
-  return std::unique_ptr<WebAudio>(new WebAudio);
+  return audio;
 }
 
 WebAudio::~WebAudio() { facet_sound_close(); }
-
-bool WebAudio::Ready() { return facet_sound_running() != 0; }
 
 void WebAudio::Upload(ClipId id, const AudioClip& clip) {
   if (clip.samples.empty()) return;
@@ -173,7 +212,7 @@ void WebAudio::StartVoice(int voice, ClipId id, float gain, float pitch) {
 void WebAudio::StopVoice(int voice) { facet_sound_stop(voice); }
 
 void WebAudio::StartMusic(ClipId id, float gain) {
-  facet_sound_start(kMusic, id, gain, 1);
+  facet_sound_start_music(id, gain);
   musicGain_ = gain;
 }
 
@@ -184,7 +223,7 @@ void WebAudio::SetMusicGain(float gain) {
 }
 
 void WebAudio::StopMusic() {
-  facet_sound_stop(kMusic);
+  facet_sound_stop_music();
   musicGain_ = -1;
 }
 
