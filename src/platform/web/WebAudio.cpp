@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/Log.h"
@@ -14,11 +15,10 @@
 // it. 0 when the browser has no WebAudio, or refuses a context.
 //
 // Making a source and joining it to the graph costs the page far more than starting it (about
-// half a millisecond on a slow phone), so each clip keeps a few spare sources (`keep`: more than
-// a frame's steps can play of one clip, given its shortest gap), each already holding its buffer
-// and joined through a gain of its own. A play sets the two levels and starts one; the spares
-// are made again in a task of their own once the frame is done. A source that has ended lets
-// its gain go.
+// half a millisecond on a slow phone), so each clip keeps spare sources, each already holding
+// its buffer and joined through a gain of its own: one more than the clip may sound at once. A
+// play sets the two levels and starts one; when it ends (or is stopped), the browser's own
+// event, outside any frame, lets its gain go and makes its clip a new spare.
 // clang-format off
 EM_JS(int, facet_sound_open, (int* running), {
   var Context = window.AudioContext || window.webkitAudioContext;
@@ -31,8 +31,7 @@ EM_JS(int, facet_sound_open, (int* running), {
   }
   var musicGain = ctx.createGain();
   musicGain.connect(ctx.destination);
-  var s = {ctx: ctx, buffers: [], spares: [], voices: [], music: null, musicGain: musicGain, refilling: false,
-           keep: 3};
+  var s = {ctx: ctx, buffers: [], spares: [], keep: [], voices: [], music: null, musicGain: musicGain};
   s.state = function() {
     HEAP32[running >> 2] = ctx.state === "running" ? 1 : 0;
   };
@@ -45,23 +44,14 @@ EM_JS(int, facet_sound_open, (int* running), {
     gain.connect(ctx.destination);
     source.onended = function() {
       gain.disconnect();
+      s.fill(id);
     };
     return {source: source, gain: gain};
   };
   s.fill = function(id) {
+    if (ctx.state === "closed") return;
     var spares = s.spares[id];
-    while (spares.length < s.keep) spares.push(s.make(id));
-  };
-  s.refill = function() {
-    if (s.refilling) return;
-    s.refilling = true;
-    setTimeout(function() {
-      s.refilling = false;
-      if (ctx.state === "closed") return;
-      for (var id = 0; id < s.buffers.length; id++) {
-        if (s.buffers[id]) s.fill(id);
-      }
-    }, 0);
+    while (spares.length < s.keep[id]) spares.push(s.make(id));
   };
   var unlock = function() {
     if (!document.hidden && ctx.state !== "running" && ctx.state !== "closed") ctx.resume();
@@ -99,10 +89,10 @@ EM_JS(void, facet_sound_close, (), {
 // clang-format on
 
 // The clip's 16-bit samples as a buffer of floats at the clip's own rate (the context resamples
-// it as it plays); its spares follow the frame. 0 when the browser refuses the buffer (a rate it
-// does not take, no memory).
+// it as it plays), and its `spares`, made once the frame is done. 0 when the browser refuses the buffer (a
+// rate it does not take, no memory).
 // clang-format off
-EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, int rate), {
+EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, int rate, int spares), {
   var s = Module["facetAudio"];
   var buffer;
   try {
@@ -115,7 +105,10 @@ EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, 
   for (var i = 0; i < count; i++) out[i] = HEAP16[from + i] / 32768;
   s.buffers[id] = buffer;
   s.spares[id] = [];
-  s.refill();
+  s.keep[id] = spares;
+  setTimeout(function() {
+    s.fill(id);
+  }, 0);
   return 1;
 });
 // clang-format on
@@ -134,7 +127,6 @@ EM_JS(void, facet_sound_start, (int voice, int id, float gain, float pitch), {
   play.source.playbackRate.value = pitch;
   play.source.start();
   s.voices[voice] = play;
-  s.refill();
 });
 // clang-format on
 
@@ -199,7 +191,9 @@ WebAudio::~WebAudio() { facet_sound_close(); }
 
 void WebAudio::Upload(ClipId id, const AudioClip& clip) {
   if (clip.samples.empty()) return;
-  if (!facet_sound_upload(id, clip.samples.data(), static_cast<int>(clip.samples.size()), clip.sampleRate)) {
+  const int spares = std::max(clip.rules.maxVoices, 0) + 1;
+  if (!facet_sound_upload(id, clip.samples.data(), static_cast<int>(clip.samples.size()), clip.sampleRate,
+                          spares)) {
     log::Warn("audio: the browser refused the sound '{}' ({} samples at {} Hz); it plays silent", clip.name,
               clip.samples.size(), clip.sampleRate);
   }
