@@ -89,8 +89,8 @@ EM_JS(void, facet_sound_close, (), {
 // clang-format on
 
 // The clip's 16-bit samples as a buffer of floats at the clip's own rate (the context resamples
-// it as it plays), and its `spares`, made once the frame is done. 0 when the browser refuses the buffer (a
-// rate it does not take, no memory).
+// it as it plays), and its `spares`, made once the frame is done. 0 when the browser refuses the
+// buffer (a rate it does not take, no memory).
 // clang-format off
 EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, int rate, int spares), {
   var s = Module["facetAudio"];
@@ -113,8 +113,8 @@ EM_JS(int, facet_sound_upload, (int id, const std::int16_t* samples, int count, 
 });
 // clang-format on
 
-// A voice starts the clip now at `gain` and `pitch` (a speed), on one of the clip's spares (made on
-// the spot when there is none left).
+// A voice starts the clip now at `gain` and `pitch` (a speed), on one of the clip's spares (made
+// on the spot when there is none left).
 // clang-format off
 EM_JS(void, facet_sound_start, (int voice, int id, float gain, float pitch), {
   var s = Module["facetAudio"];
