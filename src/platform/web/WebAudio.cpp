@@ -14,10 +14,11 @@
 // context's state is kept in `*running` as it changes, so a play asks the page nothing to know
 // it. 0 when the browser has no WebAudio, or refuses a context.
 //
-// Making a source and joining it to the graph costs the page far more than starting it (about
-// half a millisecond on a slow phone), so each clip keeps spare sources, each already holding
-// its buffer and joined through a gain of its own: one more than the clip may sound at once. A
-// play sets the two levels and starts one; when it ends (or is stopped), the browser's own
+// Making a source costs the page far more than starting it (about half a millisecond on a slow
+// phone), so each clip keeps spare sources, each already holding its buffer and joined to a gain
+// of its own: one more than the clip may sound at once. A spare's gain joins the output only
+// when it plays, so the spares waiting cost the browser's mixer nothing. A play sets the two
+// levels, joins the gain and starts the source; when it ends (or is stopped), the browser's own
 // event, outside any frame, lets its gain go and makes its clip a new spare.
 // clang-format off
 EM_JS(int, facet_sound_open, (int* running), {
@@ -41,7 +42,6 @@ EM_JS(int, facet_sound_open, (int* running), {
     source.buffer = s.buffers[id];
     var gain = ctx.createGain();
     source.connect(gain);
-    gain.connect(ctx.destination);
     source.onended = function() {
       gain.disconnect();
       s.fill(id);
@@ -125,6 +125,7 @@ EM_JS(void, facet_sound_start, (int voice, int id, float gain, float pitch), {
   var play = spares.pop() || s.make(id);
   play.gain.gain.value = gain;
   play.source.playbackRate.value = pitch;
+  play.gain.connect(s.ctx.destination);
   play.source.start();
   s.voices[voice] = play;
 });
