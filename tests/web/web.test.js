@@ -55,7 +55,7 @@ function phoneAutoplayRule() {
 
 // The state of the page's sound output ("running", "suspended", ...), or "none".
 function soundState(page) {
-  return page.evaluate(() => (typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx.state : "none"));
+  return page.evaluate(() => (Module.facetAudio ? Module.facetAudio.ctx.state : "none"));
 }
 
 function assertPointerAt(state, cssPoint) {
@@ -260,16 +260,32 @@ describe("the web build on a phone", () => {
 
   // After the earlier tests' touches the page may sound: the start screen's music and the run.
   it("plays once touched, and holds its sound while the page is hidden", async () => {
-    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 10000});
+    await page.waitForFunction(() => Module.facetAudio.ctx.state === "running", null, {timeout: 10000});
     await until(page, (s) => s.sound.voices > 0 || s.sound.music > 0, "a sound playing");
+    // What reaches the browser: every clip one buffer, made once; a voice a source of its clip's
+    // buffer at the voice's level; the music (when it plays) a loop of its own.
+    await page.waitForFunction(() => Module.facetAudio.voices.some((v) => v !== null), null, {timeout: 10000});
+    const heard = await page.evaluate(() => {
+      const a = Module.facetAudio;
+      const known = (source) => a.buffers.indexOf(source.buffer) >= 0;
+      const playing = a.voices.filter((v) => v !== null);
+      return {
+        clips: a.buffers.length,
+        empty: a.buffers.filter((b) => !b || !(b.duration > 0)).length,
+        voices: playing.every((v) => known(v.source) && v.gain.gain.value > 0 && v.gain.gain.value <= 1),
+        music: a.music === null || (a.music.loop && known(a.music)),
+      };
+    });
+    assert.ok(heard.clips > 1, `${heard.clips} clips in the page`);
+    assert.deepEqual({...heard, clips: undefined}, {clips: undefined, empty: 0, voices: true, music: true});
     const hide = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, "hidden", {configurable: true, get: () => h});
       document.dispatchEvent(new Event("visibilitychange"));
     }, hidden);
     await hide(true);
-    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "suspended", null, {timeout: 5000});
+    await page.waitForFunction(() => Module.facetAudio.ctx.state === "suspended", null, {timeout: 5000});
     await hide(false);
-    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, {timeout: 5000});
+    await page.waitForFunction(() => Module.facetAudio.ctx.state === "running", null, {timeout: 5000});
     assert.deepEqual(console_.errors(), []);
   });
 

@@ -1,9 +1,8 @@
-// The OpenAL backend of the audio service, one for both targets: openal-soft on the desktop,
-// emscripten's OpenAL over WebAudio in the browser. It keeps one buffer per clip, one source per
-// voice and one looping source for the music; sources are not placed in space.
+// The OpenAL backend of the audio service on the desktop (openal-soft; the browser's is
+// platform/web/WebAudio). It keeps one buffer per clip, one source per voice and one looping
+// source for the music; sources are not placed in space.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "platform/services/Audio.h"
@@ -22,15 +21,11 @@ class OpenAlAudio : public AudioService {
   void SetPaused(bool paused);
   // Seconds of sound the device has mixed so far; negative where the device cannot tell.
   double deviceSeconds() const;
-  // Asked before every play: false holds the sound back (a browser before the first touch).
-  void SetReadyCheck(std::function<bool()> ready) { ready_ = std::move(ready); }
 
   struct Device;
   explicit OpenAlAudio(std::unique_ptr<Device> device);
 
  protected:
-  bool Ready() override { return !ready_ || ready_(); }
-
   void Upload(ClipId id, const AudioClip& clip) override;
   void StartVoice(int voice, ClipId id, float gain, float pitch) override;
   void StopVoice(int voice) override;
@@ -40,7 +35,6 @@ class OpenAlAudio : public AudioService {
 
  private:
   std::unique_ptr<Device> device_;
-  std::function<bool()> ready_;
 };
 
 }  // namespace facet

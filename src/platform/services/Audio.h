@@ -17,7 +17,8 @@
 // its clip's length at its pitch. Nothing here feeds back into the game.
 //
 // Backends: NullAudio (headless runs and tests: plays nothing), RecordingAudio (tests: keeps
-// what was played), and OpenAL (platform/audio) on the desktop and in the browser.
+// what was played), OpenAL (platform/audio) on the desktop, and WebAudio (platform/web) in the
+// browser.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/web/PageAddress.h"
+#include "platform/web/WebAudio.h"
 #include "platform/web/WebLive.h"
 #include "platform/web/WebPrefs.h"
 
@@ -20,46 +21,6 @@ EM_JS(void, facet_vibrate, (int milliseconds), {
     navigator.vibrate(milliseconds);
   } catch (e) {
   }
-});
-// clang-format on
-
-// Browsers hold a page's sound until the player has touched it, and the release must come from
-// inside a press's own handler (a touch's end, a click, a key): each of them resumes the sound
-// until it runs. A hidden page holds its sound and gets it back when it shows again.
-// clang-format off
-EM_JS(void, facet_audio_listen, (), {
-  var contexts = function() {
-    var out = [];
-    if (typeof AL !== "undefined" && AL.contexts) {
-      for (var id in AL.contexts) out.push(AL.contexts[id].audioCtx);
-    }
-    return out;
-  };
-  var unlock = function() {
-    if (document.hidden) return;
-    contexts().forEach(function(ctx) {
-      if (ctx.state !== "running") ctx.resume();
-    });
-  };
-  ["touchend", "pointerup", "mousedown", "keydown", "click"].forEach(function(type) {
-    document.addEventListener(type, unlock, {capture: true, passive: true});
-  });
-  document.addEventListener("visibilitychange", function() {
-    contexts().forEach(function(ctx) {
-      if (document.hidden) {
-        if (ctx.state === "running") ctx.suspend();
-      } else if (!navigator.userActivation || navigator.userActivation.hasBeenActive) {
-        ctx.resume();
-      }
-    });
-  });
-});
-// clang-format on
-
-// clang-format off
-EM_JS(int, facet_audio_running, (), {
-  if (typeof AL === "undefined" || !AL.currentCtx) return 0;
-  return AL.currentCtx.audioCtx.state === "running" ? 1 : 0;
 });
 // clang-format on
 
@@ -101,12 +62,10 @@ class ConsoleAnalyticsSink final : public AnalyticsSink {
   void Record(const AnalyticsEvent& event) override { facet_console_analytics(ToJsonLine(event).c_str()); }
 };
 
-// Sound through emscripten's OpenAL: nothing plays until the browser lets the page sound.
-std::unique_ptr<AudioService> WebAudio() {
-  std::unique_ptr<OpenAlAudio> audio = OpenAlAudio::Open();
+// Sound through the page's WebAudio: nothing plays until the browser lets the page sound.
+std::unique_ptr<AudioService> OpenSound() {
+  std::unique_ptr<AudioService> audio = WebAudio::Open();
   if (!audio) return std::make_unique<NullAudio>();
-  audio->SetReadyCheck([] { return facet_audio_running() != 0; });
-  facet_audio_listen();
   return audio;
 }
 
@@ -156,7 +115,7 @@ Services WebServices(const WebServiceOptions& options) {
   services.haptics = std::make_unique<VibrationHaptics>();
   services.storeReview = std::make_unique<BuiltInStoreReview>();
   services.ads = std::make_unique<AdService>(AdSettings{}, seed);
-  services.audio = WebAudio();
+  services.audio = OpenSound();
   return services;
 }
 

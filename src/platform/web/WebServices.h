@@ -1,7 +1,8 @@
 // The services of the web build: progress in localStorage (WebPrefs), the remote document's
 // last good copy in localStorage and a fresh one fetched by the page (WebLive.h), analytics
 // queued in localStorage for the collector (or, without one, lines on the browser console),
-// vibration for the haptic tap where the browser has it, and the built-in store review.
+// vibration for the haptic tap where the browser has it, the built-in store review, and sound
+// through the page's WebAudio (WebAudio.h).
 #pragma once
 
 #include <cstdint>
