@@ -73,40 +73,27 @@ FrameBuilder::FrameBuilder()
 }
 
 FrameBuilder::Kind FrameBuilder::Classify(const Component& c) {
-  // Every component of every drawn object asks, most of them scripts: a type seen lately is found
-  // in a slot picked by its address before the list of every type seen is searched.
-  const std::type_info& type = typeid(c);
-  auto& slot = recentKinds_[(reinterpret_cast<std::uintptr_t>(&type) >> 2) % recentKinds_.size()];
-  if (slot.first == &type) return slot.second;
-  for (const auto& entry : kinds_) {
-    if (entry.first == &type) {
-      slot = entry;
-      return entry.second;
+  return kinds_.Of(c, [](const Component& first) {
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const DeformableMesh*>(&first)) {
+      kind = Kind::Deformable;
+    } else if (dynamic_cast<const MeshRenderer*>(&first)) {
+      kind = Kind::Mesh;
+    } else if (dynamic_cast<const SpriteRenderer*>(&first)) {
+      kind = Kind::Sprite;
+    } else if (dynamic_cast<const TextLabel*>(&first)) {
+      kind = Kind::Text;
+    } else if (dynamic_cast<const ParticleEffect*>(&first)) {
+      kind = Kind::Particles;
+    } else if (dynamic_cast<const Canvas*>(&first)) {
+      kind = Kind::Canvas;
+    } else if (dynamic_cast<const Sky*>(&first)) {
+      kind = Kind::Sky;
+    } else if (dynamic_cast<const Camera*>(&first)) {
+      kind = Kind::Camera;
     }
-  }
-  for (const auto& [t, kind] : kinds_) {
-    if (*t == type) return kind;
-  }
-  Kind kind = Kind::Other;
-  if (dynamic_cast<const DeformableMesh*>(&c)) {
-    kind = Kind::Deformable;
-  } else if (dynamic_cast<const MeshRenderer*>(&c)) {
-    kind = Kind::Mesh;
-  } else if (dynamic_cast<const SpriteRenderer*>(&c)) {
-    kind = Kind::Sprite;
-  } else if (dynamic_cast<const TextLabel*>(&c)) {
-    kind = Kind::Text;
-  } else if (dynamic_cast<const ParticleEffect*>(&c)) {
-    kind = Kind::Particles;
-  } else if (dynamic_cast<const Canvas*>(&c)) {
-    kind = Kind::Canvas;
-  } else if (dynamic_cast<const Sky*>(&c)) {
-    kind = Kind::Sky;
-  } else if (dynamic_cast<const Camera*>(&c)) {
-    kind = Kind::Camera;
-  }
-  kinds_.emplace_back(&type, kind);
-  return kind;
+    return kind;
+  });
 }
 
 std::uint8_t FrameBuilder::ProgramOf(const Material& m) {

@@ -34,7 +34,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -46,6 +45,7 @@
 #include "platform/gfx/MeshData.h"
 #include "platform/gfx/Quads.h"
 #include "platform/gfx/ScreenLayer.h"
+#include "platform/gfx/TypeKinds.h"
 
 namespace facet {
 class World;
@@ -218,8 +218,7 @@ class FrameBuilder {
   int quadMesh_ = 0;
   float blend_ = 1;
   float stepDelta_ = 0;  // the last step's scaled length
-  std::vector<std::pair<const std::type_info*, Kind>> kinds_;
-  std::array<std::pair<const std::type_info*, Kind>, 64> recentKinds_{};
+  TypeKinds<Kind, 64> kinds_;
   std::vector<std::string> warned_;  // unknown names already logged
   std::vector<Seen> seen_;
 

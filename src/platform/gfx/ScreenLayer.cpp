@@ -40,22 +40,13 @@ enum PartBits : std::uint8_t { kButton = 1, kImage = 2, kLabel = 4 };
 }  // namespace
 
 std::uint8_t ScreenLayer::KindOf(const Component& c) {
-  const std::type_info& type = typeid(c);
-  auto& slot = recentKinds_[(reinterpret_cast<std::uintptr_t>(&type) >> 2) % recentKinds_.size()];
-  if (slot.first == &type) return slot.second;
-  for (const auto& entry : kinds_) {
-    if (entry.first == &type) {
-      slot = entry;
-      return entry.second;
-    }
-  }
-  std::uint8_t kind = 0;
-  if (dynamic_cast<const UiButton*>(&c)) kind |= kButton;
-  if (dynamic_cast<const UiImage*>(&c)) kind |= kImage;
-  if (dynamic_cast<const UiLabel*>(&c)) kind |= kLabel;
-  kinds_.emplace_back(&type, kind);
-  slot = kinds_.back();
-  return kind;
+  return kinds_.Of(c, [](const Component& first) {
+    std::uint8_t kind = 0;
+    if (dynamic_cast<const UiButton*>(&first)) kind |= kButton;
+    if (dynamic_cast<const UiImage*>(&first)) kind |= kImage;
+    if (dynamic_cast<const UiLabel*>(&first)) kind |= kLabel;
+    return kind;
+  });
 }
 
 ScreenLayer::Parts ScreenLayer::PartsOf(const GameObject& o) {

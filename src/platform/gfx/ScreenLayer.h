@@ -8,13 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/Quads.h"
+#include "platform/gfx/TypeKinds.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiRect.h"
 
@@ -56,8 +56,7 @@ class ScreenLayer {
   };
   Parts PartsOf(const GameObject& object);
   std::uint8_t KindOf(const Component& c);
-  std::vector<std::pair<const std::type_info*, std::uint8_t>> kinds_;
-  std::array<std::pair<const std::type_info*, std::uint8_t>, 32> recentKinds_{};
+  TypeKinds<std::uint8_t, 32> kinds_;
   std::vector<Canvas::Element> list_;
   TextCache text_;
 
