@@ -156,13 +156,16 @@ async function startUp(url, throttle) {
     await page.waitForTimeout(AFTER_FIRST_FRAME_S * 1000);
     return await page.evaluate(() => {
       const first = window.facetTimings.firstFrame;
-      // A task that ends after the first frame was drawn is after it (the first frame's own task
-      // ends with it).
-      const longest = (tasks) => tasks.map((t) => t.duration).sort((a, b) => b - a);
+      // The task that draws the first frame goes on past it (the browser's rendering update
+      // after the frame callback, some milliseconds at 4x): what of a task lies before the first
+      // frame counts before it, what lies after counts after it, since that is how long input
+      // waits once the game shows.
+      const longest = (parts) => parts.filter((ms) => ms > 0).sort((a, b) => b - a);
+      const tasks = window.facetLongTasks;
       return {
         seconds: first / 1000,
-        before: longest(window.facetLongTasks.filter((t) => t.start + t.duration <= first + 1)),
-        after: longest(window.facetLongTasks.filter((t) => t.start + t.duration > first + 1)),
+        before: longest(tasks.map((t) => Math.min(t.start + t.duration, first) - t.start)),
+        after: longest(tasks.map((t) => t.start + t.duration - Math.max(t.start, first))),
       };
     });
   } finally {
