@@ -30,6 +30,14 @@ constexpr int SaturatedSum(std::int64_t a, std::int64_t b) {
   return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
 }
 
+// A float as an int (toward zero), held at the ends of int's range the same way; not a number
+// is 0.
+constexpr int SaturatedInt(float v) {
+  constexpr float kTop = 2147483648.0f;  // 2^31, the first float past the largest int
+  if (!(v == v)) return 0;
+  return v >= kTop ? INT_MAX : v <= -kTop ? INT_MIN : static_cast<int>(v);
+}
+
 // A saved integer.
 struct IntKey {
   std::string_view name;

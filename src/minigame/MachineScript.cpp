@@ -1,6 +1,5 @@
 #include "minigame/MachineScript.h"
 
-#include <limits>
 #include <string>
 
 #include "level/Keys.h"
@@ -20,15 +19,6 @@ namespace {
 constexpr float kModelSeconds = 0.2f;
 constexpr float kFillSeconds = 0.2f;
 constexpr float kShakeTilt = 8;  // degrees about the body's z
-
-// A threshold times the factor, held within an int: one out of reach stays out of reach.
-int RaisedThreshold(int threshold, float multiplier) {
-  const float raised = static_cast<float>(threshold) * multiplier;
-  constexpr float kTop = 2147483648.0f;  // 2^31, the first float past the largest int
-  if (raised >= kTop) return std::numeric_limits<int>::max();
-  if (raised <= -kTop) return std::numeric_limits<int>::min();
-  return static_cast<int>(raised);
-}
 
 bool Hidden(const GameObject& model) {
   const Vec3 s = model.localScale();
@@ -89,7 +79,8 @@ void MachineScript::SetLevel() {
 void MachineScript::IncreaseDifficulty() {
   if (!difIncreased) {
     const float multiplier = keys::DoubleShotIncreaseMultiplierMiniGame.Get(*world().services().remoteConfig);
-    for (int& t : powerNeededForEachWeapon) t = RaisedThreshold(t, multiplier);
+    // Held within an int: a threshold out of reach stays out of reach.
+    for (int& t : powerNeededForEachWeapon) t = keys::SaturatedInt(static_cast<float>(t) * multiplier);
     difIncreased = true;
   }
   SetLevel();

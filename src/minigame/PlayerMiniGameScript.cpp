@@ -1,7 +1,6 @@
 #include "minigame/PlayerMiniGameScript.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "flow/GameManager.h"
@@ -79,8 +78,7 @@ int PlayerMiniGameScript::BarTotal(int diamondNumber) const {
   const float product = speed * effect;
   if (!(product > 0)) return 0;
   const float total = static_cast<float>(totalAmounter) / product;
-  if (total >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  return std::max(1, static_cast<int>(total));
+  return std::max(1, keys::SaturatedInt(total));
 }
 
 void PlayerMiniGameScript::SetPercentage(float addAmount, int diamondNumber) {
