@@ -11,7 +11,8 @@
 // level 6 once more at full speed. For each: the interval between animation frames (median, 95th
 // percentile, how many over 33 ms once the first second is past) and the game's own work in each
 // frame (timed around the frame callback the page gives the browser; the game's own split of it
-// into the fixed steps and the draw, from Module.facetFrameWork()). Last, with the same slow-down
+// into the fixed steps and the draw, from Module.facetFrameWork()), and the triangles each frame
+// drew (the software rasteriser's time follows them). Last, with the same slow-down
 // and the slow connection: the time from navigation to the first frame with input live, and the
 // main thread's long tasks before it and in the seconds after it.
 //
@@ -132,7 +133,7 @@ async function playFrames(url, {throttle, level = 0}) {
     // One fixed step's work, from the frames that ran exactly one.
     const oneStep = game.step.filter((ms, i) => game.steps[i] === 1);
     const steps = game.steps.reduce((sum, n) => sum + n, 0) / Math.max(1, game.steps.length);
-    return {intervals, settled, work, step: game.step, draw, oneStep, steps,
+    return {intervals, settled, work, step: game.step, draw, oneStep, steps, triangles: game.triangles || [],
             seconds: (starts[starts.length - 1] - starts[0]) / 1000};
   } finally {
     await close();
@@ -255,11 +256,14 @@ async function main() {
                     widths));
     console.log(row(["    the draw (gather + GL calls) p50 / p95", `${ms(percentile(play.draw, 0.5))} / ` +
                      `${ms(percentile(play.draw, 0.95))} ms`, "", ""], widths));
+    console.log(row(["  triangles drawn a frame p50 / p95", `${percentile(play.triangles, 0.5)} / ` +
+                     `${percentile(play.triangles, 0.95)}`, "", ""], widths));
     const name = `web ${play.what}, ${slow}`;
     bench(`${name}: frame interval p50`, ms(percentile(play.intervals, 0.5)), "ms", "-", null);
     bench(`${name}: frame interval p95`, ms(percentile(play.intervals, 0.95)), "ms", "-", null);
     bench(`${name}: frames over ${LONG_FRAME_MS} ms after 1 s`, long, "frames", goals ? "<= 0" : "-",
           goals ? long === 0 : null);
+    bench(`${name}: triangles a frame p95`, percentile(play.triangles, 0.95), "triangles", "-", null);
     bench(`${name}: game work p95`, workP95.toFixed(2), "ms", goals ? `<= ${FRAME_WORK_GOAL_MS}` : "-",
           goals ? workP95 <= FRAME_WORK_GOAL_MS : null);
   }

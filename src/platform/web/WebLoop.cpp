@@ -67,7 +67,8 @@ struct Loop {
   bool starting = false;  // options.startupPart has more to do
   // The game's work per frame drawn, until the page takes it (TakeFrameWork).
   std::vector<float> stepMs, buildMs, submitMs;
-  std::vector<std::uint8_t> steps;  // fixed steps run in the frame
+  std::vector<std::uint8_t> steps;       // fixed steps run in the frame
+  std::vector<std::uint32_t> triangles;  // drawn in the frame
 };
 
 // A page that never reads its frame work keeps no more than this many frames of it.
@@ -233,6 +234,7 @@ void Frame(void* user) {
     loop.buildMs.push_back(static_cast<float>(loop.renderer.stats().buildMs));
     loop.submitMs.push_back(static_cast<float>(loop.renderer.stats().submitMs));
     loop.steps.push_back(static_cast<std::uint8_t>(stepsDue));
+    loop.triangles.push_back(static_cast<std::uint32_t>(loop.renderer.stats().triangles));
   }
   if (++loop.drawn == 1) facet_page_first_frame();
 }
@@ -293,6 +295,29 @@ int Run(World& world, const LoopOptions& options) {
   return 0;
 }
 
+namespace {
+
+// The last frame's meshes by the name the renderer holds them under: instances and triangles.
+nlohmann::ordered_json DrawnMeshes(const gfx::Renderer& renderer) {
+  const gfx::FrameBuilder& builder = renderer.builder();
+  const gfx::FrameData& frame = renderer.frame();
+  std::vector<std::pair<long long, long long>> drawn(builder.meshes().size());
+  auto count = [&](std::uint32_t key, std::uint32_t instances) {
+    const std::size_t mesh = builder.keys().Get(key).mesh;
+    drawn[mesh].first += instances;
+    drawn[mesh].second += static_cast<long long>(instances) * builder.meshes()[mesh].triangles;
+  };
+  for (const gfx::Batch& b : frame.batches.batches()) count(b.key, b.count);
+  for (const gfx::Batch& b : frame.still) count(b.key, b.count);
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i].first > 0) out[builder.meshes()[i].name] = {drawn[i].first, drawn[i].second};
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string DebugState() {
   nlohmann::ordered_json state;
   if (!theLoop) {
@@ -306,7 +331,10 @@ std::string DebugState() {
   state["frame"] = world.time().frame;
   state["drawn"] = loop.drawn;
   state["objects"] = world.objectCount();
-  state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", loop.renderer.stats().drawCalls}};
+  const gfx::RenderStats& stats = loop.renderer.stats();
+  state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", stats.drawCalls},
+                       {"triangles", stats.triangles},    {"instances", stats.instances},
+                       {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
   state["screen"] = {{"width", loop.width},
                      {"height", loop.height},
                      {"cssWidth", loop.cssWidth},
@@ -353,7 +381,9 @@ std::string TakeFrameWork() {
   out["build"] = loop.buildMs;
   out["submit"] = loop.submitMs;
   out["steps"] = loop.steps;
+  out["triangles"] = loop.triangles;
   loop.steps.clear();
+  loop.triangles.clear();
   loop.stepMs.clear();
   loop.buildMs.clear();
   loop.submitMs.clear();
