@@ -52,19 +52,60 @@ std::vector<std::string> CatalogueMeshNames() {
   return names;
 }
 
+std::vector<CatalogueMesh> BuildCatalogue() {
+  std::vector<CatalogueMesh> out;
+  const std::vector<std::string> names = CatalogueMeshNames();
+  for (const std::string& name : names) out.push_back({name, BuildMesh(name)});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int of = static_cast<int>(i);
+    int n = 0;
+    for (MeshDetail& d : BuildMeshDetails(names[i])) {
+      out.push_back({names[i] + "." + std::to_string(++n), std::move(d.mesh), of, d.maxPixels});
+    }
+    const MeshData& full = out[i].data;
+    if (!full.cullBackFaces) continue;  // both sides show: nothing is hidden underneath
+    MeshData top = TopFaces(full);
+    if (top.triangleCount() < full.triangleCount())
+      out.push_back({names[i] + ".top", std::move(top), of, 0, true});
+  }
+  return out;
+}
+
+int MeshForm(const MeshInfo& info, int mesh, float pixels) {
+  for (auto f = info.forms.rbegin(); f != info.forms.rend(); ++f) {
+    if (pixels <= f->maxPixels) return f->mesh;
+  }
+  return mesh;
+}
+
 FrameBuilder::FrameBuilder()
     : meshNames_(CatalogueMeshNames()),
       textureNames_(std::vector<std::string>(kTextureNames.begin(), kTextureNames.end())) {
-  for (int i = 0; i < meshNames_.size(); ++i) {
-    const MeshData data = BuildMesh(meshNames_.Name(i));
+  const std::vector<CatalogueMesh> catalogue = BuildCatalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const CatalogueMesh& c = catalogue[i];
     MeshInfo info;
-    info.name = meshNames_.Name(i);
-    info.center = data.boundsCenter();
-    info.halfExtents = (data.boundsMax - data.boundsMin) * 0.5f;
-    info.radius = data.boundingRadius();
-    info.defaultGlossiness = data.defaultGlossiness;
-    info.receivesShadows = info.name == mesh::kRoad || info.name == mesh::kQuad;
-    info.triangles = data.triangleCount();
+    if (c.of >= 0) {  // a form of a named mesh keeps that mesh's name and bounds
+      info = meshes_[static_cast<std::size_t>(c.of)];
+      info.name = c.name;
+      info.forms.clear();
+      info.topFaces = -1;
+      info.of = c.of;
+      MeshInfo& full = meshes_[static_cast<std::size_t>(c.of)];
+      if (c.top) {
+        full.topFaces = static_cast<int>(i);
+      } else {
+        full.forms.push_back({static_cast<int>(i), c.maxPixels});
+      }
+    } else {
+      info.name = c.name;
+      info.center = c.data.boundsCenter();
+      info.halfExtents = (c.data.boundsMax - c.data.boundsMin) * 0.5f;
+      info.radius = c.data.boundingRadius();
+      info.defaultGlossiness = c.data.defaultGlossiness;
+      info.receivesShadows = info.name == mesh::kRoad || info.name == mesh::kQuad;
+    }
+    info.triangles = c.data.triangleCount();
     meshes_.push_back(std::move(info));
   }
   fallbackMesh_ = meshNames_.Find(mesh::kBox);
@@ -492,8 +533,17 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
     m = Affine::FromTrs(position, rotation, scale);
   }
   const Material& mat = r.material;
+  int drawn = meshIndex;
+  if (!info.forms.empty()) {
+    // The radius its bounding sphere spans on the screen; one the camera is inside of is near.
+    const float depth = Dot(center - frame.camera.position, frame.camera.forward);
+    if (depth > radius) {
+      const float pixels = radius * static_cast<float>(frame.height) / (2 * depth * frame.camera.tanHalfFov);
+      drawn = MeshForm(info, meshIndex, pixels);
+    }
+  }
   InstanceData in;
-  const std::uint32_t key = Describe(r, deformable, meshIndex, m, in);
+  const std::uint32_t key = Describe(r, deformable, drawn, m, in);
   if (keys_.Get(key).flags & kTransparent) {
     frame.batches.Add(key, in, Dot(center - frame.camera.position, frame.camera.forward));
   } else {
@@ -595,8 +645,14 @@ bool FrameBuilder::GatherStill(const GameObject& object) {
       const Vec3 half = m.AbsDirection(info.halfExtents);
       if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) return false;
     }
+    // Flat and face up: it lies on the road, and what faces down is never seen.
+    int drawn = meshIndex;
+    if (info.topFaces >= 0 && pose.scale.y > 0 && (pose.rotation * Vec3::Up()).y > 0.9999f &&
+        m.AbsDirection(info.halfExtents).y < kFlatHalfHeight) {
+      drawn = info.topFaces;
+    }
     StillItem item;
-    item.key = Describe(r, false, meshIndex, m, item.instance);
+    item.key = Describe(r, false, drawn, m, item.instance);
     if (keys_.Get(item.key).flags & kTransparent) return false;
     item.center = pose.position + pose.rotation * Scale(pose.scale, info.center);
     item.radius = info.radius * MaxAbs(pose.scale);

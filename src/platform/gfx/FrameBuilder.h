@@ -25,6 +25,12 @@
 // settled state is blanked in its list (a zero transform draws nothing) and gathered with the
 // rest again; a scene load starts the lists over. Other settled roots are walked as usual.
 //
+// Detail by size: a round mesh (sphere, cylinder, barrel, drum, hand) far enough away to be small
+// on the screen is drawn in a coarser form, chosen per instance and frame by the pixels its
+// bounding sphere spans; each form is drawn only while its outline stays within half a pixel of
+// the full mesh's, so none is seen to change. A settled flat thing lying face up (a print) is
+// drawn without the faces that look down: the camera looks down on the road, and they never show.
+//
 // Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
 // under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an
 // object tagged "Ground"), fading and spreading as the object rises. Flat things (prints) cast
@@ -124,7 +130,8 @@ struct StillBatch {
   std::uint32_t changedFrom = 0;  // the first instance changed since the renderer last uploaded
 };
 
-// What the builder knows of each mesh: the catalogue is fixed at start.
+// What the builder knows of each mesh: the catalogue is fixed at start. A coarser form or the top
+// faces of a mesh carry that mesh's bounds and name, with their own triangles.
 struct MeshInfo {
   std::string name;
   Vec3 center, halfExtents;
@@ -132,6 +139,13 @@ struct MeshInfo {
   float defaultGlossiness = 0.3f;
   bool receivesShadows = false;
   int triangles = 0;
+  struct Form {
+    int mesh;         // index in the catalogue
+    float maxPixels;  // drawn while the bounding sphere is at most this many pixels in radius
+  };
+  std::vector<Form> forms;  // coarser forms, finest first
+  int topFaces = -1;        // its top faces (fewer triangles), or -1
+  int of = -1;              // for a form: the named mesh it is a form of
 };
 
 class FrameBuilder {
@@ -266,5 +280,20 @@ class FrameBuilder {
 
 // The renderer's own sprite mesh and the shadow quad are meshes like any other.
 std::vector<std::string> CatalogueMeshNames();
+
+// Every mesh the renderer holds, by mesh index: the named ones first, in CatalogueMeshNames'
+// order, then the coarser forms and top faces of those that have them.
+struct CatalogueMesh {
+  std::string name;  // "barrel", or "barrel.1" for its first coarser form, "diamond.top"
+  MeshData data;
+  int of = -1;  // the named mesh it is a form of, or -1
+  float maxPixels = 0;
+  bool top = false;
+};
+std::vector<CatalogueMesh> BuildCatalogue();
+
+// The form of mesh `mesh` to draw when its bounding sphere is `pixels` in radius on the screen:
+// the coarsest whose outline still holds at that size, else the mesh itself.
+int MeshForm(const MeshInfo& info, int mesh, float pixels);
 
 }  // namespace facet::gfx

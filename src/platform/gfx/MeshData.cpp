@@ -249,9 +249,8 @@ MeshData Cylinder(int segments = 24) {
 }
 
 // A capsule of radius r whose straight part runs from y = 0 to y = length, along y.
-MeshData Capsule(float r, float length, Shade shade, int segments = 12) {
+MeshData Capsule(float r, float length, Shade shade, int segments = 12, int cap = 5) {
   std::vector<std::pair<float, float>> pts;
-  const int cap = 5;
   for (int i = 0; i <= cap; ++i) {
     float phi = 0.5f * kPi * static_cast<float>(i) / cap;
     pts.emplace_back(r * std::sin(phi), -r * std::cos(phi));
@@ -273,7 +272,8 @@ MeshData Capsule(float r, float length, Shade shade, int segments = 12) {
   return b.Finish();
 }
 
-MeshData Barrel(int segments = 24) {
+// `steps`: bands along each part of the profile between hoop edges, for the belly's curve.
+MeshData Barrel(int segments = 24, int steps = 3) {
   const float end = 0.42f;  // radius at the lids; the belly reaches 0.5
   auto radius = [&](float y) { return end + (0.5f - end) * (1 - 4 * y * y); };
   const Shade wood = kWhite, hoop = Grey(0.55f), lid = Grey(0.8f);
@@ -292,7 +292,6 @@ MeshData Barrel(int segments = 24) {
     const bool isHoop = i % 2 == 1;
     const float lift = isHoop ? 0.012f : 0;  // hoops stand proud of the staves
     std::vector<std::pair<float, float>> pts;
-    const int steps = 3;
     for (int k = 0; k <= steps; ++k) {
       float y = Lerp(cuts[i], cuts[i + 1], static_cast<float>(k) / steps);
       pts.emplace_back(radius(y) + lift, y);
@@ -343,21 +342,27 @@ MeshData Gate() {
   return b.Finish(true, 0.4f);
 }
 
-MeshData Hand() {
+// Segments around the palm, the fingers and the cuff, and steps round each finger's tip.
+struct HandDetail {
+  int palm = 16, palmRings = 10, finger = 12, tip = 5, cuff = 16;
+};
+
+MeshData Hand(HandDetail d = {}) {
   Builder b;
   const Shade glove = kWhite, cuff = Grey(0.85f);
-  MeshData ball = Sphere(16, 10);
+  MeshData ball = Sphere(d.palm, d.palmRings);
   b.Append(ball, {0.5f, 0.46f, 0.24f}, Quat::Identity(), {0, 0.28f, 0});  // palm
   struct Finger {
     float x, length;
   };
   const Finger fingers[] = {{-0.165f, 0.26f}, {-0.055f, 0.31f}, {0.055f, 0.29f}, {0.165f, 0.22f}};
   for (const Finger& f : fingers) {
-    b.Append(Capsule(0.07f, f.length, glove), Vec3::One(), Quat::AngleAxis(f.x * 25, {0, 0, -1}),
-             {f.x, 0.42f, 0});
+    b.Append(Capsule(0.07f, f.length, glove, d.finger, d.tip), Vec3::One(),
+             Quat::AngleAxis(f.x * 25, {0, 0, -1}), {f.x, 0.42f, 0});
   }
-  b.Append(Capsule(0.08f, 0.2f, glove), Vec3::One(), Quat::AngleAxis(-55, {0, 0, 1}), {0.2f, 0.2f, -0.02f});
-  MeshData cuffMesh = Cylinder(16);
+  b.Append(Capsule(0.08f, 0.2f, glove, d.finger, d.tip), Vec3::One(), Quat::AngleAxis(-55, {0, 0, 1}),
+           {0.2f, 0.2f, -0.02f});
+  MeshData cuffMesh = Cylinder(d.cuff);
   for (MeshVertex& v : cuffMesh.vertices) v.shade = cuff;
   b.Append(cuffMesh, {0.44f, 0.14f, 0.3f}, Quat::Identity(), {0, 0.04f, 0});
   MeshData hand = b.Finish(true, 0.3f);
@@ -432,7 +437,85 @@ MeshData Print() {
   return b.Finish(true, 0.6f);
 }
 
+// How far, in pixels, a coarser form's outline may stray from the true curve when it is chosen:
+// under this the change of form is lost in the edge's own rounding to pixels.
+constexpr float kOutlinePixels = 0.5f;
+
+// The largest on-screen radius of a mesh's bounding sphere (`bounding` in the mesh's units) at
+// which `segments` around a curve of radius `curve` keep the outline within kOutlinePixels: a
+// chord of the curve falls short of it by curve * (1 - cos(pi / segments)).
+float OutlineHolds(int segments, float curve, float bounding) {
+  const float sag = 1 - std::cos(kPi / static_cast<float>(segments));
+  return kOutlinePixels / sag * bounding / curve;
+}
+
+// A coarser form takes the full mesh's bounds, so culling and shadows do not see it change.
+MeshDetail Form(MeshData coarse, const MeshData& full, float maxPixels) {
+  coarse.boundsMin = full.boundsMin;
+  coarse.boundsMax = full.boundsMax;
+  return {std::move(coarse), maxPixels};
+}
+
 }  // namespace
+
+std::vector<MeshDetail> BuildMeshDetails(std::string_view name) {
+  std::vector<MeshDetail> forms;
+  // Segments are multiples of four, so a coarser form still reaches the full one's extremes on
+  // both axes. Each form's profile keeps pace with its segments.
+  if (name == mesh::kSphere) {
+    const MeshData full = Sphere();
+    const float r = full.boundingRadius();
+    for (int n : {16, 12, 8}) forms.push_back(Form(Sphere(n, n / 2), full, OutlineHolds(n, 0.5f, r)));
+  } else if (name == mesh::kCylinder) {
+    const MeshData full = Cylinder();
+    const float r = full.boundingRadius();
+    for (int n : {16, 12, 8}) forms.push_back(Form(Cylinder(n), full, OutlineHolds(n, 0.5f, r)));
+  } else if (name == mesh::kBarrel) {
+    const MeshData full = Barrel();
+    const float r = full.boundingRadius(), belly = 0.512f;  // with the hoops
+    forms.push_back(Form(Barrel(16, 2), full, OutlineHolds(16, belly, r)));
+    for (int n : {12, 8}) forms.push_back(Form(Barrel(n, 1), full, OutlineHolds(n, belly, r)));
+  } else if (name == mesh::kDrum) {
+    const MeshData full = Drum();
+    const float r = full.boundingRadius();
+    for (int n : {24, 16, 12, 8}) forms.push_back(Form(Drum(n), full, OutlineHolds(n, 0.54f, r)));
+  } else if (name == mesh::kHand) {
+    // Its curves, in the glove's unit height: the palm, a finger and the cuff.
+    const MeshData full = Hand();
+    const float r = full.boundingRadius(), palm = 0.3f, finger = 0.085f, cuff = 0.26f;
+    auto holds = [&](const HandDetail& d) {
+      return std::min(
+          {OutlineHolds(d.palm, palm, r), OutlineHolds(d.finger, finger, r), OutlineHolds(d.cuff, cuff, r)});
+    };
+    for (const HandDetail& d : {HandDetail{12, 6, 8, 2, 12}, HandDetail{8, 4, 6, 2, 8}}) {
+      forms.push_back(Form(Hand(d), full, holds(d)));
+    }
+  }
+  return forms;
+}
+
+MeshData TopFaces(const MeshData& mesh) {
+  MeshData top;
+  top.boundsMin = mesh.boundsMin;
+  top.boundsMax = mesh.boundsMax;
+  top.cullBackFaces = mesh.cullBackFaces;
+  top.defaultGlossiness = mesh.defaultGlossiness;
+  std::vector<int> placed(mesh.vertices.size(), -1);
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const Vec3 a = mesh.vertices[mesh.indices[t]].position, b = mesh.vertices[mesh.indices[t + 1]].position,
+               c = mesh.vertices[mesh.indices[t + 2]].position;
+    if (Cross(b - a, c - a).y < -1e-6f) continue;  // it faces down
+    for (std::size_t k = t; k < t + 3; ++k) {
+      int& at = placed[mesh.indices[k]];
+      if (at < 0) {
+        at = static_cast<int>(top.vertices.size());
+        top.vertices.push_back(mesh.vertices[mesh.indices[k]]);
+      }
+      top.indices.push_back(static_cast<std::uint16_t>(at));
+    }
+  }
+  return top;
+}
 
 float MeshData::boundingRadius() const {
   const Vec3 c = boundsCenter();
@@ -451,7 +534,7 @@ MeshData BuildMesh(std::string_view name) {
       {mesh::kRoad, Road},
       {mesh::kBarrel, [] { return Barrel(); }},
       {mesh::kGate, Gate},
-      {mesh::kHand, Hand},
+      {mesh::kHand, [] { return Hand(); }},
       {mesh::kDrum, [] { return Drum(); }},
       {mesh::kPrint, Print},
       {kSpriteMesh, [] { return Quad(true); }},

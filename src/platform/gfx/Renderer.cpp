@@ -267,8 +267,8 @@ bool Renderer::BuildPrograms() {
 }
 
 void Renderer::UploadMeshes() {
-  for (const std::string& name : CatalogueMeshNames()) {
-    const MeshData data = BuildMesh(name);
+  for (const CatalogueMesh& c : BuildCatalogue()) {
+    const MeshData& data = c.data;
     std::vector<GpuVertex> vertices;
     vertices.reserve(data.vertices.size());
     for (const MeshVertex& v : data.vertices) {
@@ -278,7 +278,7 @@ void Renderer::UploadMeshes() {
     GpuMesh m;
     m.indexCount = static_cast<int>(data.indices.size());
     m.cull = data.cullBackFaces;
-    m.ground = name == mesh::kRoad || name == mesh::kQuad;
+    m.ground = c.name == mesh::kRoad || c.name == mesh::kQuad;
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),

@@ -439,14 +439,16 @@ TEST(FrameBuilderTest, WorldLabelsShowTheNearestOfAPileTheReadableOnesAndNeverMi
 }
 
 // Everything a frame draws, the walked batches and the settled runs alike, as (key, instance
-// bytes) sorted; blanked settled instances (a zero transform) draw nothing and are left out.
+// bytes) sorted, a mesh's forms counted as the mesh; blanked settled instances (a zero transform)
+// draw nothing and are left out.
 std::vector<std::pair<std::uint64_t, std::string>> Drawn(const Scene& s) {
   std::vector<std::pair<std::uint64_t, std::string>> out;
   auto add = [&](std::uint32_t key, std::span<const InstanceData> instances) {
+    BatchKey k = s.builder.keys().Get(key);
+    if (const int of = s.builder.meshes()[k.mesh].of; of >= 0) k.mesh = static_cast<std::uint16_t>(of);
     for (const InstanceData& in : instances) {
       if (std::all_of(in.model.begin(), in.model.end(), [](float v) { return v == 0; })) continue;
-      out.emplace_back(s.builder.keys().Get(key).Packed(),
-                       std::string(reinterpret_cast<const char*>(&in), sizeof in));
+      out.emplace_back(k.Packed(), std::string(reinterpret_cast<const char*>(&in), sizeof in));
     }
   };
   for (const Batch& b : s.frame.batches.batches()) add(b.key, s.frame.batches.Instances(b));
@@ -459,6 +461,17 @@ std::vector<std::pair<std::uint64_t, std::string>> Drawn(const Scene& s) {
 
 // The draw calls of the meshes: walked batches plus settled runs.
 std::size_t Calls(const Scene& s) { return s.Batches() + s.frame.still.size(); }
+
+// The triangles of those draws.
+long long Triangles(const Scene& s) {
+  long long n = 0;
+  auto add = [&](const Batch& b) {
+    n += static_cast<long long>(b.count) * s.builder.meshes()[s.builder.keys().Get(b.key).mesh].triangles;
+  };
+  for (const Batch& b : s.frame.batches.batches()) add(b);
+  for (const Batch& b : s.frame.still) add(b);
+  return n;
+}
 
 TEST(FrameBuilderTest, SettledThingsAreDrawnAsTheWalkDrawsThemFromListsGatheredOnce) {
   // A road, a drum, prints in view in two looks and a few mirrored, a row of prints past the far
@@ -492,6 +505,8 @@ TEST(FrameBuilderTest, SettledThingsAreDrawnAsTheWalkDrawsThemFromListsGatheredO
 
   EXPECT_TRUE(Drawn(cached) == Drawn(walked));
   EXPECT_EQ(Calls(cached), Calls(walked));
+  // Lying flat and face up, a settled print leaves out the faces under it.
+  EXPECT_LT(Triangles(cached), Triangles(walked));
   EXPECT_EQ(cached.frame.shadows.size(), walked.frame.shadows.size()) << "the standing box still casts";
   ASSERT_FALSE(cached.frame.still.empty());
   std::size_t inLists = 0;
