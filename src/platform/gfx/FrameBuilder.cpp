@@ -23,6 +23,9 @@ constexpr float kFlatHalfHeight = 0.05f;  // things lower than twice this cast n
 constexpr float kMaxShadowHalf = 6;       // nor do things wider than twice this
 constexpr float kShadowStrength = 0.5f;
 constexpr float kShadowFadeHeight = 5;  // a caster this high above the ground casts nothing
+// How far above a settled flat thing the camera is taken to look down on it from, in degrees
+// (see FrameBuilder.h): the faces under it that face down more steeply than this never show.
+constexpr float kSeenFromAbove = 15;
 // A world label's line, as a share of the screen's height, below which it cannot be read (gone)
 // and above which it reads well (whole); it fades in between.
 constexpr float kLabelUnreadable = 0.014f;
@@ -94,6 +97,15 @@ FrameBuilder::FrameBuilder()
       MeshInfo& full = meshes_[static_cast<std::size_t>(c.of)];
       if (c.top) {
         full.topFaces = static_cast<int>(i);
+        const MeshData& whole = catalogue[static_cast<std::size_t>(c.of)].data;
+        for (std::size_t t = 0; t + 2 < whole.indices.size(); t += 3) {
+          const Vec3 a = whole.vertices[whole.indices[t]].position;
+          const Vec3 n = Cross(whole.vertices[whole.indices[t + 1]].position - a,
+                               whole.vertices[whole.indices[t + 2]].position - a);
+          if (n.y < -1e-6f && std::find(full.under.begin(), full.under.end(), n) == full.under.end()) {
+            full.under.push_back(n);
+          }
+        }
       } else {
         full.forms.push_back({static_cast<int>(i), c.maxPixels});
       }
@@ -645,11 +657,18 @@ bool FrameBuilder::GatherStill(const GameObject& object) {
       const Vec3 half = m.AbsDirection(info.halfExtents);
       if (half.y >= kFlatHalfHeight && std::max(half.x, half.z) <= kMaxShadowHalf) return false;
     }
-    // Flat and face up: it lies on the road, and what faces down is never seen.
+    // Flat and face up on the road, with nothing under it that shows from above: its top faces.
     int drawn = meshIndex;
     if (info.topFaces >= 0 && pose.scale.y > 0 && (pose.rotation * Vec3::Up()).y > 0.9999f &&
         m.AbsDirection(info.halfExtents).y < kFlatHalfHeight) {
-      drawn = info.topFaces;
+      const float steep = -std::cos(kSeenFromAbove * kDegToRad);
+      const Vec3 s = pose.scale;
+      const bool hidden = std::all_of(info.under.begin(), info.under.end(), [&](Vec3 n) {
+        const Vec3 w{n.x / s.x, n.y / s.y,
+                     n.z / s.z};  // as the scale tilts it; turning about y keeps its slope
+        return w.y <= steep * Length(w);
+      });
+      if (hidden) drawn = info.topFaces;
     }
     StillItem item;
     item.key = Describe(r, false, drawn, m, item.instance);

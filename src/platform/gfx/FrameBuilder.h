@@ -28,8 +28,11 @@
 // Detail by size: a round mesh (sphere, cylinder, barrel, drum, hand) far enough away to be small
 // on the screen is drawn in a coarser form, chosen per instance and frame by the pixels its
 // bounding sphere spans; each form is drawn only while its outline stays within half a pixel of
-// the full mesh's, so none is seen to change. A settled flat thing lying face up (a print) is
-// drawn without the faces that look down: the camera looks down on the road, and they never show.
+// the full mesh's, so none is seen to change. A settled flat thing lying face up on the road (a
+// print) is drawn without the faces under it, when every one of them, as flat as the thing lies,
+// faces down more steeply than kSeenFromAbove below the horizontal: from a camera that looks
+// down on it by at least that much (all of the road in the near half of the view) they never
+// show, and from farther away only nearly edge on, a sliver under a thing a few pixels wide.
 //
 // Blob shadows: an object that casts shadows and stands up off the road gets a soft dark disc
 // under it, on the top of the highest receiver below (the road: mesh "road" or "quad", or an
@@ -145,6 +148,7 @@ struct MeshInfo {
   };
   std::vector<Form> forms;  // coarser forms, finest first
   int topFaces = -1;        // its top faces (fewer triangles), or -1
+  std::vector<Vec3> under;  // the normals of the faces the top faces leave out
   int of = -1;              // for a form: the named mesh it is a form of
 };
 
