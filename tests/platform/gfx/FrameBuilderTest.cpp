@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -513,6 +514,97 @@ TEST(FrameBuilderTest, SettledThingsAreDrawnAsTheWalkDrawsThemFromListsGatheredO
   for (const StillBatch& b : cached.builder.still()) inLists += b.instances.size();
   EXPECT_EQ(inLists, 453u) << "the prints, not the see-through piece nor the shadow caster";
   EXPECT_EQ(cached.frame.culled, walked.frame.culled);
+}
+
+// A round thing drawn coarser the smaller it is on the screen: the full mesh near, fewer
+// triangles step by step as it goes away (never more), the same instance whichever form, and a
+// finer form on a screen with more pixels.
+TEST(FrameBuilderTest, RoundThingsFarAwayAreDrawnInCoarserFormsBySizeOnTheScreen) {
+  struct Drawn {
+    int mesh, triangles;
+    std::array<float, 12> model;
+  };
+  Scene s;
+  GameObject& thing = s.Mesh(mesh::kBarrel, {}, Vec3::One() * 1.5f).gameObject();
+  auto drawnAt = [&](float distance, int height) {
+    thing.SetLocalPosition({0.5f, 0, distance});
+    s.builder.Build(s.world, height * 9 / 16, height, nullptr, s.frame);
+    EXPECT_EQ(s.Batches(), 1u);
+    const Batch& b = s.frame.batches.batches()[0];
+    const int m = s.builder.keys().Get(b.key).mesh;
+    return Drawn{m, s.builder.meshes()[static_cast<std::size_t>(m)].triangles,
+                 s.frame.batches.Instances(b)[0].model};
+  };
+  const int barrel = s.builder.MeshIndex(mesh::kBarrel);
+  const MeshInfo& info = s.builder.meshes()[static_cast<std::size_t>(barrel)];
+  ASSERT_GE(info.forms.size(), 2u);
+
+  EXPECT_EQ(drawnAt(0.5f, 960).mesh, barrel) << "a camera inside it sees it whole";
+  EXPECT_EQ(drawnAt(3, 960).mesh, barrel);
+  EXPECT_EQ(drawnAt(600, 960).mesh, info.forms.back().mesh);
+  std::vector<int> seen;
+  int triangles = info.triangles, finerSomewhere = 0;
+  for (float d = 3; d < 600; d *= 1.15f) {
+    const Drawn small = drawnAt(d, 960), large = drawnAt(d, 2880);
+    EXPECT_LE(small.triangles, triangles) << d;
+    EXPECT_GE(large.triangles, small.triangles) << d;
+    if (large.triangles > small.triangles) ++finerSomewhere;
+    EXPECT_EQ(s.builder.meshes()[static_cast<std::size_t>(small.mesh)].of,
+              small.mesh == barrel ? -1 : barrel);
+    const Affine where = Affine::FromTrs({0.5f, 0, d}, Quat::Identity(), Vec3::One() * 1.5f);
+    EXPECT_EQ(small.model, where.m) << "the same instance, only its mesh is coarser";
+    triangles = small.triangles;
+    if (std::find(seen.begin(), seen.end(), small.mesh) == seen.end()) seen.push_back(small.mesh);
+  }
+  EXPECT_EQ(seen.size(), info.forms.size() + 1) << "every form has its span of distances";
+  EXPECT_GT(finerSomewhere, 0);
+
+  // Each form holds up to its own size and no further.
+  for (std::size_t i = 0; i < info.forms.size(); ++i) {
+    const MeshInfo::Form& f = info.forms[i];
+    EXPECT_EQ(MeshForm(info, barrel, f.maxPixels), f.mesh);
+    EXPECT_EQ(MeshForm(info, barrel, f.maxPixels * 1.01f), i ? info.forms[i - 1].mesh : barrel);
+  }
+  // Flat-faced meshes have no coarser forms.
+  const int box = s.builder.MeshIndex(mesh::kBox);
+  EXPECT_EQ(MeshForm(s.builder.meshes()[static_cast<std::size_t>(box)], box, 0.1f), box);
+}
+
+// Settled, a thing lying flat and face up on the road leaves out its underside, but only where
+// none of it can show from above: a pearl's rounded underside still rims it, and a standing or
+// tilted thing keeps every face.
+TEST(FrameBuilderTest, ASettledPrintLeavesOutOnlyTheFacesThatNeverShowFromAbove) {
+  struct Case {
+    const char* mesh;
+    Vec3 scale, euler;
+    bool topOnly;
+  };
+  const Case cases[] = {
+      {mesh::kDiamond, {0.24f, 0.06f, 0.24f}, {0, 45, 0}, true},  // a print as the game presses it
+      {mesh::kDiamond, {0.32f, 0.04f, 0.32f}, {0, 10, 0}, true},  // a flatter cut
+      {mesh::kBox, {0.19f, 0.05f, 0.19f}, {0, 45, 0}, true},
+      {mesh::kCylinder, {0.23f, 0.03f, 0.23f}, {0, 45, 0}, true},
+      {mesh::kSphere, {0.24f, 0.06f, 0.24f}, {0, 45, 0}, false},   // its rim curves under
+      {mesh::kDiamond, {0.18f, 0.09f, 0.18f}, {0, 45, 0}, false},  // tall: its underside slopes into view
+      {mesh::kDiamond, {0.24f, 0.06f, 0.24f}, {30, 0, 0}, false},  // tilted
+      {mesh::kDiamond, {0.24f, -0.06f, 0.24f}, {0, 0, 0}, false},  // upside down
+      {mesh::kDiamond, {1, 1, 1}, {0, 0, 0}, false},               // standing (and casting a shadow)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mesh) + " " + std::to_string(c.scale.y) + " " + std::to_string(c.euler.x));
+    Scene s;
+    GameObject& o = s.Mesh(c.mesh, {0, 0.02f, 8}, c.scale).gameObject();
+    o.SetLocalRotation(Quat::Euler(c.euler));
+    o.Settle();
+    s.Build();
+    const int full = s.builder.MeshIndex(c.mesh);
+    const int top = s.builder.meshes()[static_cast<std::size_t>(full)].topFaces;
+    ASSERT_GE(top, 0);
+    std::vector<int> meshes;
+    for (const Batch& b : s.frame.still) meshes.push_back(s.builder.keys().Get(b.key).mesh);
+    for (const Batch& b : s.frame.batches.batches()) meshes.push_back(s.builder.keys().Get(b.key).mesh);
+    EXPECT_EQ(meshes, std::vector<int>{c.topOnly ? top : full});
+  }
 }
 
 TEST(FrameBuilderTest, WhatLeavesTheSettledStateIsDrawnAfreshAndASceneLoadStartsTheListsOver) {
