@@ -88,7 +88,7 @@ FrameBuilder::FrameBuilder()
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
     const CatalogueMesh& c = catalogue[i];
     MeshInfo info;
-    if (c.of >= 0) {  // a form of a named mesh keeps that mesh's name and bounds
+    if (c.of >= 0) {  // a form of a named mesh keeps that mesh's bounds and look
       info = meshes_[static_cast<std::size_t>(c.of)];
       info.name = c.name;
       info.forms.clear();
@@ -663,9 +663,9 @@ bool FrameBuilder::GatherStill(const GameObject& object) {
         m.AbsDirection(info.halfExtents).y < kFlatHalfHeight) {
       const float steep = -std::cos(kSeenFromAbove * kDegToRad);
       const Vec3 s = pose.scale;
+      // Each face as the scale tilts it (a turn about y keeps its slope).
       const bool hidden = std::all_of(info.under.begin(), info.under.end(), [&](Vec3 n) {
-        const Vec3 w{n.x / s.x, n.y / s.y,
-                     n.z / s.z};  // as the scale tilts it; turning about y keeps its slope
+        const Vec3 w{n.x / s.x, n.y / s.y, n.z / s.z};
         return w.y <= steep * Length(w);
       });
       if (hidden) drawn = info.topFaces;

@@ -134,7 +134,7 @@ struct StillBatch {
 };
 
 // What the builder knows of each mesh: the catalogue is fixed at start. A coarser form or the top
-// faces of a mesh carry that mesh's bounds and name, with their own triangles.
+// faces of a mesh carry that mesh's bounds and look, with a name and triangles of their own.
 struct MeshInfo {
   std::string name;
   Vec3 center, halfExtents;
