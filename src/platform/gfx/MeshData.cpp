@@ -272,8 +272,9 @@ MeshData Capsule(float r, float length, Shade shade, int segments = 12, int cap 
   return b.Finish();
 }
 
-// `steps`: bands along each part of the profile between hoop edges, for the belly's curve.
-MeshData Barrel(int segments = 24, int steps = 3) {
+// `steps`: bands along each part of the profile between hoop edges, for the belly's curve;
+// without `lips` the hoops are only bands of shade, the staves flush with them.
+MeshData Barrel(int segments = 24, int steps = 3, bool lips = true) {
   const float end = 0.42f;  // radius at the lids; the belly reaches 0.5
   auto radius = [&](float y) { return end + (0.5f - end) * (1 - 4 * y * y); };
   const Shade wood = kWhite, hoop = Grey(0.55f), lid = Grey(0.8f);
@@ -287,17 +288,18 @@ MeshData Barrel(int segments = 24, int steps = 3) {
   cuts.push_back(0.5f);
 
   std::vector<ProfilePoint> p;
-  FlatRing(p, 0, radius(-0.5f), -0.5f, lid);
+  const float flush = lips ? 0 : 0.012f;
+  FlatRing(p, 0, radius(-0.5f) + flush, -0.5f, lid);
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     const bool isHoop = i % 2 == 1;
-    const float lift = isHoop ? 0.012f : 0;  // hoops stand proud of the staves
+    const float lift = isHoop ? 0.012f : flush;  // hoops stand proud of the staves
     std::vector<std::pair<float, float>> pts;
     for (int k = 0; k <= steps; ++k) {
       float y = Lerp(cuts[i], cuts[i + 1], static_cast<float>(k) / steps);
       pts.emplace_back(radius(y) + lift, y);
     }
     auto part = SmoothProfile(pts, isHoop ? hoop : wood);
-    if (i > 0) {
+    if (i > 0 && lips) {
       // A hoop's lip: a flat step from the previous part's radius to this one's.
       const float from = p.back().r, to = part.front().r;
       FlatRing(p, from, to, cuts[i], isHoop ? hoop : wood);
@@ -305,7 +307,7 @@ MeshData Barrel(int segments = 24, int steps = 3) {
     part.front().breakBefore = true;
     p.insert(p.end(), part.begin(), part.end());
   }
-  FlatRing(p, radius(0.5f), 0, 0.5f, lid);
+  FlatRing(p, radius(0.5f) + flush, 0, 0.5f, lid);
   Builder b;
   b.Lathe(p, segments);
   return b.Finish(true, 0.25f);
@@ -441,12 +443,14 @@ MeshData Print() {
 // under this the change of form is lost in the edge's own rounding to pixels.
 constexpr float kOutlinePixels = 0.5f;
 
+// How far a chord of `segments` around a circle falls short of it, as a share of its radius.
+float Chord(int segments) { return 1 - std::cos(kPi / static_cast<float>(segments)); }
+
 // The largest on-screen radius of a mesh's bounding sphere (`bounding` in the mesh's units) at
-// which `segments` around a curve of radius `curve` keep the outline within kOutlinePixels: a
-// chord of the curve falls short of it by curve * (1 - cos(pi / segments)).
-float OutlineHolds(int segments, float curve, float bounding) {
-  const float sag = 1 - std::cos(kPi / static_cast<float>(segments));
-  return kOutlinePixels / sag * bounding / curve;
+// which a curve of radius `curve`, drawn `stray` short of it (a share of that radius), keeps the
+// outline within kOutlinePixels.
+float OutlineHolds(float stray, float curve, float bounding) {
+  return kOutlinePixels / stray * bounding / curve;
 }
 
 // A coarser form takes the full mesh's bounds, so culling and shadows do not see it change.
@@ -465,27 +469,38 @@ std::vector<MeshDetail> BuildMeshDetails(std::string_view name) {
   if (name == mesh::kSphere) {
     const MeshData full = Sphere();
     const float r = full.boundingRadius();
-    for (int n : {16, 12, 8}) forms.push_back(Form(Sphere(n, n / 2), full, OutlineHolds(n, 0.5f, r)));
+    for (int n : {16, 12, 8}) forms.push_back(Form(Sphere(n, n / 2), full, OutlineHolds(Chord(n), 0.5f, r)));
   } else if (name == mesh::kCylinder) {
     const MeshData full = Cylinder();
     const float r = full.boundingRadius();
-    for (int n : {16, 12, 8}) forms.push_back(Form(Cylinder(n), full, OutlineHolds(n, 0.5f, r)));
+    for (int n : {16, 12, 8}) forms.push_back(Form(Cylinder(n), full, OutlineHolds(Chord(n), 0.5f, r)));
   } else if (name == mesh::kBarrel) {
+    // Around, along the belly's curve (the longest part between hoop edges bulges 0.0046 units
+    // over a chord), and without the lips, the hoops' 0.012 units proud of the staves.
     const MeshData full = Barrel();
-    const float r = full.boundingRadius(), belly = 0.512f;  // with the hoops
-    forms.push_back(Form(Barrel(16, 2), full, OutlineHolds(16, belly, r)));
-    for (int n : {12, 8}) forms.push_back(Form(Barrel(n, 1), full, OutlineHolds(n, belly, r)));
+    const float r = full.boundingRadius(), belly = 0.512f;
+    auto holds = [&](int segments, int steps, bool lips) {
+      const float along = 0.0046f / static_cast<float>(steps * steps);
+      return OutlineHolds(Chord(segments) + (along + (lips ? 0 : 0.012f)) / belly, belly, r);
+    };
+    forms.push_back(Form(Barrel(16, 2), full, holds(16, 2, true)));
+    forms.push_back(Form(Barrel(12, 1), full, holds(12, 1, true)));
+    forms.push_back(Form(Barrel(8, 1), full, holds(8, 1, true)));
+    forms.push_back(Form(Barrel(8, 1, false), full, holds(8, 1, false)));
   } else if (name == mesh::kDrum) {
     const MeshData full = Drum();
     const float r = full.boundingRadius();
-    for (int n : {24, 16, 12, 8}) forms.push_back(Form(Drum(n), full, OutlineHolds(n, 0.54f, r)));
+    for (int n : {24, 16, 12, 8}) forms.push_back(Form(Drum(n), full, OutlineHolds(Chord(n), 0.54f, r)));
   } else if (name == mesh::kHand) {
-    // Its curves, in the glove's unit height: the palm, a finger and the cuff.
+    // Its curves, in the glove's unit height: the palm, a finger and the cuff; a finger's tip
+    // turns a quarter circle in its steps.
     const MeshData full = Hand();
     const float r = full.boundingRadius(), palm = 0.3f, finger = 0.085f, cuff = 0.26f;
     auto holds = [&](const HandDetail& d) {
-      return std::min(
-          {OutlineHolds(d.palm, palm, r), OutlineHolds(d.finger, finger, r), OutlineHolds(d.cuff, cuff, r)});
+      const float tip = 1 - std::cos(0.25f * kPi / static_cast<float>(d.tip));
+      return std::min({OutlineHolds(Chord(d.palm), palm, r),
+                       OutlineHolds(std::max(Chord(d.finger), tip), finger, r),
+                       OutlineHolds(Chord(d.cuff), cuff, r)});
     };
     for (const HandDetail& d : {HandDetail{12, 6, 8, 2, 12}, HandDetail{8, 4, 6, 2, 8}}) {
       forms.push_back(Form(Hand(d), full, holds(d)));
