@@ -93,6 +93,7 @@ FrameBuilder::FrameBuilder()
       info.name = c.name;
       info.forms.clear();
       info.topFaces = -1;
+      info.under.clear();
       info.of = c.of;
       MeshInfo& full = meshes_[static_cast<std::size_t>(c.of)];
       if (c.top) {
