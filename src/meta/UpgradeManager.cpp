@@ -94,9 +94,7 @@ std::optional<int> UpgradeManager::PriceOf(int upgradeNum) const {
 
 bool UpgradeManager::SoldOut(int upgradeNum) const {
   const PlayerController* stack = PlayerController::instance;
-  if (upgradeNum != 1 || !stack) return false;
-  const int start = keys::SaturatedSum(1, keys::StartDiamondAmount.Get(*world().services().prefs));
-  return start >= stack->slotCount();
+  return upgradeNum == 1 && stack && stack->StartFillsDrum();
 }
 
 void UpgradeManager::RefreshUI() {
