@@ -121,7 +121,7 @@ struct RemoteRecord {
 
 // ---- Saved progress -----------------------------------------------------------------------
 
-inline constexpr IntKey Level{"Level", 1};                 // shown level number, from 1
+inline constexpr IntKey Level{"Level", 1, 0};              // shown level number, from 1
 inline constexpr IntKey LevelPref{"LevelPref"};            // position in the level order to build
 inline constexpr IntKey LevelsFinished{"LevelsFinished"};  // 1: the order was played through
 inline constexpr IntKey OldRandomLevel{"OldRandomLevel"};  // position drawn last
