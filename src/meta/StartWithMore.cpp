@@ -31,7 +31,7 @@ void StartWithMore::OnCreate() {
   }
 }
 
-// The stack and its count are set up by every creation step, so the drum is looked at here.
+// By the start step every creation step has run, the stack's too: the drum is looked at here.
 void StartWithMore::OnStart() {
   if (const PlayerController* stack = PlayerController::instance; stack && stack->StartFillsDrum()) {
     closing_ = true;
