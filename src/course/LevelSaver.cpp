@@ -182,6 +182,13 @@ std::optional<std::filesystem::path> LevelSaver::SaveLevel(World& scene,
   // The fixtures the level file has no field for go into the file beside it.
   std::optional<CourseFixtures> fixtures = level::ScanFixtures(scene, error);
   if (!fixtures) return std::nullopt;
+  // Checked before either file is written, so a level is never left beside fixtures it refuses.
+  const std::vector<level::LevelFault> faults =
+      level::CheckFixturesFile(level::WriteFixturesFile(*fixtures), level->DoorPositions.size());
+  if (!faults.empty()) {
+    Fail(error, fmt::format("the fixtures would not read back ({}); no file written", faults.front().Text()));
+    return std::nullopt;
+  }
   std::optional<std::filesystem::path> written = WriteJson(*level, scene.sceneName(), dataFolder, error);
   if (!written || !level::WriteFixtures(*fixtures, scene.sceneName(), dataFolder, error)) return std::nullopt;
   return written;

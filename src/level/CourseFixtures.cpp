@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "platform/Records.h"
 
 namespace facet::level {
@@ -32,7 +34,21 @@ void UnknownKeys(const Json& json, const std::string& where, std::vector<LevelFa
   }
 }
 
-// One list of the file: its values must read as T; a Vec3 needs all of x, y and z.
+// A number the course can carry through its float arithmetic, as in the level file: an obstacle
+// 3e38 wide would stand over the whole road, and a position that far turns into NaN in the
+// physics tree.
+void InRange(float value, const std::string& where, std::vector<LevelFault>& faults) {
+  if (!(std::abs(value) <= kMaxCoordinate))
+    faults.push_back({where, fmt::format("{} is beyond +-{}", value, kMaxCoordinate)});
+}
+void InRange(Vec3 v, const std::string& where, std::vector<LevelFault>& faults) {
+  InRange(v.x, where + ".x", faults);
+  InRange(v.y, where + ".y", faults);
+  InRange(v.z, where + ".z", faults);
+}
+
+// One list of the file: its values must read as T, within the bounds; a Vec3 needs all of x, y
+// and z.
 template <typename T>
 void List(const Json& json, std::string_view key, std::vector<LevelFault>& faults) {
   auto found = json.find(std::string(key));
@@ -41,11 +57,17 @@ void List(const Json& json, std::string_view key, std::vector<LevelFault>& fault
     faults.push_back({std::string(key), "expected a list"});
     return;
   }
+  if (found->size() > kMaxListEntries) {
+    faults.push_back({std::string(key), fmt::format("{} entries, more than the {} a level may have",
+                                                    found->size(), kMaxListEntries)});
+    return;
+  }
   for (std::size_t i = 0; i < found->size(); ++i) {
     const std::string where = fmt::format("{}[{}]", key, i);
     const Json& value = (*found)[i];
     std::string error;
-    if (!RecordFromJson<T>(value, &error)) {
+    const std::optional<T> read = RecordFromJson<T>(value, &error);
+    if (!read) {
       faults.push_back({where, error});
       continue;
     }
@@ -53,8 +75,12 @@ void List(const Json& json, std::string_view key, std::vector<LevelFault>& fault
     if constexpr (std::is_same_v<T, Vec3>) {
       for (const char* axis : {"x", "y", "z"})
         if (!value.contains(axis)) faults.push_back({where, fmt::format("no \"{}\"", axis)});
+      InRange(*read, where, faults);
     } else {
       UnknownKeys<Vec3>(value.value("position", Json::object()), where + ".position", faults);
+      InRange(read->position, where + ".position", faults);
+      InRange(read->xDif, where + ".xDif", faults);
+      InRange(read->zDif, where + ".zDif", faults);
     }
   }
 }

@@ -38,12 +38,20 @@ constexpr int SaturatedInt(float v) {
   return v >= kTop ? INT_MAX : v <= -kTop ? INT_MIN : static_cast<int>(v);
 }
 
+// `value`, a saved `key` below `min`, read as `min`: the first time for each key, a warning names
+// the key and what it held.
+int ReadAtLeast(std::string_view key, int value, int min);
+
 // A saved integer.
 struct IntKey {
   std::string_view name;
-  int start = 0;  // written by the key's owner when it reads 0
+  int start = 0;      // written by the key's owner when it reads 0
+  int min = INT_MIN;  // a stored value below it (a damaged or hand-edited save) reads as it
 
-  int Get(const PrefsStore& prefs) const { return prefs.GetInt(name); }
+  int Get(const PrefsStore& prefs) const {
+    const int value = prefs.GetInt(name);
+    return value < min ? ReadAtLeast(name, value, min) : value;
+  }
   void Set(PrefsStore& prefs, int value) const { prefs.SetInt(name, value); }
   // Adds to the stored value, saturating.
   void Add(PrefsStore& prefs, std::int64_t delta) const { Set(prefs, SaturatedSum(Get(prefs), delta)); }
@@ -113,7 +121,7 @@ struct RemoteRecord {
 
 // ---- Saved progress -----------------------------------------------------------------------
 
-inline constexpr IntKey Level{"Level", 1};                 // shown level number, from 1
+inline constexpr IntKey Level{"Level", 1, 0};              // shown level number, from 1
 inline constexpr IntKey LevelPref{"LevelPref"};            // position in the level order to build
 inline constexpr IntKey LevelsFinished{"LevelsFinished"};  // 1: the order was played through
 inline constexpr IntKey OldRandomLevel{"OldRandomLevel"};  // position drawn last
@@ -122,13 +130,15 @@ inline constexpr IntKey RewWatched{"RewWatched"};  // cleared when each level sc
 inline constexpr IntKey RateAsked{"RateAsked"};
 inline constexpr IntKey Reward{"Reward"};  // reward number of the latest rewarded request
 inline constexpr IntKey HandRejected{"HandRejected"};
-inline constexpr IntKey CurrentHandNumber{"CurrentHandNumber"};  // hands offered while <= 24
+// The owned items: each counts up from 0, the start look (or the machine's first level), and a
+// count below 0 reads as 0, where it wore no look at all: a drum with no diamond shown, no hands.
+inline constexpr IntKey CurrentHandNumber{"CurrentHandNumber", 0, 0};  // hands offered while <= 24
 inline constexpr IntKey GotHand{"GotHand"};
-inline constexpr IntKey CurrentDiamondNum{"CurrentDiamondNum"};
+inline constexpr IntKey CurrentDiamondNum{"CurrentDiamondNum", 0, 0};
 inline constexpr IntKey GotNewDiamond{"GotNewDiamond"};
-inline constexpr IntKey CurrentRollerNum{"CurrentRollerNum"};
+inline constexpr IntKey CurrentRollerNum{"CurrentRollerNum", 0, 0};
 inline constexpr IntKey GotRoller{"GotRoller"};
-inline constexpr IntKey CurrentMachineNum{"CurrentMachineNum"};
+inline constexpr IntKey CurrentMachineNum{"CurrentMachineNum", 0, 0};
 inline constexpr IntKey GotMachine{"GotMachine"};
 inline constexpr IntKey MaxLevel{"MaxLevel"};    // highest weapon index the machine reached
 inline constexpr IntKey HighScore{"HighScore"};  // farthest finish barrel; 0 hides the mark

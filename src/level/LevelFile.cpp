@@ -34,9 +34,7 @@ constexpr std::pair<std::string_view, std::string_view> kPartners[] = {
 // Bounds no designed course comes near: a hand-edited or damaged file beyond them is refused
 // before it can cost seconds and gigabytes to build.
 constexpr JsonLimits kLevelLimits{.maxBytes = std::size_t{1} << 20, .maxDepth = 8, .maxEntries = 1 << 16};
-constexpr std::size_t kMaxListEntries = 4096;  // gates, platforms... of one kind
-constexpr float kMaxCoordinate = 1e5f;         // positions, scales and angles
-constexpr float kMaxAmount = 1e6f;             // gate numbers, lock and barrel powers
+constexpr float kMaxAmount = 1e6f;  // gate numbers, lock and barrel powers
 
 struct Checker {
   std::vector<LevelFault>& faults;

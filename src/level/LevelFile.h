@@ -9,6 +9,7 @@
 // course (or one that cannot be won).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@
 #include "level/LevelData.h"
 
 namespace facet::level {
+
+// Bounds no designed course comes near, for the level file and the fixtures file beside it: a
+// hand-edited or damaged file beyond them is refused before it can cost seconds and gigabytes to
+// build, or carry a course past what float arithmetic holds.
+inline constexpr std::size_t kMaxListEntries = 4096;  // gates, platforms, obstacles... of one kind
+inline constexpr float kMaxCoordinate = 1e5f;         // positions, scales, angles and spacings
 
 // One fault of a level file: where it is ("line 1, column 14", "doorTypes[2]", "lockAmount")
 // and what is wrong.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "level/Keys.h"
 #include "platform/Log.h"
@@ -99,6 +101,14 @@ FACET_TUNING_RECORD_(HandPowerUpAmounts)
 
 bool IsOfferLevel(const std::vector<int>& levels, int level) {
   return std::find(levels.begin(), levels.end(), level) != levels.end();
+}
+
+int keys::ReadAtLeast(std::string_view key, int value, int min) {
+  // Read every frame by some: one warning a key is enough.
+  static std::set<std::string, std::less<>> told;
+  if (told.emplace(key).second)
+    log::Warn("prefs: \"{}\" holds {}, below its least {}; reading it as {}", key, value, min, min);
+  return min;
 }
 
 bool IsHandOfferLevel(int level, int frequency) {

@@ -31,13 +31,29 @@ void StartWithMore::OnCreate() {
   }
 }
 
+// By the start step every creation step has run, the stack's too: the drum is looked at here.
+void StartWithMore::OnStart() {
+  if (const PlayerController* stack = PlayerController::instance; stack && stack->StartFillsDrum()) {
+    closing_ = true;
+    gameObject().SetActive(false);
+  }
+}
+
+void StartWithMore::OnUpdate() {
+  if (granted_ || closing_) return;
+  if (const PlayerController* stack = PlayerController::instance; stack && stack->StartFillsDrum()) CloseUI();
+}
+
 void StartWithMore::OnDestroy() { offers::ForgetForms(this); }
 
 void StartWithMore::CallRew() {
   if (!granted_) offers::AskForReward(*this, sideUI ? kSideRewardNumber : kPopUpRewardNumber);
 }
 
-void StartWithMore::CloseUI() { offers::CloseAndDeactivate(gameObject()); }
+void StartWithMore::CloseUI() {
+  closing_ = true;
+  offers::CloseAndDeactivate(gameObject());
+}
 
 void StartWithMore::GiveReward() {
   granted_ = true;

@@ -7,7 +7,9 @@
 // shows neither form anywhere, since there is no first entry to start the side button.
 //
 // A granted or closed offer shrinks away and switches itself off; a failed advertisement leaves
-// it on screen, unchanged, to be tried again.
+// it on screen, unchanged, to be tried again. Once every start fills the drum, as the count
+// upgrade reads "MAX", there is no room for the three: neither form is offered, and one on
+// screen when the last count upgrade is bought shrinks away.
 #pragma once
 
 #include "flow/CanReward.h"
@@ -35,10 +37,13 @@ class StartWithMore : public Component, public CanReward {
 
  protected:
   void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
  private:
   bool granted_ = false;
+  bool closing_ = false;
 };
 
 }  // namespace facet

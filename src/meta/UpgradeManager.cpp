@@ -1,5 +1,7 @@
 #include "meta/UpgradeManager.h"
 
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -92,11 +94,13 @@ std::optional<int> UpgradeManager::PriceOf(int upgradeNum) const {
   return ClampedAt(prices, LevelOf(upgradeNum));
 }
 
+// The count upgrade once the drum is full from the start; any upgrade whose saved level can rise
+// no more (a level at the top of the int range, from a hand-edited save), which took the price and
+// gave nothing.
 bool UpgradeManager::SoldOut(int upgradeNum) const {
+  if (LevelOf(upgradeNum) == INT_MAX) return true;
   const PlayerController* stack = PlayerController::instance;
-  if (upgradeNum != 1 || !stack) return false;
-  const int start = keys::SaturatedSum(1, keys::StartDiamondAmount.Get(*world().services().prefs));
-  return start >= stack->slotCount();
+  return upgradeNum == 1 && stack && stack->StartFillsDrum();
 }
 
 void UpgradeManager::RefreshUI() {
@@ -122,7 +126,7 @@ void UpgradeManager::RefreshUpgrade(int upgradeNumber) {
     label->gameObject().SetLocalPosition(p);
   }
   if (UiLabel* label = upgrade->upgradeLevelText.get())
-    label->text = "Lvl " + std::to_string(LevelOf(upgradeNumber) + 1);
+    label->text = "Lvl " + std::to_string(std::int64_t{LevelOf(upgradeNumber)} + 1);
 }
 
 void UpgradeManager::PurchaseUpgrade(int upgradeNum) {

@@ -215,6 +215,10 @@ void PlayerController::PowerUpgradeFromUI() {
   power = keys::Power.Get(prefs);
 }
 
+bool PlayerController::StartFillsDrum() const {
+  return keys::SaturatedSum(1, keys::StartDiamondAmount.Get(*world().services().prefs)) >= slotCount();
+}
+
 void PlayerController::SetPowerStart() { power = keys::Power.GetOrStart(*world().services().prefs); }
 
 void PlayerController::SetHands() {

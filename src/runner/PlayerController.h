@@ -83,6 +83,9 @@ class PlayerController : public Component {
   void FinalShooter();
 
   int slotCount() const { return static_cast<int>(diamondsInside.size()); }
+  // Every start fills the drum: the first diamond and the bought ones ("StartDiamondAmount")
+  // reach every slot, so a diamond more at the start has nowhere to go.
+  bool StartFillsDrum() const;
   // How many diamonds the drum shows: shown slots with a model on show (an enabled renderer on
   // an object active in the scene). Outside the mini-game it equals the count.
   int VisibleDiamondModels() const;

@@ -141,5 +141,32 @@ TEST_F(LooksTest, TheTakenHandLooksLikeItsOfferPictureOnBothSides) {
   for (const Look& glove : shown) EXPECT_EQ(glove.color, promised);
 }
 
+// A damaged or hand-edited save with an owned item below 0 wears the start look, with a warning
+// that names the key: the drum showed no diamond and the vehicle no hands.
+TEST_F(LooksTest, AnOwnedItemBelowZeroInTheSaveWearsTheStartLook) {
+  LogCapture log(LogLevel::Warning);
+  prefs().SetInt("CurrentDiamondNum", -1);
+  prefs().SetInt("CurrentHandNumber", -2);
+  keys::StartDiamondAmount.Set(prefs(), 19);
+  Load();
+  StartRun();
+  StepSeconds(0.3f);
+  EXPECT_EQ(stack().VisibleDiamondModels(), 20);
+  EXPECT_EQ(ModelLook(*stack().diamondsInside[0]).color, content::DiamondLookOf(0).color);
+  std::vector<Look> gloves = VisibleLooks(*stack().leftHand);
+  for (const Ref<GameObject>& hand : stack().handsInside) {
+    for (const Look& l : VisibleLooks(*hand)) gloves.push_back(l);
+  }
+  ASSERT_EQ(gloves.size(), 2u);
+  for (const Look& glove : gloves) EXPECT_EQ(glove.color, content::HandColor(0));
+  for (const char* key : {"CurrentDiamondNum", "CurrentHandNumber"}) {
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [key](const LogCapture::Line& l) { return l.text.find(key) != std::string::npos; }),
+        1)
+        << key;  // once, however often it is read
+  }
+}
+
 }  // namespace
 }  // namespace facet::test

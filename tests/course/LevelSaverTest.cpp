@@ -159,6 +159,12 @@ TEST_F(LevelSaverTest, FailuresSayWhyAndWriteNoFile) {
       {"a sub-folder", Scene(kFinish, "a/b"), "cannot name a level file"},
       {"absolute", Scene(kFinish, "/tmp/x"), "cannot name a level file"},
       {"hidden", Scene(kFinish, ".x"), "cannot name a level file"},
+      // An obstacle wider than a course holds would be refused by the builder: it is refused here.
+      {"obstacle beyond a course",
+       Scene(R"({"name": "Wall", "tag": "Engel", "position": {"x": 0, "y": 0, "z": 50},)"
+             R"( "scale": {"x": 2e5, "y": 1, "z": 0.6}},)" +
+             std::string(kFinish)),
+       "the fixtures would not read back (engelScales[0].x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,6 +33,14 @@ TEST_F(GameManagerTest, TheFirstRunIsLevelOneAndSaysSo) {
   EXPECT_EQ(keys::RewWatched.Get(prefs()), 0);
   EXPECT_FALSE(gm().inGameCanvas->activeSelf());
   EXPECT_EQ(gm().bonusMultiplier, 1);
+  // A level number below 0 (a damaged or hand-edited save) starts again from level 1, where it
+  // read "Level -5" and counted up to 0, which the next level took for a fresh save.
+  LogCapture log(LogLevel::Warning);
+  prefs().SetInt("Level", -5);
+  Load();
+  EXPECT_EQ(prefs().GetInt("Level"), 1);
+  EXPECT_EQ(gm().levelText->text, "Level 1");
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
 TEST_F(GameManagerTest, TheStartTapStartsTheRunAndTheDiamonds) {

@@ -30,9 +30,12 @@ TEST(CourseFixturesTest, AFileReadsBackToTheSameFixtures) {
 
 TEST(CourseFixturesTest, EachFaultSaysWhereItIs) {
   struct Case {
-    const char* text;
+    std::string text;
     std::string where, says;
   };
+  std::string crowd = R"({"speedUpPositions":[)";  // more zones than a level may have
+  for (int i = 0; i <= 4096; ++i) crowd += std::string(i ? "," : "") + R"({"x":0,"y":0,"z":1})";
+  crowd += "]}";
   const Case cases[] = {
       {"{\"engelPositions\": [", "line 1, column 21", "not valid JSON"},
       {R"({"engelPositions":[{"x":0,"y":0,"z":1}]})", "engelScales", "0 entries, but engelPositions has 1"},
@@ -46,9 +49,19 @@ TEST(CourseFixturesTest, EachFaultSaysWhereItIs) {
       {R"({"holeGrids":[{"x":1,"z":1,"door":4}]})", "holeGrids[0].door", "the level has 4 gates"},
       {R"({"holeGrids":[{"x":1,"z":1,"xDif":0}]})", "holeGrids[0]", "spacing"},
       {"[]", "", "not an object"},
+      // Beyond what a course holds, as the level file's numbers are: an obstacle 3e38 wide stands
+      // over the whole road and no gate can be reached.
+      {R"({"engelPositions":[{"x":0,"y":0,"z":52}],"engelScales":[{"x":3e38,"y":1,"z":1}]})",
+       "engelScales[0].x", "beyond +-100000"},
+      {R"({"backSpeederPositions":[{"x":0,"y":0,"z":-1e9}],"backSpeederScales":[{"x":1,"y":1,"z":1}]})",
+       "backSpeederPositions[0].z", "beyond"},
+      {R"({"holeGrids":[{"x":3,"z":3,"xDif":3e38}]})", "holeGrids[0].xDif", "beyond"},
+      {R"({"holeGrids":[{"position":{"x":1e30,"y":0,"z":60},"x":3,"z":3}]})", "holeGrids[0].position.x",
+       "beyond"},
+      {crowd, "speedUpPositions", "4097 entries, more than the 4096"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 120));
     std::vector<LevelFault> faults = CheckFixturesFile(c.text, 4);
     ASSERT_FALSE(faults.empty());
     EXPECT_EQ(faults[0].where, c.where);

@@ -297,6 +297,32 @@ TEST_F(BoostGrantTest, TheCountUpgradeIsSoldOutOnceEveryStartFillsTheDrum) {
   EXPECT_LT(keys::Coin.Get(prefs()), coins);
 }
 
+// Three diamonds more have nowhere to go once the drum is full from the start: the bigger start is
+// not offered for an advertisement that would add nothing.
+TEST_F(BoostGrantTest, TheBiggerStartIsNotOfferedOnceEveryStartFillsTheDrum) {
+  Load();
+  const int slots = stack().slotCount();
+  keys::Coin.Set(prefs(), 100000);
+  keys::StartDiamondAmount.Set(prefs(), slots - 2);
+  keys::CountLevel.Set(prefs(), slots - 2);
+  keys::Level.Set(prefs(), 5);  // a side-button level
+  Load();
+  StepSeconds(0.3f);
+  GameObject& side = StartWithMore::instanceOne->gameObject();
+  ASSERT_TRUE(side.activeInHierarchy());  // one diamond still has room
+  Tap(*world.FindByName(content::kCountUpgradeButton));
+  ASSERT_EQ(stack().currentDiamondAmountInside, slots);
+  StepSeconds(0.3f);
+  EXPECT_FALSE(side.activeSelf());  // it went with the last count upgrade
+  for (int level : {5, 10}) {       // a later side-button level, and a pop-up level
+    SCOPED_TRACE(level);
+    keys::Level.Set(prefs(), level);
+    Load();
+    EXPECT_FALSE(StartWithMore::instanceOne->gameObject().activeSelf());
+    EXPECT_FALSE(MorePopUp().gameObject().activeSelf());
+  }
+}
+
 TEST(RewardRoutesTest, EveryNumberReachesItsOffersInstance) {
   World world;
   auto make = [&](auto tag, auto setup) -> CanReward* {

@@ -2,6 +2,7 @@
 // price record's fallbacks and a purchase that always saves coins and level together.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +150,21 @@ TEST_F(UpgradeManagerTest, AnUpgradeWithoutPricesIsNotOfferedAndNeverSoldForNoth
   EXPECT_EQ(keys::Reward.Get(prefs()), 0);
   shop.PurchaseUpgrade(1);  // the other upgrade still sells
   EXPECT_EQ(keys::Coin.Get(prefs()), 460);
+}
+
+TEST_F(UpgradeManagerTest, AnUpgradeWhoseLevelCanRiseNoMoreIsSoldOut) {
+  keys::Coin.Set(prefs(), 5000);
+  keys::PowerLevel.Set(prefs(), INT_MAX);  // a hand-edited save
+  UpgradeManager& shop = Shop();
+  EXPECT_EQ(PriceText(shop, 0).text, "MAX");
+  EXPECT_EQ(shop.upgrades[0].upgradeLevelText->text, "Lvl 2147483648");
+  EXPECT_FALSE(shop.upgrades[0].upgradeImage->gameObject().GetComponent<UiButton>()->interactable);
+  keys::Reward.Set(prefs(), -1);
+  shop.PurchaseUpgrade(0);
+  EXPECT_EQ(keys::Coin.Get(prefs()), 5000);  // no price taken for a level that does not come
+  EXPECT_EQ(keys::Reward.Get(prefs()), -1);  // nor an advertisement asked for
+  shop.PurchaseUpgrade(1);                   // the other upgrade still sells
+  EXPECT_EQ(keys::Coin.Get(prefs()), 4950);
 }
 
 TEST_F(UpgradeManagerTest, ThePurchaseSavesCoinsAndLevelTogether) {

@@ -150,6 +150,8 @@ TEST_F(AdServiceTest, InterstitialNeedsNoAnswerAndThePanelOutlivesSceneLoads) {
   world.ReloadScene();
   Step();
   EXPECT_TRUE(world.FindByName("Panel")->activeInHierarchy());
+  // No close button while the wait runs, where one stood there and ignored its presses.
+  EXPECT_EQ(world.FindByName("Close"), nullptr);
   StepSeconds(ads.settings().interstitialSeconds + 0.1f);
   TapClose();
   EXPECT_FALSE(ads.showing());

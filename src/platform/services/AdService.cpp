@@ -32,6 +32,10 @@ class HouseAdPanel : public Component {
       countdown->text = left > 0 ? "You can close in " + std::to_string(left) : "Thanks for watching";
     }
     closeLabel->text = service->rewarded_ && left > 0 ? "Skip" : "Close";
+    // An interstitial cannot be closed while its wait runs: no button offers it, where "Close"
+    // stood there taking presses that did nothing.
+    if (GameObject* close = closeLabel->gameObject().parent())
+      close->SetActive(service->rewarded_ || left <= 0);
   }
 
  protected:
