@@ -67,9 +67,9 @@ std::vector<CatalogueMesh> BuildCatalogue() {
     }
     const MeshData& full = out[i].data;
     if (!full.cullBackFaces) continue;  // both sides show: nothing is hidden underneath
-    MeshData top = TopFaces(full);
-    if (top.triangleCount() < full.triangleCount())
-      out.push_back({names[i] + ".top", std::move(top), of, 0, true});
+    TopFaceMesh top = TopFaces(full);
+    if (top.mesh.triangleCount() < full.triangleCount())
+      out.push_back({names[i] + ".top", std::move(top.mesh), of, 0, true, std::move(top.under)});
   }
   return out;
 }
@@ -98,15 +98,7 @@ FrameBuilder::FrameBuilder()
       MeshInfo& full = meshes_[static_cast<std::size_t>(c.of)];
       if (c.top) {
         full.topFaces = static_cast<int>(i);
-        const MeshData& whole = catalogue[static_cast<std::size_t>(c.of)].data;
-        for (std::size_t t = 0; t + 2 < whole.indices.size(); t += 3) {
-          const Vec3 a = whole.vertices[whole.indices[t]].position;
-          const Vec3 n = Cross(whole.vertices[whole.indices[t + 1]].position - a,
-                               whole.vertices[whole.indices[t + 2]].position - a);
-          if (n.y < -1e-6f && std::find(full.under.begin(), full.under.end(), n) == full.under.end()) {
-            full.under.push_back(n);
-          }
-        }
+        full.under = c.under;
       } else {
         full.forms.push_back({static_cast<int>(i), c.maxPixels});
       }

@@ -293,6 +293,7 @@ struct CatalogueMesh {
   int of = -1;  // the named mesh it is a form of, or -1
   float maxPixels = 0;
   bool top = false;
+  std::vector<Vec3> under;  // for its top faces: the normals of the faces they leave out
 };
 std::vector<CatalogueMesh> BuildCatalogue();
 

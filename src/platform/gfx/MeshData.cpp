@@ -509,8 +509,9 @@ std::vector<MeshDetail> BuildMeshDetails(std::string_view name) {
   return forms;
 }
 
-MeshData TopFaces(const MeshData& mesh) {
-  MeshData top;
+TopFaceMesh TopFaces(const MeshData& mesh) {
+  TopFaceMesh out;
+  MeshData& top = out.mesh;
   top.boundsMin = mesh.boundsMin;
   top.boundsMax = mesh.boundsMax;
   top.cullBackFaces = mesh.cullBackFaces;
@@ -519,7 +520,10 @@ MeshData TopFaces(const MeshData& mesh) {
   for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
     const Vec3 a = mesh.vertices[mesh.indices[t]].position, b = mesh.vertices[mesh.indices[t + 1]].position,
                c = mesh.vertices[mesh.indices[t + 2]].position;
-    if (Cross(b - a, c - a).y < -1e-6f) continue;  // it faces down
+    if (const Vec3 n = Cross(b - a, c - a); n.y < -1e-6f) {  // it faces down
+      if (std::find(out.under.begin(), out.under.end(), n) == out.under.end()) out.under.push_back(n);
+      continue;
+    }
     for (std::size_t k = t; k < t + 3; ++k) {
       int& at = placed[mesh.indices[k]];
       if (at < 0) {
@@ -529,7 +533,7 @@ MeshData TopFaces(const MeshData& mesh) {
       top.indices.push_back(static_cast<std::uint16_t>(at));
     }
   }
-  return top;
+  return out;
 }
 
 float MeshData::boundingRadius() const {

@@ -53,7 +53,11 @@ std::vector<MeshDetail> BuildMeshDetails(std::string_view name);
 
 // The mesh without the triangles that face down: all a flat thing lying face up shows to a camera
 // above it. Same bounds.
-MeshData TopFaces(const MeshData& mesh);
+struct TopFaceMesh {
+  MeshData mesh;
+  std::vector<Vec3> under;  // the normals of the faces left out (not unit length), each once
+};
+TopFaceMesh TopFaces(const MeshData& mesh);
 
 // The renderer's own sprite quad, for SpriteRenderer.
 inline constexpr const char* kSpriteMesh = "sprite";

@@ -160,7 +160,7 @@ TEST(MeshDataTest, TopFacesLookTheSameFromAbove) {
   for (std::string_view name : {mesh::kDiamond, mesh::kPrint, mesh::kBox, mesh::kCylinder}) {
     SCOPED_TRACE(std::string(name));
     MeshData full = BuildMesh(name);
-    MeshData top = TopFaces(full);
+    MeshData top = TopFaces(full).mesh;
     EXPECT_LT(top.triangleCount(), full.triangleCount());
     EXPECT_EQ(top.boundsMin, full.boundsMin);
     EXPECT_EQ(top.boundsMax, full.boundsMax);
