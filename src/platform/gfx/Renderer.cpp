@@ -132,6 +132,7 @@ Renderer::~Renderer() {
   for (const Stream& s : stillBuffers_) {
     if (s.buffer) glDeleteBuffers(1, &s.buffer);
   }
+  FreeTarget();
 }
 
 bool Renderer::Init() {
@@ -188,6 +189,14 @@ bool Renderer::Init() {
   glBindVertexArray(0);
   // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  framebuffer_ = static_cast<unsigned>(bound);
+  // The most samples the world's own target can have: GL's limit, and the colour format's.
+  GLint maxSamples = 0, formatSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  glGetInternalformativ(GL_RENDERBUFFER, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8, GL_SAMPLES, 1, &formatSamples);
+  maxSamples_ = std::min(maxSamples, formatSamples);
   if (GLenum error = glGetError(); error != GL_NO_ERROR) {
     log::Error("renderer: GL error 0x{:x} while setting up", error);
     return false;
@@ -195,7 +204,72 @@ bool Renderer::Init() {
   glDepthFunc(GL_LEQUAL);
   gl_ = {};  // set-up bound what it needed: nothing known from here
   ready_ = true;
+  SetSamples(wantedSamples_);
   return true;
+}
+
+void Renderer::SetSamples(int samples) {
+  wantedSamples_ = samples;
+  if (!ready_) return;  // Init applies it
+  const int s = std::min(samples, maxSamples_);
+  samples_ = s > 1 ? s : 0;
+  if (target_.samples != samples_) FreeTarget();  // the next frame makes the one it needs
+}
+
+bool Renderer::FollowTarget(int width, int height) {
+  if (samples_ == 0) return false;
+  if (target_.framebuffer && target_.width == width && target_.height == height) return true;
+  FreeTarget();
+  // The framebuffer's own formats, multisampled: the resolve copies colour as it is.
+  glGenRenderbuffers(1, &target_.color);
+  glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8, width,
+                                   height);
+  glGenRenderbuffers(1, &target_.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &target_.framebuffer);
+  BindFramebuffer(target_.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+  // Asked once per target (it waits for the GPU): a size change, a new sample count.
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    GiveUpSamples("GL refused the multisampled target");
+    return false;
+  }
+  target_.samples = samples_;
+  target_.width = width;
+  target_.height = height;
+  log::Info("renderer: drawing the world with {} samples at {} x {}", samples_, width, height);
+  return true;
+}
+
+void Renderer::FreeTarget() {
+  if (target_.framebuffer) {
+    // Never left bound: the next bind must not take a deleted name for the one GL holds.
+    if (gl_.framebuffer == static_cast<int>(target_.framebuffer)) BindFramebuffer(framebuffer_);
+    glDeleteFramebuffers(1, &target_.framebuffer);
+  }
+  for (unsigned r : {target_.color, target_.depth}) {
+    if (r) glDeleteRenderbuffers(1, &r);
+  }
+  target_ = {};
+}
+
+// The frames go on with the framebuffer's own antialiasing (or none); this GL won't be asked again.
+void Renderer::GiveUpSamples(const char* why) {
+  log::Warn("renderer: {}; drawing without antialiasing of its own", why);
+  maxSamples_ = 0;
+  samples_ = 0;
+  FreeTarget();
+  BindFramebuffer(framebuffer_);
+}
+
+void Renderer::BindFramebuffer(unsigned framebuffer) {
+  if (gl_.framebuffer == static_cast<int>(framebuffer)) return;
+  gl_.framebuffer = static_cast<int>(framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 bool Renderer::BuildPrograms() {
@@ -685,6 +759,8 @@ void Renderer::BuildOverlay(const FontAtlas* font, int height) {
 }
 
 bool Renderer::ClearFrame(int width, int height) {
+  const bool own = ready_ && width > 0 && height > 0 && FollowTarget(width, height);
+  BindFramebuffer(own ? target_.framebuffer : framebuffer_);
   if (gl_.width != width || gl_.height != height) {
     glViewport(0, 0, width, height);
     gl_.width = width;
@@ -736,7 +812,7 @@ void Renderer::DrawBlended() {
 }
 
 // One upload for every quad of the frame: world labels, the screen layer, the overlay.
-void Renderer::DrawTextAndScreen(int width, int height) {
+bool Renderer::UploadQuads() {
   quadScratch_.vertices.clear();
   const auto& world3d = frame_.worldText.vertices;
   const auto& screen = frame_.screen.vertices;
@@ -744,9 +820,13 @@ void Renderer::DrawTextAndScreen(int width, int height) {
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), screen.begin(), screen.end());
   quadScratch_.vertices.insert(quadScratch_.vertices.end(), overlayQuads_.vertices.begin(),
                                overlayQuads_.vertices.end());
-  if (quadScratch_.vertices.empty()) return;
+  if (quadScratch_.vertices.empty()) return false;
   EnsureQuadIndices(quadScratch_.quadCount());
   Upload(quadStream_, quadScratch_.vertices.data(), quadScratch_.vertices.size() * sizeof(QuadVertex));
+  return true;
+}
+
+void Renderer::DrawWorldText() {
   UseProgram(quads_.id);
   UniformInt(quads_.uniforms, quads_.atlas, 0);
   const float outline[4] = {kOutline.r, kOutline.g, kOutline.b, kOutline.a};
@@ -757,6 +837,30 @@ void Renderer::DrawTextAndScreen(int width, int height) {
   glPolygonOffset(-1, -8);
   DrawQuads(frame_.worldText, 0, frame_.camera.viewProjection);
   glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// The world's samples averaged into the framebuffer, which stays bound for the screen layer and
+// whoever reads the picture; the target's contents are not needed again (a tiled GPU then need
+// not write them out).
+void Renderer::ResolveFrame(int width, int height) {
+  if (gl_.framebuffer != static_cast<int>(target_.framebuffer) || !target_.framebuffer) return;
+  // Asked once per target (each ask waits for the GPU): a browser may refuse to resolve into its
+  // canvas. Errors from before are taken first, so they are not blamed on the resolve.
+  const bool check = !target_.resolved;
+  target_.resolved = true;
+  for (int i = 0; check && i < 8 && glGetError() != GL_NO_ERROR; ++i) continue;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  const GLenum spent[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+  glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, spent);
+  gl_.framebuffer = -1;  // read and draw differ: known again once bound together
+  BindFramebuffer(framebuffer_);
+  if (check && glGetError() != GL_NO_ERROR) GiveUpSamples("GL refused to resolve the multisampled target");
+}
+
+// After DrawWorldText, which set the program up; the resolve between them touched none of it.
+void Renderer::DrawScreen(int width, int height) {
+  UseProgram(quads_.id);
   SetDepthTest(false);
   const Mat4 ortho = Mat4::Ortho(static_cast<float>(width), static_cast<float>(height));
   DrawQuads(frame_.screen, frame_.worldText.quadCount(), ortho);
@@ -787,7 +891,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   if (frame_.sky.gradient) DrawSky();
   DrawShadows();
   DrawBlended();
-  DrawTextAndScreen(width, height);
+  const bool quads = UploadQuads();
+  if (quads) DrawWorldText();
+  ResolveFrame(width, height);
+  if (quads) DrawScreen(width, height);
   FinishFrame();
   stats_.batches = static_cast<int>(frame_.batches.batches().size());
   stats_.submitMs = MsSince(submit);

@@ -20,6 +20,13 @@
 // in one full-screen pass: overlapping shadows (a drum full of diamonds) never stack into
 // black. Without alpha bits in the framebuffer they are blended directly instead.
 //
+// Antialiasing can be the renderer's own (SetSamples): the world then goes into a multisampled
+// target of the frame's size, with alpha exactly when the framebuffer has it (so shadows look the
+// same either way), and is resolved into the framebuffer before the screen layer. The screen
+// layer smooths its own edges in its shader, so it is drawn after the resolve, once a pixel, and
+// looks the same with samples or without. A frame always ends with the framebuffer bound that
+// was bound at Init (the window's, the page's canvas, an offscreen one): screenshots read it.
+//
 // Needs a current GL ES 3 context from Init() to destruction. Without a font, no text is drawn.
 #pragma once
 
@@ -81,9 +88,17 @@ class Renderer {
   void SetFont(std::optional<FontAtlas> font);
   bool hasFont() const { return font_.has_value(); }
 
-  // Draws the world into the bound framebuffer, width x height pixels; `blend` is how far real
-  // time has gone toward the next fixed step (see FrameBuilder::Build).
+  // Draws the world into the framebuffer bound at Init, width x height pixels; `blend` is how far
+  // real time has gone toward the next fixed step (see FrameBuilder::Build).
   void Draw(const World& world, int width, int height, float blend = 1);
+
+  // Multisampling of the world from the next frame on: `samples` over 1 draws it into the
+  // renderer's own target with that many samples (at most what GL allows for the format), 0 or 1
+  // straight into the framebuffer, which keeps whatever antialiasing it has of its own. Set
+  // before Init, it applies from Init. A target GL refuses is logged and given up for good.
+  void SetSamples(int samples);
+  // The samples frames are drawn with now: 0 for none of the renderer's own.
+  int samples() const { return samples_; }
 
   // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
   void SetOverlay(std::string text) { overlay_ = std::move(text); }
@@ -136,7 +151,13 @@ class Renderer {
   // GL's state as the renderer last set it; -1: not known (set on first use).
   struct GlState {
     int program = -1, vao = -1, arrayBuffer = -1, cull = -1, frontFace = -1, blend = -1, depthTest = -1,
-        depthMask = -1, colorMask = -1, width = -1, height = -1;
+        depthMask = -1, colorMask = -1, width = -1, height = -1, framebuffer = -1;
+  };
+  // The world's own multisampled target: colour and depth renderbuffers at the frame's size.
+  struct Multisampled {
+    unsigned framebuffer = 0, color = 0, depth = 0;
+    int samples = 0, width = 0, height = 0;
+    bool resolved = false;  // its first resolve was asked whether GL took it
   };
 
   // The steps of a frame, in the order Draw takes them.
@@ -144,8 +165,18 @@ class Renderer {
   bool ClearFrame(int width, int height);  // false: nothing more to draw (not ready, no pixels)
   void DrawSolid();
   void DrawBlended();
-  void DrawTextAndScreen(int width, int height);
+  bool UploadQuads();  // false: no quads this frame
+  void DrawWorldText();
+  void ResolveFrame(int width, int height);  // the world's target into the framebuffer, if it has one
+  void DrawScreen(int width, int height);
   void FinishFrame();
+
+  // The multisampled target at this size, made or remade as needed; false: drawing straight
+  // into the framebuffer (no samples asked for, or GL refused).
+  bool FollowTarget(int width, int height);
+  void FreeTarget();
+  void GiveUpSamples(const char* why);
+  void BindFramebuffer(unsigned framebuffer);
 
   bool BuildPrograms();
   void UploadMeshes();
@@ -196,7 +227,11 @@ class Renderer {
   std::string overlay_;
   QuadList overlayQuads_;
   bool ready_ = false;
-  int alphaBits_ = 0;  // of the framebuffer drawn into (the window's, the page's canvas)
+  int alphaBits_ = 0;         // of the framebuffer drawn into (the window's, the page's canvas)
+  unsigned framebuffer_ = 0;  // the one bound at Init, where every frame ends up
+  int maxSamples_ = 0;        // GL's limit for the target's colour format; 0: none to be had
+  int wantedSamples_ = 0, samples_ = 0;
+  Multisampled target_;
 
   std::vector<GpuMesh> meshes_;
   std::vector<unsigned> textures_;  // by texture index; [0] is a white texel

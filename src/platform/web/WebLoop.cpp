@@ -21,6 +21,7 @@
 #include "platform/services/Services.h"
 #include "platform/web/WebPrefs.h"
 #include "platform/window/FixedStep.h"
+#include "platform/window/SmoothEdgesWatch.h"
 
 // The page shell (index.html) defines these; a page without them just goes on.
 // clang-format off
@@ -65,6 +66,14 @@ struct Loop {
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
   bool starting = false;  // options.startupPart has more to do
+  // The world's antialiasing, given up for good once the frames run late.
+  window::SmoothEdgesWatch smoothEdges;
+  double frameBegan = 0;          // ms, the last frame's start
+  double firstFrame = 0;          // ms, when the first frame began
+  bool sliced = false;            // the last frame did a slice of the start-up work
+  long long samplesDropped = -1;  // the drawn frame that gave the samples up; -1: kept
+  double samplesDroppedMs = 0;    // ms after the first frame
+  bool samplesFixed = false;      // the page set them (FixSamples): the watch looks no more
   // The game's work per frame drawn, until the page takes it (TakeFrameWork).
   std::vector<float> stepMs, buildMs, submitMs;
   std::vector<std::uint8_t> steps;       // fixed steps run in the frame
@@ -195,6 +204,16 @@ void Frame(void* user) {
   World& world = *loop.world;
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
+  if (loop.drawn == 0) loop.firstFrame = begin;
+  if (loop.drawn > 0 && loop.renderer.samples() > 0 && !loop.samplesFixed &&
+      loop.smoothEdges.Observe(begin - loop.frameBegan, loop.sliced)) {
+    loop.renderer.SetSamples(0);
+    loop.samplesDropped = static_cast<long long>(loop.drawn);
+    loop.samplesDroppedMs = begin - loop.firstFrame;
+    log::Info("web: antialiasing off from frame {} ({:.0f} ms in): {} of the last {} frames were late",
+              loop.drawn, loop.samplesDroppedMs, loop.smoothEdges.late(), window::SmoothEdgesWatch::kWindow);
+  }
+  loop.frameBegan = begin;
   double now = begin / 1000.0;
   const int stepsDue = loop.clock.Advance(now - loop.lastSeconds);
   for (int steps = stepsDue; steps > 0; --steps) {
@@ -210,6 +229,7 @@ void Frame(void* user) {
   // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
   // would hold the page for a second on a slow phone.
   constexpr double kBakeBudgetMs = 6;
+  loop.sliced = loop.baking || loop.starting;
   if (loop.baking) {
     const double until = emscripten_get_now() + kBakeBudgetMs;
     do {
@@ -247,7 +267,7 @@ bool MakeContext(Loop& loop) {
   attributes.alpha = EM_FALSE;  // the page behind never shows through
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  attributes.antialias = EM_FALSE;  // the renderer's own samples, which it can give up (Frame)
   attributes.enableExtensionsByDefault = EM_FALSE;
   loop.context = emscripten_webgl_create_context(loop.options.canvas.c_str(), &attributes);
   if (loop.context <= 0) return false;
@@ -267,6 +287,7 @@ int Run(World& world, const LoopOptions& options) {
     facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
     return 1;  // the loop stays: its renderer must not reach for a context that never was
   }
+  loop->renderer.SetSamples(4);
   log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
@@ -335,6 +356,15 @@ std::string DebugState() {
   state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", stats.drawCalls},
                        {"triangles", stats.triangles},    {"instances", stats.instances},
                        {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
+  // The world's antialiasing: the samples drawn with now, the late frames among the last ones
+  // watched, and when the samples were given up (null: kept).
+  state["renderer"]["samples"] = loop.renderer.samples();
+  state["renderer"]["lateFrames"] = loop.smoothEdges.late();
+  state["renderer"]["samplesFixed"] = loop.samplesFixed;
+  state["renderer"]["samplesDropped"] =
+      loop.samplesDropped < 0
+          ? nlohmann::ordered_json()
+          : nlohmann::ordered_json{{"frame", loop.samplesDropped}, {"ms", loop.samplesDroppedMs}};
   state["screen"] = {{"width", loop.width},
                      {"height", loop.height},
                      {"cssWidth", loop.cssWidth},
@@ -373,6 +403,12 @@ std::string DebugObject(std::string_view name) {
   return out.dump();
 }
 
+void FixSamples(int samples) {
+  if (!theLoop) return;
+  theLoop->samplesFixed = true;
+  theLoop->renderer.SetSamples(samples);
+}
+
 std::string TakeFrameWork() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (!theLoop) return out.dump();
@@ -405,6 +441,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name)
   text = facet::web::DebugObject(name);
   return text.c_str();
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_samples(int samples) { facet::web::FixSamples(samples); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
   static std::string text;

@@ -8,6 +8,10 @@
 // desktop browser. The canvas's backing store follows its CSS size times the device pixel ratio
 // (capped), and world.screen() and the input follow the backing store.
 //
+// The world is drawn with the renderer's own four samples (the context has none of its own) until
+// the frames run late (window::SmoothEdgesWatch), then without them for the rest of the page's
+// life: on a device that cannot keep up, smooth frames come before smooth edges.
+//
 // Only this folder includes emscripten headers.
 #pragma once
 
@@ -39,13 +43,19 @@ struct LoopOptions {
 int Run(World& world, const LoopOptions& options = {});
 
 // The loop's state as one JSON object, for the page's debug hook Module.facetDebug(): frames
-// stepped and drawn, the pointer as the game saw it, the screen, the scene, where progress is
-// kept and every saved value.
+// stepped and drawn, the last frame's draw counts and the world's samples (and when they were
+// given up), the pointer as the game saw it, the screen, the scene, where progress is kept and
+// every saved value.
 std::string DebugState();
 
 // The object of that name in the scene (active or not) as one JSON object: whether it was found,
 // whether it is active in the hierarchy and its world position. Module.facetFind(name) reads it.
 std::string DebugObject(std::string_view name);
+
+// Sets the world's samples (0: none) for the rest of the page's life, whatever the frames do:
+// for looking at edges and for measuring one way against the other. Module._facet_set_samples(n)
+// calls it.
+void FixSamples(int samples);
 
 // The game's own work in each frame drawn since the last call, as one JSON object of lists in
 // milliseconds: the fixed steps, gathering the frame and submitting it to GL (what the browser
