@@ -1,7 +1,7 @@
 // The web build in a phone-sized headless Chromium with touch: it loads and draws without a
-// console error, fingers and the mouse reach the game, a tap starts the level and a drag steers,
-// progress survives a reload, the site installs and plays offline, and a browser that refuses
-// storage still plays.
+// console error (the same scene with the world's own samples and without), fingers and the
+// mouse reach the game, a tap starts the level and a drag steers, progress survives a reload,
+// the site installs and plays offline, and a browser that refuses storage still plays.
 //
 // Run by `./run test` after the native tests (node --test tests/web/); needs `./run web` first.
 "use strict";
@@ -29,6 +29,36 @@ async function settle(page) {
   const drawn = (await debugState(page)).drawn;
   await until(page, (s) => s.drawn >= drawn + 5, "five more frames");
   await page.waitForTimeout(100);
+}
+
+// The share of pixels of two same-sized pictures that differ by more than 40 in some channel,
+// decoded by the browser on a blank page of `context`.
+async function differingShare(context, pngA, pngB) {
+  const page = await context.newPage();
+  try {
+    return await page.evaluate(async (urls) => {
+      const pixels = await Promise.all(urls.map(async (url) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const g = new OffscreenCanvas(image.width, image.height).getContext("2d");
+        g.drawImage(image, 0, 0);
+        return g.getImageData(0, 0, image.width, image.height).data;
+      }));
+      let differ = 0;
+      for (let i = 0; i < pixels[0].length; i += 4) {
+        for (let k = 0; k < 3; k++) {
+          if (Math.abs(pixels[0][i + k] - pixels[1][i + k]) > 40) {
+            ++differ;
+            break;
+          }
+        }
+      }
+      return differ / (pixels[0].length / 4);
+    }, [pngA, pngB].map((png) => "data:image/png;base64," + png.toString("base64")));
+  } finally {
+    await page.close();
+  }
 }
 
 // A point in CSS pixels from the top left, as the game sees it: backing pixels from the bottom left.
@@ -111,6 +141,27 @@ describe("the web build on a phone", () => {
     assert.ok(visible.length >= 3, `only ${visible.length} colours show: ${JSON.stringify(visible)}`);
 
     assert.deepEqual(console_.errors(), []);
+  });
+
+  it("draws the same scene with the world's own samples and without them", async () => {
+    // The page starts with four samples and may give them up on its own once frames run late
+    // (a software GPU at three pixels a point does): the hook fixes them either way.
+    const shots = {};
+    const clip = {x: 0, y: 300, width: 390, height: 400};  // road, vehicle and text
+    for (const samples of [4, 0]) {
+      const drawn = await page.evaluate((n) => {
+        window.Module._facet_set_samples(n);
+        return window.Module.facetDebug().drawn;
+      }, samples);
+      const state = await until(page, (s) => s.drawn >= drawn + 2, "two frames with the samples set");
+      assert.equal(state.renderer.samples, samples);
+      shots[samples] = await page.screenshot({path: path.join(OUT, `phone-samples-${samples}.png`), clip});
+    }
+    // The resolve puts the world where it was drawn (a blank or shifted one differs all over):
+    // only edges, and what moved between the pictures, differ.
+    const moved = await differingShare(phone.context, shots[4], shots[0]);
+    assert.ok(moved < 0.05, `${Math.round(moved * 100)}% of the picture changed with the samples`);
+    assert.deepEqual(console_.lines.filter((l) => /GL_INVALID|refused/.test(l.text)), []);
   });
 
   it("holds its sound until the first touch", async () => {
