@@ -227,11 +227,16 @@ void Frame(void* user) {
   loop.lastSeconds = now;
   const double stepped = emscripten_get_now();
   // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
-  // would hold the page for a second on a slow phone.
-  constexpr double kBakeBudgetMs = 6;
+  // would hold the page for a second on a slow phone. A slice takes what the frame has left once
+  // its steps and a draw like the last one are counted, and never nothing, so that a slow frame
+  // is not made a late one.
+  constexpr double kFrameShareMs = 7, kLeastSliceMs = 1, kMostSliceMs = 6;
+  const double lastDrawMs = loop.renderer.stats().buildMs + loop.renderer.stats().submitMs;
+  const double sliceMs =
+      std::clamp(kFrameShareMs - (stepped - begin) - lastDrawMs, kLeastSliceMs, kMostSliceMs);
   loop.sliced = loop.baking || loop.starting;
   if (loop.baking) {
-    const double until = emscripten_get_now() + kBakeBudgetMs;
+    const double until = emscripten_get_now() + sliceMs;
     do {
       loop.baking = loop.font.Step();
     } while (loop.baking && emscripten_get_now() < until);
@@ -240,7 +245,7 @@ void Frame(void* user) {
       log::Info("web: font baked by frame {}", loop.drawn);
     }
   } else if (loop.starting) {
-    const double until = emscripten_get_now() + kBakeBudgetMs;
+    const double until = emscripten_get_now() + sliceMs;
     do {
       loop.starting = loop.options.startupPart();
     } while (loop.starting && emscripten_get_now() < until);
