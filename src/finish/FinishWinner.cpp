@@ -6,13 +6,18 @@
 
 namespace facet {
 
-void FinishWinner::OnStart() {
+void FinishWinner::OnStart() { FindLines(); }
+
+void FinishWinner::FindLines() {
+  if (found_) return;
+  found_ = true;
   for (FinishSingleLiner* line : world().FindAll<FinishSingleLiner>(/*includeInactive=*/true))
     lines_.emplace_back(line);
 }
 
 void FinishWinner::OnTriggerEnter(Collider& other) {
   if (scored_ || !other.gameObject().CompareTag("Player")) return;
+  FindLines();
   // The lines a search of the scene would find now: those still there and shown.
   std::vector<FinishSingleLiner*> lines;
   for (const Ref<FinishSingleLiner>& ref : lines_) {

@@ -19,10 +19,13 @@ class FinishWinner : public Component {
   void OnTriggerEnter(Collider& other) override;
 
  private:
+  // The course's lines, hidden ones too, in the order of the scene, found once: at the start,
+  // or at the first touch should one come before it. By the finish the road holds thousands of
+  // prints, and a search of the scene then holds the frame for milliseconds.
+  void FindLines();
+
   bool scored_ = false;
-  // The course's lines, hidden ones too, in the order of the scene, found once at the start:
-  // by the finish the road holds thousands of prints, and a search of the scene then holds the
-  // frame for milliseconds.
+  bool found_ = false;
   std::vector<Ref<FinishSingleLiner>> lines_;
 };
 
