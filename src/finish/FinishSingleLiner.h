@@ -20,7 +20,7 @@ namespace facet {
 
 class SingleVaril;
 
-class FinishSingleLiner : public Component {
+class FinishSingleLiner final : public Component {
  public:
   static constexpr float kFinalObjectGap = 14;  // from the last barrel to the final object
   static constexpr float kMarkerGap = 2;        // from a barrel to the best-score marker on it

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -209,33 +211,56 @@ class World {
   SequenceRunner sequences_;
 };
 
+namespace detail {
+
+// The component as a T, or null. A final T has no kinds of its own: the component is one exactly
+// when its type is T, a comparison of two types where a cast walks the class tree. The scene's
+// searches meet every print on the road this way.
+template <typename T, typename C>
+T* ComponentAs(C* c) {
+  if constexpr (std::is_final_v<T>) {
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+
+// The searches below only read the scene, so they walk the roots where they stand, each object
+// met costing no more than a look at its components.
+template <typename Fn>
+void VisitTree(GameObject& o, bool includeInactive, Fn& fn) {
+  if (!includeInactive && !o.activeSelf()) return;
+  fn(o);
+  for (GameObject* c : o.children()) VisitTree(*c, includeInactive, fn);
+}
+
+}  // namespace detail
+
 template <typename T>
 std::vector<T*> World::FindAll(bool includeInactive) const {
   std::vector<T*> out;
-  ForEachObject(
-      [&](GameObject& o) {
-        for (const auto& c : o.components()) {
-          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }
-      },
-      includeInactive);
+  auto visit = [&](GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
+    }
+  };
+  for (GameObject* r : roots_) detail::VisitTree(*r, includeInactive, visit);
   return out;
 }
 
 template <typename T>
 T* World::Find(bool includeInactive) const {
   T* found = nullptr;
-  ForEachObject(
-      [&](GameObject& o) {
-        if (found) return;
-        for (const auto& c : o.components()) {
-          if (auto* t = dynamic_cast<T*>(c.get())) {
-            found = t;
-            return;
-          }
-        }
-      },
-      includeInactive);
+  auto visit = [&](GameObject& o) {
+    if (found) return;
+    for (const auto& c : o.components()) {
+      if (auto* t = detail::ComponentAs<T>(c.get())) {
+        found = t;
+        return;
+      }
+    }
+  };
+  for (GameObject* r : roots_) detail::VisitTree(*r, includeInactive, visit);
   return found;
 }
 

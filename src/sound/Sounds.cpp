@@ -420,8 +420,13 @@ bool Loader::Step(AudioService& audio) {
   if (music_.empty()) music_ = EmptyMusic();
   static const std::vector<MusicNote> notes = MusicNotes();
   if (notes_ < notes.size()) {
-    Add(music_, notes[notes_].at, notes[notes_].tone, true);
-    ++notes_;
+    // A long note in pieces: one part stays well inside a frame of a slow phone.
+    constexpr std::size_t kPieceSamples = 4096;
+    if (!mixing_) mixing_.emplace(music_, notes[notes_].at, notes[notes_].tone, true);
+    if (!mixing_->Mix(kPieceSamples)) {
+      mixing_.reset();
+      ++notes_;
+    }
     return true;
   }
   audio.SetMusic(audio.AddClip(ClipOf(kMenuMusic, kMusicRules, std::move(music_), true)));

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/services/Audio.h"
+#include "sound/Synth.h"
 
 namespace facet {
 class World;
@@ -58,19 +60,24 @@ void SetMenuMusic(World& world, bool wanted);
 // work, later ones find it done. Samples are synthesized only for a service that plays them.
 void Load(AudioService& audio);
 
-// The same registrations a part at a time (an effect, or one note of the music), so that a page
-// can spread them over its first frames instead of holding its first step for them. Once a
-// loader has begun, Play and SetMenuMusic no longer do it all at once: a clip not yet registered
-// is not heard, and the music starts when it is ready.
+// The same registrations a part at a time (an effect, or a piece of one note of the music), so
+// that a page can spread them over its first frames instead of holding its first step for them.
+// Once a loader has begun, Play and SetMenuMusic no longer do it all at once: a clip not yet
+// registered is not heard, and the music starts when it is ready.
 class Loader {
  public:
+  Loader() = default;
+  Loader(const Loader&) = delete;  // the note being mixed writes into this loader's music
+  Loader& operator=(const Loader&) = delete;
+
   // Does the next part; false once every clip is registered.
   bool Step(AudioService& audio);
 
  private:
   std::size_t effects_ = 0;  // effects registered
   std::vector<float> music_;
-  std::size_t notes_ = 0;  // of the music, mixed in
+  std::size_t notes_ = 0;               // of the music, mixed in
+  std::optional<synth::Mixer> mixing_;  // the note being mixed, into music_
 };
 
 // One effect or the music as registered: its rules, length and (when asked) its samples.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace facet::sound::synth {
@@ -28,18 +29,38 @@ float Note(int semitonesFromA4) {
 }
 
 void Add(Buffer& out, float at, const Tone& tone, bool wrap) {
-  const auto count = static_cast<std::size_t>(tone.seconds * kRate);
-  const auto start = static_cast<std::size_t>(std::max(0.0f, at) * kRate);
-  if (!wrap && out.size() < start + count) out.resize(start + count, 0.0f);
-  if (out.empty()) return;
+  Mixer mixer(out, at, tone, wrap);
+  mixer.Mix(std::numeric_limits<std::size_t>::max());
+}
+
+Mixer::Mixer(Buffer& out, float at, const Tone& tone, bool wrap)
+    : out_(&out),
+      tone_(tone),
+      wrap_(wrap),
+      start_(static_cast<std::size_t>(std::max(0.0f, at) * kRate)),
+      count_(static_cast<std::size_t>(tone.seconds * kRate)) {
+  if (!wrap && out.size() < start_ + count_) out.resize(start_ + count_, 0.0f);
+}
+
+bool Mixer::Mix(std::size_t samples) {
+  Buffer& out = *out_;
+  const Tone& tone = tone_;
+  if (out.empty()) next_ = count_;
+  const std::size_t end = next_ + std::min(samples, count_ - next_);
   const float to = tone.to > 0 ? tone.to : tone.from;
   const float dt = 1.0f / kRate;
-  float phase = 0, fmPhase = 0, low = 0;
-  std::uint32_t noise = 0x9E3779B9u;
-  for (std::size_t i = 0; i < count; ++i) {
+  // A tone that keeps its pitch (the power of 1 is 1) needs no power per sample, and a noise at
+  // one cutoff no exponential: the sounds are made while the first level plays.
+  const float glide = to / tone.from;
+  const bool glides = glide != 1.0f;
+  const bool steady = !glides && !(tone.vibratoDepth > 0);
+  const float steadyK = 1 - std::exp(-kTwoPi * tone.from * dt);
+  float phase = phase_, fmPhase = fmPhase_, low = low_;
+  std::uint32_t noise = noise_;
+  for (std::size_t i = next_; i < end; ++i) {
     const float t = static_cast<float>(i) * dt;
     const float along = tone.seconds > 0 ? t / tone.seconds : 0;
-    float freq = tone.from * std::pow(to / tone.from, along);
+    float freq = glides ? tone.from * std::pow(glide, along) : tone.from;
     if (tone.vibratoDepth > 0) freq *= 1 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoHz * t);
 
     float level = tone.attack > 0 ? std::min(1.0f, t / tone.attack) : 1.0f;
@@ -51,7 +72,7 @@ void Add(Buffer& out, float at, const Tone& tone, bool wrap) {
     if (tone.wave == Wave::Noise) {
       noise = noise * 1664525u + 1013904223u;
       const float white = static_cast<float>(noise >> 8) / 8388608.0f - 1.0f;
-      const float k = 1 - std::exp(-kTwoPi * freq * dt);  // one-pole low-pass at `freq`
+      const float k = steady ? steadyK : 1 - std::exp(-kTwoPi * freq * dt);  // one-pole low-pass at `freq`
       low += k * (white - low);
       v = tone.highPass ? white - low : low;
     } else {
@@ -65,10 +86,16 @@ void Add(Buffer& out, float at, const Tone& tone, bool wrap) {
       phase += freq * dt;
       phase -= std::floor(phase);
     }
-    std::size_t j = start + i;
-    if (wrap) j %= out.size();
+    std::size_t j = start_ + i;
+    if (wrap_) j %= out.size();
     out[j] += v * level * tone.gain;
   }
+  phase_ = phase;
+  fmPhase_ = fmPhase;
+  low_ = low;
+  noise_ = noise;
+  next_ = end;
+  return next_ < count_;
 }
 
 void Normalize(Buffer& buffer, float peak) {

@@ -33,6 +33,23 @@ using Buffer = std::vector<float>;
 // Mixes `tone` into `out` from `at` seconds on, growing it as needed. With `wrap`, what runs past
 // the end comes in again at the start (a seamless loop of that length).
 void Add(Buffer& out, float at, const Tone& tone, bool wrap = false);
+
+// The same mix a piece at a time, so that a long note need not hold one frame: pieces of any
+// sizes make exactly what one Add makes. `out` must outlive the mixer and keep its size.
+class Mixer {
+ public:
+  Mixer(Buffer& out, float at, const Tone& tone, bool wrap = false);
+  // Mixes up to the next `samples`; false once the whole tone is in.
+  bool Mix(std::size_t samples);
+
+ private:
+  Buffer* out_;
+  Tone tone_;
+  bool wrap_;
+  std::size_t start_, count_, next_ = 0;
+  float phase_ = 0, fmPhase_ = 0, low_ = 0;
+  std::uint32_t noise_ = 0x9E3779B9u;
+};
 // Scales to the given peak (a silent buffer stays silent).
 void Normalize(Buffer& buffer, float peak);
 // 16-bit samples, clamped.

@@ -253,6 +253,16 @@ TEST_F(WorldTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
   EXPECT_EQ(world.sceneName(), "Main");
 }
 
+// A kind of its own (final, so searches compare types) beside one with kinds below it (a cast).
+class Mark final : public Component {
+ public:
+  int field = 0;
+};
+class LoudProbe : public Probe {
+ public:
+  using Probe::Probe;
+};
+
 TEST_F(WorldTest, QueriesFindComponentsTagsAncestorsAndChildren) {
   GameObject& root = world.CreateObject("root");
   root.AddComponent<Probe>(rec).field = 1;
@@ -272,6 +282,20 @@ TEST_F(WorldTest, QueriesFindComponentsTagsAncestorsAndChildren) {
   EXPECT_EQ(root.GetComponentsInChildren<Probe>().size(), 2u);
   EXPECT_EQ(root.GetComponentsInChildren<Probe>(true).size(), 3u);
   EXPECT_EQ(root.FindChild("hidden"), &hidden);
+  // Scene order for either kind of search, a derived kind counting as its base.
+  GameObject& later = world.CreateObject("later");
+  later.AddComponent<Mark>().field = 2;
+  a.AddComponent<Mark>().field = 1;
+  a.AddComponent<LoudProbe>(rec).field = 4;
+  hidden.AddComponent<Mark>().field = 9;
+  std::vector<int> marks, probes;
+  for (const Mark* m : world.FindAll<Mark>()) marks.push_back(m->field);
+  for (const Probe* p : world.FindAll<Probe>()) probes.push_back(p->field);
+  EXPECT_EQ(marks, (std::vector<int>{1, 2}));
+  EXPECT_EQ(probes, (std::vector<int>{1, 4, 2}));
+  EXPECT_EQ(world.Find<Mark>()->field, 1);
+  EXPECT_EQ(world.Find<Mark>(true)->field, 1);
+  EXPECT_EQ(world.FindAll<Mark>(true).size(), 3u);
 }
 
 // The main camera is the first tagged one in scene order, else the first enabled one; scene

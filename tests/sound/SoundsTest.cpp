@@ -1,6 +1,6 @@
 // The synthesized sounds themselves: each effect audible, short, never clipping and unlike every
 // other; the music a loop without a seam; a silent service spared the synthesis; and the loader
-// in parts making exactly what the loading at once makes.
+// in parts making exactly what the loading at once makes, down to a note mixed in pieces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "platform/World.h"
 #include "platform/services/Services.h"
 #include "sound/Sounds.h"
+#include "sound/Synth.h"
 
 namespace facet::sound {
 namespace {
@@ -132,6 +133,43 @@ TEST(SoundsTest, ALoaderInPartsMakesWhatLoadingAtOnceMakes) {
     EXPECT_TRUE(b->samples == a->samples) << a->name;
   }
   EXPECT_EQ(parts.clip(kSfxCount + 1), nullptr);
+}
+
+// A note mixed a piece at a time carries its phase, filter and noise over each cut: the pieces
+// make the very samples one Add makes, a loop's wrap included.
+TEST(SoundsTest, ANoteMixedInPiecesIsTheNoteMixedAtOnce) {
+  using synth::Tone;
+  using synth::Wave;
+  const struct {
+    const char* name;
+    Tone tone;
+    bool wrap;
+  } cases[] = {
+      {"gliding high-passed noise",
+       {.wave = Wave::Noise, .from = 3000, .to = 400, .seconds = 0.3f, .decay = 0.1f, .highPass = true},
+       false},
+      {"steady noise", {.wave = Wave::Noise, .from = 900, .seconds = 0.2f}, false},
+      {"vibrato sine",
+       {.wave = Wave::Sine, .from = 440, .seconds = 0.4f, .vibratoHz = 5, .vibratoDepth = 0.01f},
+       false},
+      {"FM saw round a short loop",
+       {.wave = Wave::Saw, .from = 220, .to = 330, .seconds = 0.5f, .fmRatio = 2, .fmIndex = 3},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    synth::Buffer whole(c.wrap ? 4000 : 0, 0.0f);
+    synth::Buffer pieces = whole;
+    synth::Add(whole, 0.05f, c.tone, c.wrap);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+      synth::Buffer out = pieces;
+      synth::Mixer mixer(out, 0.05f, c.tone, c.wrap);
+      int calls = 1;
+      while (mixer.Mix(piece)) ++calls;
+      EXPECT_GT(calls, 1);
+      EXPECT_TRUE(out == whole) << "pieces of " << piece;
+    }
+  }
 }
 
 }  // namespace

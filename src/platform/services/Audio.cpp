@@ -1,6 +1,7 @@
 #include "platform/services/Audio.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -65,19 +66,21 @@ bool AudioService::Play(ClipId id, float gain, float pitch) {
 
   // Room in the mix: the voice being taken gives its level back, and voices of a lower priority
   // make way, weakest and oldest first; nothing stops unless the play then fits.
-  std::vector<int> makeWay;
+  // On the stack: a play is a step's business, and a burst of them should not ask for memory.
+  std::array<int, kVoices> makeWay;
+  std::size_t ways = 0;
   float sounding = 0;
   for (int i = 0; i < kVoices; ++i) {
     if (i == voice || voices_[i].endsAt <= clock_) continue;
     sounding += voices_[i].gain;
-    if (voices_[i].priority < rules.priority) makeWay.push_back(i);
+    if (voices_[i].priority < rules.priority) makeWay[ways++] = i;
   }
-  std::sort(makeWay.begin(), makeWay.end(), [this](int a, int b) {
+  std::sort(makeWay.begin(), makeWay.begin() + static_cast<std::ptrdiff_t>(ways), [this](int a, int b) {
     const Voice &x = voices_[a], &y = voices_[b];
     return x.priority != y.priority ? x.priority < y.priority : x.startedAt < y.startedAt;
   });
   std::size_t giving = 0;
-  while (kHeadroom - sounding < gain && giving < makeWay.size()) sounding -= voices_[makeWay[giving++]].gain;
+  while (kHeadroom - sounding < gain && giving < ways) sounding -= voices_[makeWay[giving++]].gain;
   const float room = kHeadroom - sounding;
   if (room < gain * 0.25f) return false;
   gain = std::min(gain, room);
