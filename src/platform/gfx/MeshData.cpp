@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "platform/gfx/MeshNames.h"
@@ -111,6 +113,7 @@ class Builder {
   }
 
   MeshData Finish(bool cull = true, float glossiness = 0.3f) {
+    Weld();
     mesh.cullBackFaces = cull;
     mesh.defaultGlossiness = glossiness;
     if (!mesh.vertices.empty()) {
@@ -124,6 +127,25 @@ class Builder {
   }
 
  private:
+  // Corners alike in every attribute (the corners of one flat face, mostly) become one vertex,
+  // in the order they first came: the GPU shades each once, and nothing drawn changes.
+  void Weld() {
+    static_assert(sizeof(MeshVertex) == 36, "a vertex compares as its bytes");
+    using Bytes = std::array<unsigned char, sizeof(MeshVertex)>;
+    std::map<Bytes, std::uint16_t> first;
+    std::vector<MeshVertex> kept;
+    std::vector<std::uint16_t> to(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+      Bytes key;
+      std::memcpy(key.data(), &mesh.vertices[i], key.size());
+      auto [at, added] = first.try_emplace(key, static_cast<std::uint16_t>(kept.size()));
+      if (added) kept.push_back(mesh.vertices[i]);
+      to[i] = at->second;
+    }
+    for (std::uint16_t& index : mesh.indices) index = to[index];
+    mesh.vertices = std::move(kept);
+  }
+
   // Texture coordinates of a flat face: its position projected on the face's main plane.
   static Vec2 PlanarUv(Vec3 p, Vec3 n) {
     Vec3 a{std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
