@@ -25,8 +25,8 @@
 // settled state is blanked in its list (a zero transform draws nothing) and gathered with the
 // rest again; a scene load starts the lists over. Other settled roots are walked as usual.
 //
-// Detail by size: a round mesh (sphere, cylinder, barrel, drum, hand) far enough away to be small
-// on the screen is drawn in a coarser form, chosen per instance and frame by the pixels its
+// Detail by size: a round mesh (sphere, cylinder, barrel, drum, hand) or a gem far enough away to
+// be small on the screen is drawn in a coarser form, chosen per instance and frame by the pixels its
 // bounding sphere spans; each form is drawn only while its outline stays within half a pixel of
 // the full mesh's, so none is seen to change. A settled flat thing lying face up on the road (a
 // print) is drawn without the faces under it, when every one of them, as flat as the thing lies,

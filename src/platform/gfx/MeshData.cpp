@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <utility>
 
 #include "platform/gfx/MeshNames.h"
@@ -111,6 +113,7 @@ class Builder {
   }
 
   MeshData Finish(bool cull = true, float glossiness = 0.3f) {
+    Weld();
     mesh.cullBackFaces = cull;
     mesh.defaultGlossiness = glossiness;
     if (!mesh.vertices.empty()) {
@@ -124,6 +127,25 @@ class Builder {
   }
 
  private:
+  // Corners alike in every attribute (the corners of one flat face, mostly) become one vertex,
+  // in the order they first came: the GPU shades each once, and nothing drawn changes.
+  void Weld() {
+    static_assert(sizeof(MeshVertex) == 36, "a vertex compares as its bytes");
+    using Bytes = std::array<unsigned char, sizeof(MeshVertex)>;
+    std::map<Bytes, std::uint16_t> first;
+    std::vector<MeshVertex> kept;
+    std::vector<std::uint16_t> to(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+      Bytes key;
+      std::memcpy(key.data(), &mesh.vertices[i], key.size());
+      auto [at, added] = first.try_emplace(key, static_cast<std::uint16_t>(kept.size()));
+      if (added) kept.push_back(mesh.vertices[i]);
+      to[i] = at->second;
+    }
+    for (std::uint16_t& index : mesh.indices) index = to[index];
+    mesh.vertices = std::move(kept);
+  }
+
   // Texture coordinates of a flat face: its position projected on the face's main plane.
   static Vec2 PlanarUv(Vec3 p, Vec3 n) {
     Vec3 a{std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)};
@@ -376,10 +398,16 @@ MeshData Hand(HandDetail d = {}) {
   return out.Finish(true, 0.3f);
 }
 
+// The gem's thin girdle: the band between its crown and its pavilion.
+constexpr float kGirdleTop = 0.15f, kGirdleBottom = 0.11f;
+
 // A cut gem, unit diameter at its girdle: an octagonal table, a crown of star and upper girdle
 // facets, a thin girdle, and a pavilion of lower girdle and main facets down to the culet.
-MeshData Diamond() {
-  const float top = 0.35f, girdleTop = 0.15f, girdleBottom = 0.11f, pavilionMid = -0.13f, culet = -0.35f;
+// Without the girdle (for far away) the crown meets the pavilion halfway up where it stood.
+MeshData Diamond(bool withGirdle = true) {
+  const float top = 0.35f, pavilionMid = -0.13f, culet = -0.35f;
+  const float girdleTop = withGirdle ? kGirdleTop : 0.5f * (kGirdleTop + kGirdleBottom);
+  const float girdleBottom = withGirdle ? kGirdleBottom : girdleTop;
   const float table = 0.28f, girdle = 0.5f, pavilion = 0.26f;
   auto at = [](float radius, float angleDeg, float y) {
     float a = angleDeg * kDegToRad;
@@ -400,7 +428,7 @@ MeshData Diamond() {
     b.Tri(T(i), G(2 * i + 1, girdleTop), G(2 * i, girdleTop), inside);  // upper girdle facets
     b.Tri(T(i), G(2 * i, girdleTop), G(2 * i - 1, girdleTop), inside);
   }
-  for (int j = 0; j < 16; ++j) {
+  for (int j = 0; withGirdle && j < 16; ++j) {
     b.Polygon({G(j, girdleBottom), G(j + 1, girdleBottom), G(j + 1, girdleTop), G(j, girdleTop)}, inside);
   }
   const Vec3 tip{0, culet, 0};
@@ -491,6 +519,13 @@ std::vector<MeshDetail> BuildMeshDetails(std::string_view name) {
     const MeshData full = Drum();
     const float r = full.boundingRadius();
     for (int n : {24, 16, 12, 8}) forms.push_back(Form(Drum(n), full, OutlineHolds(Chord(n), 0.54f, r)));
+  } else if (name == mesh::kDiamond) {
+    // Without its girdle: the outline moves by at most half the girdle's height where the band
+    // stood, and every facet that catches the light keeps its place, tilted a few degrees.
+    const MeshData full = Diamond();
+    const float r = full.boundingRadius(), girdle = 0.5f;
+    const float stray = 0.5f * (kGirdleTop - kGirdleBottom) / girdle;
+    forms.push_back(Form(Diamond(false), full, OutlineHolds(stray, girdle, r)));
   } else if (name == mesh::kHand) {
     // Its curves, in the glove's unit height: the palm, a finger and the cuff; a finger's tip
     // turns a quarter circle in its steps.
@@ -548,7 +583,7 @@ MeshData BuildMesh(std::string_view name) {
       {mesh::kBox, Box},
       {mesh::kSphere, [] { return Sphere(); }},
       {mesh::kCylinder, [] { return Cylinder(); }},
-      {mesh::kDiamond, Diamond},
+      {mesh::kDiamond, [] { return Diamond(); }},
       {mesh::kQuad, [] { return Quad(false); }},
       {mesh::kRoad, Road},
       {mesh::kBarrel, [] { return Barrel(); }},

@@ -39,16 +39,16 @@ struct MeshData {
 // ("sprite": a unit quad in the xy plane facing -z). Empty when the name is unknown.
 MeshData BuildMesh(std::string_view name);
 
-// A coarser form of a round mesh, for when it is small on the screen.
+// A coarser form of a mesh, for when it is small on the screen.
 struct MeshDetail {
   MeshData mesh;  // with the full mesh's bounds
   // Drawn while the full mesh's bounding sphere is at most this many pixels in radius on the
-  // screen: its outline stays within half a pixel of the true curve.
+  // screen: its outline stays within half a pixel of the full mesh's.
   float maxPixels = 0;
 };
 
-// The coarser forms of a named mesh, finest first; none for the flat-faced ones, whose facets
-// are their look.
+// The coarser forms of a named mesh, finest first: for the round ones, and the gem without its
+// girdle; none for the other flat-faced ones, whose facets are their look.
 std::vector<MeshDetail> BuildMeshDetails(std::string_view name);
 
 // The mesh without the triangles that face down: all a flat thing lying face up shows to a camera

@@ -19,8 +19,10 @@ uniform float uTexScale;  // texture repeats per world unit; 0 keeps the mesh's 
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
-out vec2 vMaterial;
+// Whole per triangle: a mesh's shade changes only where its faces meet, and the rest belongs
+// to the instance. Flat, they cost nothing per pixel.
+flat out vec4 vColor;
+flat out vec3 vMaterial;  // glossiness, emission, and the highlight's power
 
 // The three deformations: swell all round, squash down and out, balloon the top half.
 vec3 Deform(vec3 p, vec3 w) {
@@ -54,7 +56,7 @@ void main() {
   }
   vUv += iOffset;
   vColor = vec4(iColor.rgb * aShade.rgb, iColor.a);
-  vMaterial = iMaterial.xy;
+  vMaterial = vec3(iMaterial.xy, exp2(3.0 + 6.0 * iMaterial.x));
   gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
@@ -64,8 +66,8 @@ precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec2 vMaterial;
+flat in vec4 vColor;
+flat in vec3 vMaterial;
 uniform vec3 uCamera;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -78,6 +80,13 @@ uniform float uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 
+// Powers by products where the power is fixed: the browser's software rasteriser pays for every
+// pow() in every pixel.
+float Pow40(float s) {
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  return s16 * s16 * s8;
+}
+
 void main() {
   vec3 albedo = vColor.rgb;
   float alpha = vColor.a;
@@ -87,11 +96,13 @@ void main() {
     alpha *= t.a;
   }
   vec3 toEye = uCamera - vWorld;
-  float dist = length(toEye);
+  float dist2 = max(dot(toEye, toEye), 1e-8);
+  float invDist = inversesqrt(dist2);
+  float dist = dist2 * invDist;
 #ifdef UNLIT
   vec3 color = albedo;
 #else
-  vec3 v = toEye / max(dist, 1e-4);
+  vec3 v = toEye * invDist;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   float gloss = vMaterial.x;
@@ -104,18 +115,20 @@ void main() {
   // Glossy faces mirror a sky with a sun in it over a darker ground. Flat facets each catch one
   // part of it, which is what makes a cut gem flash as it turns.
   float ndv = max(dot(n, v), 0.0);
-  float fresnel = pow(1.0 - ndv, 3.0);
+  float rim = 1.0 - ndv;
+  float fresnel = rim * rim * rim;
   vec3 r = reflect(-v, n);
   float sun = max(dot(r, uToLight), 0.0);
   vec3 sky = r.y >= 0.0 ? mix(uHorizon, uZenith, sqrt(r.y)) : mix(uHorizon, uGround * 0.45, clamp(-r.y * 4.0, 0.0, 1.0));
-  vec3 env = sky * (0.6 + 0.6 * albedo) + uLightColor * (pow(sun, 40.0) * 1.6);
+  vec3 env = sky * (0.6 + 0.6 * albedo) + uLightColor * (Pow40(sun) * 1.6);
   color = mix(color, env * mix(vec3(1.0), albedo, 0.6), gloss * gloss * (0.35 + 0.5 * fresnel));
   vec3 h = normalize(uToLight + v);
-  float spec = pow(max(dot(n, h), 0.0), exp2(3.0 + 6.0 * gloss)) * (0.03 + 0.9 * gloss * gloss);
+  float spec = pow(max(dot(n, h), 0.0), vMaterial.z) * (0.03 + 0.9 * gloss * gloss);
   color += uLightColor * spec + uHorizon * fresnel * 0.12;
   color += albedo * vMaterial.y;
 #endif
-  float fog = 1.0 - exp(-pow(dist * uFogDensity, 2.0));
+  float haze = dist * uFogDensity;
+  float fog = 1.0 - exp(-haze * haze);
   fragColor = vec4(mix(color, uHorizon, fog), alpha);
 }
 )";
@@ -125,8 +138,8 @@ precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
-in vec2 vMaterial;
+flat in vec4 vColor;
+flat in vec3 vMaterial;
 uniform vec3 uCamera;
 uniform float uFogDensity;
 out vec4 fragColor;

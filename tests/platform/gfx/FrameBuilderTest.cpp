@@ -600,9 +600,17 @@ TEST(FrameBuilderTest, ASettledPrintLeavesOutOnlyTheFacesThatNeverShowFromAbove)
     const int full = s.builder.MeshIndex(c.mesh);
     const int top = s.builder.meshes()[static_cast<std::size_t>(full)].topFaces;
     ASSERT_GE(top, 0);
+    // A coarser form for far away counts as the whole mesh: it leaves out no side.
+    const auto& forms = s.builder.meshes()[static_cast<std::size_t>(full)].forms;
+    auto whole = [&](int mesh) {
+      const bool form =
+          std::any_of(forms.begin(), forms.end(), [&](const MeshInfo::Form& f) { return f.mesh == mesh; });
+      return form ? full : mesh;
+    };
     std::vector<int> meshes;
-    for (const Batch& b : s.frame.still) meshes.push_back(s.builder.keys().Get(b.key).mesh);
-    for (const Batch& b : s.frame.batches.batches()) meshes.push_back(s.builder.keys().Get(b.key).mesh);
+    for (const Batch& b : s.frame.still) meshes.push_back(whole(s.builder.keys().Get(b.key).mesh));
+    for (const Batch& b : s.frame.batches.batches())
+      meshes.push_back(whole(s.builder.keys().Get(b.key).mesh));
     EXPECT_EQ(meshes, std::vector<int>{c.topOnly ? top : full});
   }
 }

@@ -82,6 +82,13 @@ void ExpectWellFormed(const MeshData& m) {
     }
   }
   EXPECT_EQ(disagreeing, 0);
+  // The renderer gives a triangle the shade of one corner: shades change only between faces.
+  int blended = 0;
+  for (std::size_t t = 0; t < m.indices.size() / 3; ++t) {
+    const auto& a = m.vertices[m.indices[t * 3]].shade;
+    if (m.vertices[m.indices[t * 3 + 1]].shade != a || m.vertices[m.indices[t * 3 + 2]].shade != a) ++blended;
+  }
+  EXPECT_EQ(blended, 0);
   if (m.cullBackFaces) {
     EXPECT_EQ(OpenEdges(m), 0) << "a culled solid must be watertight";
     EXPECT_GT(SignedVolume6(m), 0) << "triangles must wind outward";
@@ -109,6 +116,8 @@ TEST(MeshDataTest, CoarserFormsAreTheSameShapeInFewerTriangles) {
     const std::vector<MeshDetail> forms = BuildMeshDetails(name);
     if (std::find(std::begin(round), std::end(round), name) != std::end(round)) {
       EXPECT_GE(forms.size(), 2u);
+    } else if (name == mesh::kDiamond) {
+      EXPECT_EQ(forms.size(), 1u) << "the gem without its girdle";
     } else {
       EXPECT_TRUE(forms.empty()) << "a flat-faced mesh keeps its facets";
     }
@@ -242,6 +251,20 @@ TEST(MeshDataTest, TheDiamondIsACutGem) {
   for (const MeshVertex& v : d.vertices) atBottom += v.position.y < d.boundsMin.y + 1e-4f ? 1 : 0;
   EXPECT_EQ(atBottom, 8) << "the culet: one point shared by the eight pavilion mains";
   EXPECT_GE(facetNormals.size(), 70u);
+
+  // Far away, without its girdle: each facet still faces within a few degrees of its own, so it
+  // catches the light as the gem turns where it did, and only the girdle's 32 are gone.
+  const std::vector<MeshDetail> far = BuildMeshDetails(mesh::kDiamond);
+  ASSERT_EQ(far.size(), 1u);
+  const MeshData& f = far[0].mesh;
+  EXPECT_EQ(f.triangleCount(), d.triangleCount() - 32);
+  for (std::size_t t = 0; t < f.indices.size() / 3; ++t) {
+    const Vec3 n = Normalize(FaceNormal(f, t));
+    float best = -1;
+    for (std::size_t u = 0; u < d.indices.size() / 3; ++u)
+      best = std::max(best, Dot(n, Normalize(FaceNormal(d, u))));
+    EXPECT_GT(best, std::cos(4 * kDegToRad)) << "triangle " << t;
+  }
 }
 
 }  // namespace
