@@ -415,8 +415,11 @@ std::pair<std::size_t, std::size_t> Changed(const std::uint8_t* a, const std::ui
 
 // Each key keeps its region while its instances fit, so its vertex array keeps pointing where it
 // did; one that outgrows its region lays every region out afresh, with room to grow. The store's
-// copy tells what changed: the span from the first changed byte to the last goes up in one call.
+// copy tells what changed, and the changed spans go up with as few calls as sense allows: two
+// spans closer than kJoinGap go up as one, unchanged bytes between them too (in a browser a call
+// costs more than copying a few kilobytes).
 void Renderer::UploadInstances() {
+  constexpr std::size_t kJoinGap = 8192;
   const BatchList& list = frame_.batches;
   Stream& stream = instanceStream_;
   bool fits = true;
@@ -437,7 +440,19 @@ void Renderer::UploadInstances() {
     Reserve(stream, next * sizeof(InstanceData));
   }
   std::vector<std::uint8_t>& copy = stream.copy;
-  std::size_t lo = ~std::size_t{0}, hi = 0;
+  std::size_t lo = ~std::size_t{0}, hi = 0;  // the span waiting to go up, empty while lo >= hi
+  auto add = [&](std::size_t from, std::size_t to) {
+    if (lo < hi && from > hi + kJoinGap) {
+      BindArrayBuffer(stream.buffer);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
+                      copy.data() + lo);
+      stats_.instanceBytes += static_cast<long long>(hi - lo);
+      lo = ~std::size_t{0};
+      hi = 0;
+    }
+    lo = std::min(lo, from);
+    hi = std::max(hi, to);
+  };
   for (const Batch& b : list.batches()) {
     KeyArrays& k = ArraysOf(b.key);
     if (!k.vao) k.vao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
@@ -449,17 +464,16 @@ void Renderer::UploadInstances() {
     const std::size_t offset = k.region * sizeof(InstanceData), bytes = b.count * sizeof(InstanceData);
     const auto* in = reinterpret_cast<const std::uint8_t*>(list.Instances(b).data());
     if (copy.size() < offset + bytes) {  // past what the store is known to hold: all of it goes up
-      lo = std::min(lo, copy.size());
-      hi = std::max(hi, offset + bytes);
+      const std::size_t known = copy.size();
       copy.resize(offset + bytes);
       std::memcpy(copy.data() + offset, in, bytes);
+      add(std::min(known, offset), offset + bytes);
       continue;
     }
     const auto [from, to] = Changed(in, copy.data() + offset, bytes);
     if (from == to) continue;
     std::memcpy(copy.data() + offset + from, in + from, to - from);
-    lo = std::min(lo, offset + from);
-    hi = std::max(hi, offset + to);
+    add(offset + from, offset + to);
   }
   if (lo >= hi) return;
   BindArrayBuffer(stream.buffer);
