@@ -367,32 +367,6 @@ void Renderer::Reserve(Stream& stream, std::size_t bytes) {
   stream.copy.clear();
 }
 
-std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes) {
-  if (bytes == 0) return 0;
-  const auto* in = static_cast<const std::uint8_t*>(data);
-  std::vector<std::uint8_t>& copy = stream.copy;
-  // The changed part: from the first byte that differs to the last; past the known copy, all.
-  const std::size_t known = copy.size() > offset ? std::min(bytes, copy.size() - offset) : 0;
-  const std::uint8_t* held = copy.data() + (known ? offset : 0);
-  std::size_t from = static_cast<std::size_t>(std::mismatch(in, in + known, held).first - in);
-  std::size_t to = bytes;
-  if (known == bytes) {
-    if (from == bytes) return 0;
-    while (to > from && in[to - 1] == held[to - 1]) --to;
-  }
-  if (copy.size() < offset + bytes) copy.resize(offset + bytes);
-  std::memcpy(copy.data() + offset + from, in + from, to - from);
-  BindArrayBuffer(stream.buffer);
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset + from), static_cast<GLsizeiptr>(to - from),
-                  in + from);
-  return to - from;
-}
-
-void Renderer::Upload(Stream& stream, const void* data, std::size_t bytes) {
-  Reserve(stream, bytes);
-  Write(stream, 0, data, bytes);
-}
-
 namespace {
 // The first and one past the last byte where `a` and `b` differ over `n` bytes; {n, n} when none.
 // Compares eight bytes at a time: most of a frame's instances are as they were.
@@ -412,6 +386,29 @@ std::pair<std::size_t, std::size_t> Changed(const std::uint8_t* a, const std::ui
   return {from, to};
 }
 }  // namespace
+
+std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes) {
+  if (bytes == 0) return 0;
+  const auto* in = static_cast<const std::uint8_t*>(data);
+  std::vector<std::uint8_t>& copy = stream.copy;
+  // The changed part: from the first byte that differs to the last; past the known copy, all.
+  const std::size_t known = copy.size() > offset ? std::min(bytes, copy.size() - offset) : 0;
+  const std::uint8_t* held = copy.data() + (known ? offset : 0);
+  auto [from, to] = Changed(in, held, known);
+  if (known == bytes && from == to) return 0;
+  if (known < bytes) to = bytes;
+  if (copy.size() < offset + bytes) copy.resize(offset + bytes);
+  std::memcpy(copy.data() + offset + from, in + from, to - from);
+  BindArrayBuffer(stream.buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset + from), static_cast<GLsizeiptr>(to - from),
+                  in + from);
+  return to - from;
+}
+
+void Renderer::Upload(Stream& stream, const void* data, std::size_t bytes) {
+  Reserve(stream, bytes);
+  Write(stream, 0, data, bytes);
+}
 
 // Each key keeps its region while its instances fit, so its vertex array keeps pointing where it
 // did; one that outgrows its region lays every region out afresh, with room to grow. The store's
