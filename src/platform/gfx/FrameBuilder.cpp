@@ -339,8 +339,10 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
   if (s.drawn == 0 && !s.many && object.children().empty()) return;  // nothing here needs its pose
   Pose local;
   const bool own = object.DrawnLocal(blend_, local.position, local.rotation, local.scale);
-  Pose pose;  // left unset for an object that draws nothing and is not drawn between steps
-  if (own || parent) {
+  Pose pose;                  // left unset for an object that draws nothing and is not drawn between steps
+  const Pose* drawn = &pose;  // the resting pose is read in place: most of it is not needed
+  const bool blended = own || parent;
+  if (blended) {
     if (!own) local = {object.localPosition(), object.localRotation(), object.localScale(), false};
     local.blended = true;
     if (const GameObject* up = object.parent()) {
@@ -352,21 +354,21 @@ void FrameBuilder::Walk(const GameObject& object, FrameData& frame, const FontAt
       pose = local;
     }
   } else if (s.drawn > 0 || s.many) {
-    pose = RestingPose(object, s);
+    drawn = &RestingPose(object, s);
   }
-  Seen* resting = pose.blended ? nullptr : &s;  // what is kept of it holds for this pose
+  Seen* resting = blended ? nullptr : &s;  // what is kept of it holds for this pose
   if (s.many) {
     for (const auto& component : object.components()) {
       const Component& c = *component;
-      if (c.enabled()) Draw(c, Classify(c), object, pose, frame, font, nullptr, 0);
+      if (c.enabled()) Draw(c, Classify(c), object, *drawn, frame, font, nullptr, 0);
     }
   } else {
     for (std::uint32_t i = 0; i < s.drawn; ++i) {
       const Component& c = *object.components()[s.at[i]];
-      if (c.enabled()) Draw(c, s.kind[i], object, pose, frame, font, resting, i);
+      if (c.enabled()) Draw(c, s.kind[i], object, *drawn, frame, font, resting, i);
     }
   }
-  const Pose* down = pose.blended ? &pose : nullptr;
+  const Pose* down = blended ? &pose : nullptr;
   for (const GameObject* child : object.children()) Walk(*child, frame, font, down);
 }
 
@@ -505,21 +507,18 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
   }
   const MeshInfo& info = meshes_[static_cast<std::size_t>(meshIndex)];
   const GameObject& o = r.gameObject();
-  const Vec3 scale = pose.scale;
-  const Vec3 position = pose.position;
-  const Quat rotation = pose.rotation;
-  // Culled before the transform is built: most of a long course is out of view.
+  // Culled before the transform is built: most of a long course is out of view. The pose is read
+  // only when the bounds are not kept.
   Vec3 center;
   float radius = 0;
   if (seen && (seen->bounded & (1u << slot))) {
-    center = seen->center[slot];
-    radius = seen->radius[slot];
+    center = seen->bounds[slot].center;
+    radius = seen->bounds[slot].radius;
   } else {
-    center = position + rotation * Scale(scale, info.center);
-    radius = info.radius * MaxAbs(scale) * (deformable ? 1.6f : 1.0f);
+    center = pose.position + pose.rotation * Scale(pose.scale, info.center);
+    radius = info.radius * MaxAbs(pose.scale) * (deformable ? 1.6f : 1.0f);
     if (seen) {
-      seen->center[slot] = center;
-      seen->radius[slot] = radius;
+      seen->bounds[slot] = {center, radius};
       seen->bounded |= static_cast<std::uint8_t>(1u << slot);
     }
   }
@@ -530,12 +529,12 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
   Affine m;
   if (seen) {
     if (!seen->shaped) {
-      seen->shape = Affine::FromTrs(position, rotation, scale);
+      seen->shape = Affine::FromTrs(pose.position, pose.rotation, pose.scale);
       seen->shaped = true;
     }
     m = seen->shape;
   } else {
-    m = Affine::FromTrs(position, rotation, scale);
+    m = Affine::FromTrs(pose.position, pose.rotation, pose.scale);
   }
   const Material& mat = r.material;
   int drawn = meshIndex;

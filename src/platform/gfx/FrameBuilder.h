@@ -188,23 +188,29 @@ class FrameBuilder {
   // What the walk keeps of each object it met, by object index: the world pose while the object's
   // transform version holds, and which of its components draw (or find the sky, the camera or a
   // canvas) while its component count holds. Enabled flags and the drawn look are read afresh.
-  struct Seen {
+  //
+  // What a frame reads of an object out of view (the checks, its first mesh's index and bounds)
+  // comes first, in one cache line; the pose and transform, read for what is drawn, after it.
+  struct alignas(64) Seen {
     std::uint32_t generation = 0;
     std::uint32_t components = ~0u;
     std::uint32_t version = 0;
     bool posed = false;
     bool many = false;  // more components of a kind the walk knows than `at` holds: all are asked
     std::uint8_t drawn = 0;
-    std::array<std::uint8_t, 4> at{};  // which components, of the kinds below
-    std::array<Kind, 4> kind{};
-    Pose pose;
     // For the resting pose: its transform, and each mesh renderer's mesh index and bounds.
     bool shaped = false;
-    std::uint8_t bounded = 0;  // bit i: center[i] and radius[i] hold
-    Affine shape;
+    std::uint8_t bounded = 0;          // bit i: bounds[i] holds
+    std::array<std::uint8_t, 4> at{};  // which components, of the kinds below
+    std::array<Kind, 4> kind{};
     std::array<std::int16_t, 4> mesh{};
-    std::array<Vec3, 4> center{};
-    std::array<float, 4> radius{};
+    struct Bounds {
+      Vec3 center;
+      float radius = 0;
+    };
+    std::array<Bounds, 4> bounds{};
+    Pose pose;
+    Affine shape;
   };
   Seen& SeenOf(const GameObject& object);
   const Pose& RestingPose(const GameObject& object, Seen& s);

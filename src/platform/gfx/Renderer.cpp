@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -117,7 +118,7 @@ Renderer::~Renderer() {
     if (p) glDeleteProgram(p);
   }
   for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
-                     particleStream_.buffer, quadStream_.buffer}) {
+                     particleStream_.buffer, quadStream_.buffer, instanceStream_.buffer}) {
     if (b) glDeleteBuffers(1, &b);
   }
   for (unsigned v : {screenVao_, particleVao_, quadVao_, shadowVao_}) {
@@ -127,7 +128,6 @@ Renderer::~Renderer() {
     for (unsigned v : {k.vao, k.stillVao}) {
       if (v) glDeleteVertexArrays(1, &v);
     }
-    if (k.stream.buffer) glDeleteBuffers(1, &k.stream.buffer);
   }
   for (const Stream& s : stillBuffers_) {
     if (s.buffer) glDeleteBuffers(1, &s.buffer);
@@ -441,6 +441,26 @@ void Renderer::Reserve(Stream& stream, std::size_t bytes) {
   stream.copy.clear();
 }
 
+namespace {
+// The first and one past the last byte where `a` and `b` differ over `n` bytes; {n, n} when none.
+// Compares eight bytes at a time: most of a frame's instances are as they were.
+std::pair<std::size_t, std::size_t> Changed(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  auto word = [](const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  std::size_t from = 0;
+  while (from + 8 <= n && word(a + from) == word(b + from)) from += 8;
+  while (from < n && a[from] == b[from]) ++from;
+  if (from == n) return {n, n};
+  std::size_t to = n;
+  while (to >= from + 8 && word(a + to - 8) == word(b + to - 8)) to -= 8;
+  while (to > from && a[to - 1] == b[to - 1]) --to;
+  return {from, to};
+}
+}  // namespace
+
 std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes) {
   if (bytes == 0) return 0;
   const auto* in = static_cast<const std::uint8_t*>(data);
@@ -448,12 +468,9 @@ std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data
   // The changed part: from the first byte that differs to the last; past the known copy, all.
   const std::size_t known = copy.size() > offset ? std::min(bytes, copy.size() - offset) : 0;
   const std::uint8_t* held = copy.data() + (known ? offset : 0);
-  std::size_t from = static_cast<std::size_t>(std::mismatch(in, in + known, held).first - in);
-  std::size_t to = bytes;
-  if (known == bytes) {
-    if (from == bytes) return 0;
-    while (to > from && in[to - 1] == held[to - 1]) --to;
-  }
+  auto [from, to] = Changed(in, held, known);
+  if (known == bytes && from == to) return 0;
+  if (known < bytes) to = bytes;
   if (copy.size() < offset + bytes) copy.resize(offset + bytes);
   std::memcpy(copy.data() + offset + from, in + from, to - from);
   BindArrayBuffer(stream.buffer);
@@ -465,6 +482,75 @@ std::size_t Renderer::Write(Stream& stream, std::size_t offset, const void* data
 void Renderer::Upload(Stream& stream, const void* data, std::size_t bytes) {
   Reserve(stream, bytes);
   Write(stream, 0, data, bytes);
+}
+
+// Each key keeps its region while its instances fit, so its vertex array keeps pointing where it
+// did; one that outgrows its region lays every region out afresh, with room to grow. The store's
+// copy tells what changed, and the changed spans go up with as few calls as sense allows: two
+// spans closer than kJoinGap go up as one, unchanged bytes between them too (in a browser a call
+// costs more than copying a few kilobytes).
+void Renderer::UploadInstances() {
+  constexpr std::size_t kJoinGap = 8192;
+  const BatchList& list = frame_.batches;
+  Stream& stream = instanceStream_;
+  bool fits = true;
+  for (const Batch& b : list.batches()) {
+    if (b.count > ArraysOf(b.key).room) fits = false;
+  }
+  if (!fits) {
+    std::vector<std::size_t> counts(keyArrays_.size(), 0);
+    for (const Batch& b : list.batches()) counts[b.key] = b.count;
+    std::size_t next = 0;
+    for (std::size_t key = 0; key < keyArrays_.size(); ++key) {
+      KeyArrays& k = keyArrays_[key];
+      if (counts[key] > k.room) k.room = std::max<std::size_t>(counts[key] + counts[key] / 2, 8);
+      k.region = next;
+      next += k.room;
+    }
+    if (!stream.buffer) glGenBuffers(1, &stream.buffer);
+    Reserve(stream, next * sizeof(InstanceData));
+  }
+  std::vector<std::uint8_t>& copy = stream.copy;
+  std::size_t lo = ~std::size_t{0}, hi = 0;  // the span waiting to go up, empty while lo >= hi
+  auto add = [&](std::size_t from, std::size_t to) {
+    if (lo < hi && from > hi + kJoinGap) {
+      BindArrayBuffer(stream.buffer);
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
+                      copy.data() + lo);
+      stats_.instanceBytes += static_cast<long long>(hi - lo);
+      lo = ~std::size_t{0};
+      hi = 0;
+    }
+    lo = std::min(lo, from);
+    hi = std::max(hi, to);
+  };
+  for (const Batch& b : list.batches()) {
+    KeyArrays& k = ArraysOf(b.key);
+    if (!k.vao) k.vao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
+    if (k.pointedAt != k.region) {
+      BindVertexArray(k.vao);
+      PointInstances(stream.buffer, k.region);
+      k.pointedAt = k.region;
+    }
+    const std::size_t offset = k.region * sizeof(InstanceData), bytes = b.count * sizeof(InstanceData);
+    const auto* in = reinterpret_cast<const std::uint8_t*>(list.Instances(b).data());
+    if (copy.size() < offset + bytes) {  // past what the store is known to hold: all of it goes up
+      const std::size_t known = copy.size();
+      copy.resize(offset + bytes);
+      std::memcpy(copy.data() + offset, in, bytes);
+      add(std::min(known, offset), offset + bytes);
+      continue;
+    }
+    const auto [from, to] = Changed(in, copy.data() + offset, bytes);
+    if (from == to) continue;
+    std::memcpy(copy.data() + offset + from, in + from, to - from);
+    add(offset + from, offset + to);
+  }
+  if (lo >= hi) return;
+  BindArrayBuffer(stream.buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
+                  copy.data() + lo);
+  stats_.instanceBytes += static_cast<long long>(hi - lo);
 }
 
 void Renderer::UseProgram(unsigned id) {
@@ -579,7 +665,8 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
     state.texture = -1;
   }
   if (key.texture != state.texture) {
-    glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
+    if (key.texture != state.bound) glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
+    state.bound = key.texture;
     Uniform(program.uniforms, program.textured, key.texture ? 1.0f : 0.0f);
     // The sprite quad keeps its own 0..1 coordinates; everything else repeats by world size.
     const bool sprite = builder_.meshes()[key.mesh].name == kSpriteMesh;
@@ -596,8 +683,9 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   stats_.instances += static_cast<int>(b.count);
 }
 
-void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int ground) {
-  BatchState state;
+void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int ground, BatchState* carried) {
+  BatchState fresh;
+  BatchState& state = carried ? *carried : fresh;
   const KeyTable& keys = builder_.keys();
   for (std::uint32_t index : order) {
     const Batch& b = frame_.batches.batches()[index];
@@ -629,8 +717,7 @@ void Renderer::UploadStill() {
   builder_.StillUploaded();
 }
 
-void Renderer::DrawStill() {
-  BatchState state;
+void Renderer::DrawStill(BatchState& state) {
   for (const Batch& b : frame_.still) {
     KeyArrays& k = ArraysOf(b.key);
     if (!k.stillVao) k.stillVao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
@@ -777,28 +864,18 @@ bool Renderer::ClearFrame(int width, int height) {
   return true;
 }
 
-// The frame's instances go to their places in one store, each batch's bytes only where they
-// changed; then the solid batches, the ground last, and the settled ones.
+// The frame's instances go to their places in one store, in one upload; then the solid batches,
+// the ground last, and the settled ones.
 void Renderer::DrawSolid() {
   SetDepthTest(true);
-  const BatchList& list = frame_.batches;
-  for (const Batch& b : list.batches()) {
-    KeyArrays& k = ArraysOf(b.key);
-    if (!k.vao) {
-      glGenBuffers(1, &k.stream.buffer);
-      k.vao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
-      PointInstances(k.stream.buffer, 0);
-    }
-    const std::size_t bytes = b.count * sizeof(InstanceData);
-    Reserve(k.stream, bytes);
-    stats_.instanceBytes += static_cast<long long>(Write(k.stream, 0, list.Instances(b).data(), bytes));
-  }
+  UploadInstances();
   SetFrameUniforms(unlit_);
   SetFrameUniforms(lit_);
-  DrawBatches(frame_.solid, 0);
-  DrawBatches(frame_.solid, 1);
+  BatchState state;  // one texture binding carries over from batch to batch
+  DrawBatches(frame_.solid, 0, &state);
+  DrawBatches(frame_.solid, 1, &state);
   UploadStill();
-  DrawStill();
+  DrawStill(state);
 }
 
 // Blended meshes, farthest first; they test depth but leave it be. Then the particles.

@@ -142,11 +142,13 @@ class Renderer {
     std::vector<std::uint8_t> copy;  // what the store holds, as far as it is known
   };
   // A batch key's own vertex arrays, its mesh's vertices with its instances: the frame's from
-  // the start of the key's own stream (pointed once), the settled ones from the run drawn last.
+  // the key's region of the frame's instance stream (pointed again only when the regions are laid
+  // out afresh), the settled ones from the run drawn last.
   struct KeyArrays {
     unsigned vao = 0, stillVao = 0;
     std::size_t stillFirst = ~std::size_t{0};
-    Stream stream;  // the key's instances this frame
+    std::size_t region = 0, room = 0;         // in instances: where its region starts, how many it holds
+    std::size_t pointedAt = ~std::size_t{0};  // the region start the vertex array reads from
   };
   // GL's state as the renderer last set it; -1: not known (set on first use).
   struct GlState {
@@ -186,6 +188,9 @@ class Renderer {
   void Reserve(Stream& stream, std::size_t bytes);
   std::size_t Write(Stream& stream, std::size_t offset, const void* data, std::size_t bytes);
   void Upload(Stream& stream, const void* data, std::size_t bytes);  // Reserve, then Write at 0
+  // Every batch of the frame into its key's region of one stream, with one upload of the span
+  // that changed.
+  void UploadInstances();
   // A vertex array of the mesh's vertices and indices with the instance attributes switched on,
   // left bound; PointInstances points those at `first` in `buffer`, for the bound array.
   unsigned MeshArray(const GpuMesh& mesh);
@@ -204,15 +209,17 @@ class Renderer {
   void SetColorMask(bool rgb, bool alpha);
   struct BatchState {  // what the last instanced draw left set
     const MeshProgram* program = nullptr;
-    int texture = -1;
+    int texture = -1;  // the program's texture uniforms were set for this one
+    int bound = -1;    // the texture bound
   };
   void DrawInstanced(const Batch& b, unsigned vao, BatchState& state);
   // The batches of `order` from the frame's stream; with `ground` given, only those whose mesh
   // is (or is not) ground.
-  void DrawBatches(const std::vector<std::uint32_t>& order, int ground = -1);
+  // `state` carries what the draws before it left set (null: nothing known).
+  void DrawBatches(const std::vector<std::uint32_t>& order, int ground = -1, BatchState* state = nullptr);
   // Settled instances: new ones uploaded once into a buffer per key, the runs in view drawn.
   void UploadStill();
-  void DrawStill();
+  void DrawStill(BatchState& state);
   void DrawSky();
   void DrawShadows();
   void DrawParticles();
@@ -250,6 +257,7 @@ class Renderer {
   unsigned shadowVao_ = 0;
   Stream shadowStream_, particleStream_, quadStream_;
   std::vector<KeyArrays> keyArrays_;  // by batch key
+  Stream instanceStream_;             // the frame's instances, each key's in its region
   QuadList quadScratch_;              // world text, screen and overlay in one upload
   std::vector<Stream> stillBuffers_;  // by key, each holding FrameBuilder::still()'s instances
 };
