@@ -60,6 +60,7 @@ void SetAttributes(std::initializer_list<Attribute> attributes, GLsizei stride, 
 
 constexpr Color kShadowTint{0.08f, 0.1f, 0.2f, 1};  // shadows lean blue, like a sky-lit shade
 constexpr Color kOutline{0.05f, 0.05f, 0.12f, 0.8f};
+constexpr int kResolveAskedAt = 30;  // the resolve whose errors are asked for
 
 }  // namespace
 
@@ -921,10 +922,11 @@ void Renderer::DrawWorldText() {
 // not write them out).
 void Renderer::ResolveFrame(int width, int height) {
   if (gl_.framebuffer != static_cast<int>(target_.framebuffer) || !target_.framebuffer) return;
-  // Asked once per target (each ask waits for the GPU): a browser may refuse to resolve into its
-  // canvas. Errors from before are taken first, so they are not blamed on the resolve.
-  const bool check = !target_.resolved;
-  target_.resolved = true;
+  // Asked once per target (each ask waits for the GPU), a few frames in: on the first, the wait
+  // would take in the GPU's first-use work (compiling what it draws with) and hold the start-up
+  // frame. A browser may refuse to resolve into its canvas. Errors from before are taken first,
+  // so they are not blamed on the resolve.
+  const bool check = ++target_.resolves == kResolveAskedAt;
   for (int i = 0; check && i < 8 && glGetError() != GL_NO_ERROR; ++i) continue;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);

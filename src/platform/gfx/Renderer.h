@@ -159,7 +159,7 @@ class Renderer {
   struct Multisampled {
     unsigned framebuffer = 0, color = 0, depth = 0;
     int samples = 0, width = 0, height = 0;
-    bool resolved = false;  // its first resolve was asked whether GL took it
+    int resolves = 0;  // into the framebuffer; one of them asks whether GL took it
   };
 
   // The steps of a frame, in the order Draw takes them.
