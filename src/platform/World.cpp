@@ -368,22 +368,10 @@ void World::Compact() {
 
 // ---- Queries -----------------------------------------------------------------------------
 
-namespace {
-
-// A plain recursion: late in a level the scene holds thousands of prints, and each object met
-// should cost the search no more than the callback.
-void Walk(GameObject& o, const std::function<void(GameObject&)>& fn, bool includeInactive) {
-  if (!includeInactive && !o.activeSelf()) return;
-  fn(o);
-  for (GameObject* c : o.children()) Walk(*c, fn, includeInactive);
-}
-
-}  // namespace
-
 void World::ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
   // Copy: the callback may create objects.
   std::vector<GameObject*> roots = roots_;
-  for (GameObject* r : roots) Walk(*r, fn, includeInactive);
+  for (GameObject* r : roots) detail::VisitTree(*r, includeInactive, fn);
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {

@@ -513,15 +513,17 @@ void Renderer::UploadInstances() {
   }
   std::vector<std::uint8_t>& copy = stream.copy;
   std::size_t lo = ~std::size_t{0}, hi = 0;  // the span waiting to go up, empty while lo >= hi
+  auto flush = [&] {
+    if (lo >= hi) return;
+    BindArrayBuffer(stream.buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
+                    copy.data() + lo);
+    stats_.instanceBytes += static_cast<long long>(hi - lo);
+    lo = ~std::size_t{0};
+    hi = 0;
+  };
   auto add = [&](std::size_t from, std::size_t to) {
-    if (lo < hi && from > hi + kJoinGap) {
-      BindArrayBuffer(stream.buffer);
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
-                      copy.data() + lo);
-      stats_.instanceBytes += static_cast<long long>(hi - lo);
-      lo = ~std::size_t{0};
-      hi = 0;
-    }
+    if (from > hi + kJoinGap) flush();
     lo = std::min(lo, from);
     hi = std::max(hi, to);
   };
@@ -547,11 +549,7 @@ void Renderer::UploadInstances() {
     std::memcpy(copy.data() + offset + from, in + from, to - from);
     add(offset + from, offset + to);
   }
-  if (lo >= hi) return;
-  BindArrayBuffer(stream.buffer);
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(lo), static_cast<GLsizeiptr>(hi - lo),
-                  copy.data() + lo);
-  stats_.instanceBytes += static_cast<long long>(hi - lo);
+  flush();
 }
 
 void Renderer::UseProgram(unsigned id) {
