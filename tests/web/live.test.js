@@ -49,7 +49,9 @@ function liveState(page) {
   return page.evaluate(() => JSON.parse(window.Module.UTF8ToString(window.Module._facet_live_state())));
 }
 
-async function until(test, what, timeout = 10000) {
+// The queue counts its waits in game time, which a loaded machine's slow frames stretch: the
+// ceiling is generous, and a passing wait ends as soon as its test holds.
+async function until(test, what, timeout = 30000) {
   const deadline = Date.now() + timeout;
   let last;
   while (Date.now() < deadline) {
