@@ -75,6 +75,8 @@ struct Loop {
   struct Step {           // a step of detail the watch took
     long long frame;      // the drawn frame that took it
     double ms;            // after the first frame
+    int samples;          // what the renderer drew with from then on
+    float scale;
   };
   std::vector<Step> detailSteps;  // in the order taken
   bool detailFixed = false;       // the page set it (FixSamples, FixScale): the watch looks no more
@@ -213,7 +215,8 @@ void Frame(void* user) {
     const window::Detail& d = loop.detail.detail();
     loop.renderer.SetSamples(d.samples);
     loop.renderer.SetScale(d.scale);
-    loop.detailSteps.push_back({static_cast<long long>(loop.drawn), begin - loop.firstFrame});
+    loop.detailSteps.push_back({static_cast<long long>(loop.drawn), begin - loop.firstFrame,
+                                loop.renderer.samples(), loop.renderer.scale()});
     const std::string what = d.scale < 1
                                  ? fmt::format("the world at {:.2f} of each side", loop.renderer.scale())
                                  : std::string("antialiasing off");
@@ -332,6 +335,9 @@ int Run(World& world, const LoopOptions& options) {
 
 namespace {
 
+// 0.8 rather than 0.800000011920929.
+double Rounded(float scale) { return static_cast<double>(std::lround(scale * 1000)) / 1000; }
+
 // The last frame's meshes by the name the renderer holds them under: instances and triangles.
 nlohmann::ordered_json DrawnMeshes(const gfx::Renderer& renderer) {
   const gfx::FrameBuilder& builder = renderer.builder();
@@ -373,12 +379,14 @@ std::string DebugState() {
   // The world's detail: the samples and the scale drawn with now, the watch's step, the late
   // frames among the last ones watched since its last step, and each step it took.
   state["renderer"]["samples"] = loop.renderer.samples();
-  state["renderer"]["scale"] = loop.renderer.scale();
+  state["renderer"]["scale"] = Rounded(loop.renderer.scale());
   state["renderer"]["detailStep"] = loop.detail.step();
   state["renderer"]["lateFrames"] = loop.detail.late();
   state["renderer"]["detailFixed"] = loop.detailFixed;
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-  for (const Loop::Step& s : loop.detailSteps) steps.push_back({{"frame", s.frame}, {"ms", s.ms}});
+  for (const Loop::Step& s : loop.detailSteps) {
+    steps.push_back({{"frame", s.frame}, {"ms", s.ms}, {"samples", s.samples}, {"scale", Rounded(s.scale)}});
+  }
   state["renderer"]["detailSteps"] = steps;
   state["screen"] = {{"width", loop.width},
                      {"height", loop.height},
