@@ -1,7 +1,8 @@
 // The web build in a phone-sized headless Chromium with touch: it loads and draws without a
-// console error (the same scene with the world's own samples and without), fingers and the
-// mouse reach the game, a tap starts the level and a drag steers, progress survives a reload,
-// the site installs and plays offline, and a browser that refuses storage still plays.
+// console error (the same scene with the world's own samples and without, and the world drawn
+// smaller under text as sharp as ever), fingers and the mouse reach the game, a tap starts the
+// level and a drag steers, progress survives a reload, the site installs and plays offline, and
+// a browser that refuses storage still plays.
 //
 // Run by `./run test` after the native tests (node --test tests/web/); needs `./run web` first.
 "use strict";
@@ -161,6 +162,40 @@ describe("the web build on a phone", () => {
     // only edges, and what moved between the pictures, differ.
     const moved = await differingShare(phone.context, shots[4], shots[0]);
     assert.ok(moved < 0.05, `${Math.round(moved * 100)}% of the picture changed with the samples`);
+    assert.deepEqual(console_.lines.filter((l) => /GL_INVALID|refused/.test(l.text)), []);
+  });
+
+  it("draws the world smaller and stretched when asked, with the text as sharp as ever", async () => {
+    // The page draws the world at 0.67 of each side once the frames still run late without the
+    // samples; the hook fixes the scale. The screen layer is drawn after the stretch, at full size.
+    const shots = {};
+    const world = {x: 0, y: 300, width: 390, height: 400};  // road, vehicle and world labels
+    const text = {x: 0, y: 690, width: 390, height: 154};   // the buttons' words and the banner
+    await page.evaluate(() => window.Module._facet_set_samples(0));
+    for (const scale of [1, 0.67]) {
+      const drawn = await page.evaluate((x) => {
+        window.Module._facet_set_scale(x);
+        return window.Module.facetDebug().drawn;
+      }, scale);
+      const state = await until(page, (s) => s.drawn >= drawn + 2, "two frames with the scale set");
+      assert.ok(Math.abs(state.renderer.scale - scale) < 1e-6, `drawn at ${state.renderer.scale}`);
+      assert.equal(state.renderer.samples, 0);
+      shots[scale] = {
+        world: await page.screenshot({path: path.join(OUT, `phone-scale-${scale}.png`)}),
+        worldClip: await page.screenshot({clip: world}),
+        text: await page.screenshot({clip: text}),
+      };
+    }
+    await page.evaluate(() => window.Module._facet_set_scale(1));
+    // Stretched over the whole canvas, where it was drawn (a blank, shifted or unstretched world
+    // differs all over): only edges, softened, and what moved between the pictures differ.
+    const world67 = await differingShare(phone.context, shots[1].worldClip, shots[0.67].worldClip);
+    assert.ok(world67 < 0.08, `${Math.round(world67 * 100)}% of the world changed at 0.67`);
+    const shares = await colourShares(phone.context, shots[0.67].world);
+    assert.ok(shares[0].share < 0.9, `one colour covers ${Math.round(shares[0].share * 100)}% of the screen`);
+    // Text drawn at the smaller scale would lose its edges; drawn after the stretch it keeps them.
+    const text67 = await differingShare(phone.context, shots[1].text, shots[0.67].text);
+    assert.ok(text67 < 0.005, `${(text67 * 100).toFixed(2)}% of the buttons and banner changed at 0.67`);
     assert.deepEqual(console_.lines.filter((l) => /GL_INVALID|refused/.test(l.text)), []);
   });
 

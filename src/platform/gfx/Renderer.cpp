@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -211,38 +212,65 @@ bool Renderer::Init() {
 
 void Renderer::SetSamples(int samples) {
   wantedSamples_ = samples;
+  ChooseTarget();
+}
+
+void Renderer::SetScale(float scale) {
+  wantedScale_ = std::isfinite(scale) ? std::clamp(scale, kLeastScale, 1.0f) : 1.0f;
+  ChooseTarget();
+}
+
+void Renderer::ChooseTarget() {
   if (!ready_) return;  // Init applies it
-  const int s = std::min(samples, maxSamples_);
+  scale_ = canScale_ ? wantedScale_ : 1.0f;
+  const int s = scale_ < 1 ? 0 : std::min(wantedSamples_, maxSamples_);
   samples_ = s > 1 ? s : 0;
-  if (target_.samples != samples_) FreeTarget();  // the next frame makes the one it needs
+  // The next frame makes the one it needs.
+  if (target_.samples != samples_ || target_.scale != scale_) FreeTarget();
 }
 
 bool Renderer::FollowTarget(int width, int height) {
-  if (samples_ == 0) return false;
-  if (target_.framebuffer && target_.width == width && target_.height == height) return true;
+  if (samples_ == 0 && scale_ >= 1) return false;
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale_)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
+  if (target_.framebuffer && target_.width == w && target_.height == h) return true;
   FreeTarget();
-  // The framebuffer's own formats, multisampled: the resolve copies colour as it is.
+  // The framebuffer's own formats: the resolve copies colour as it is.
+  const GLenum color = alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8;
   glGenRenderbuffers(1, &target_.color);
   glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8, width,
-                                   height);
+  if (samples_ > 0) {
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color, w, h);
+  } else {
+    glRenderbufferStorage(GL_RENDERBUFFER, color, w, h);
+  }
   glGenRenderbuffers(1, &target_.depth);
   glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width, height);
+  if (samples_ > 0) {
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
+  } else {
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  }
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &target_.framebuffer);
   BindFramebuffer(target_.framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
-  // Asked once per target (it waits for the GPU): a size change, a new sample count.
+  // Asked once per target (it waits for the GPU): a size change, a new sample count or scale.
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    GiveUpSamples("GL refused the multisampled target");
+    GiveUpTarget("GL refused the world's target");
     return false;
   }
   target_.samples = samples_;
-  target_.width = width;
-  target_.height = height;
-  log::Info("renderer: drawing the world with {} samples at {} x {}", samples_, width, height);
+  target_.scale = scale_;
+  target_.width = w;
+  target_.height = h;
+  if (samples_ > 0) {
+    log::Info("renderer: drawing the world with {} samples at {} x {}", samples_, w, h);
+  } else {
+    log::Info("renderer: drawing the world at {:.2f} of each side, {} x {}, stretched to {} x {}", scale_, w,
+              h, width, height);
+  }
   return true;
 }
 
@@ -258,19 +286,33 @@ void Renderer::FreeTarget() {
   target_ = {};
 }
 
-// The frames go on with the framebuffer's own antialiasing (or none); this GL won't be asked again.
-void Renderer::GiveUpSamples(const char* why) {
-  log::Warn("renderer: {}; drawing without antialiasing of its own", why);
-  maxSamples_ = 0;
-  samples_ = 0;
+// The frames go on at the frame's size, with the framebuffer's own antialiasing (or none): this
+// GL won't be asked for what it refused again. A smaller world refused leaves the samples to be
+// asked for on their own; samples refused, they go for good.
+void Renderer::GiveUpTarget(const char* why) {
+  if (scale_ < 1) {
+    log::Warn("renderer: {}; drawing the world at full scale", why);
+    canScale_ = false;
+  } else {
+    log::Warn("renderer: {}; drawing without antialiasing of its own", why);
+    maxSamples_ = 0;
+  }
   FreeTarget();
   BindFramebuffer(framebuffer_);
+  ChooseTarget();
 }
 
 void Renderer::BindFramebuffer(unsigned framebuffer) {
   if (gl_.framebuffer == static_cast<int>(framebuffer)) return;
   gl_.framebuffer = static_cast<int>(framebuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void Renderer::SetViewport(int width, int height) {
+  if (gl_.width == width && gl_.height == height) return;
+  glViewport(0, 0, width, height);
+  gl_.width = width;
+  gl_.height = height;
 }
 
 bool Renderer::BuildPrograms() {
@@ -847,10 +889,10 @@ void Renderer::BuildOverlay(const FontAtlas* font, int height) {
 bool Renderer::ClearFrame(int width, int height) {
   const bool own = ready_ && width > 0 && height > 0 && FollowTarget(width, height);
   BindFramebuffer(own ? target_.framebuffer : framebuffer_);
-  if (gl_.width != width || gl_.height != height) {
-    glViewport(0, 0, width, height);
-    gl_.width = width;
-    gl_.height = height;
+  if (own) {
+    SetViewport(target_.width, target_.height);
+  } else {
+    SetViewport(width, height);
   }
   SetColorMask(true, true);
   const Color clear = frame_.sky.horizon;
@@ -915,8 +957,9 @@ void Renderer::DrawWorldText() {
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-// The world's samples averaged into the framebuffer, which stays bound for the screen layer and
-// whoever reads the picture; the target's contents are not needed again (a tiled GPU then need
+// The world's samples averaged into the framebuffer, or its smaller picture stretched over it with
+// linear filtering; the framebuffer stays bound for the screen layer, at the frame's size, and for
+// whoever reads the picture. The target's contents are not needed again (a tiled GPU then need
 // not write them out).
 void Renderer::ResolveFrame(int width, int height) {
   if (gl_.framebuffer != static_cast<int>(target_.framebuffer) || !target_.framebuffer) return;
@@ -927,12 +970,15 @@ void Renderer::ResolveFrame(int width, int height) {
   const bool check = ++target_.resolves == kResolveAskedAt;
   for (int i = 0; check && i < 8 && glGetError() != GL_NO_ERROR; ++i) continue;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBlitFramebuffer(0, 0, target_.width, target_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                    target_.samples > 0 ? GL_NEAREST : GL_LINEAR);
   const GLenum spent[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
   glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, spent);
   gl_.framebuffer = -1;  // read and draw differ: known again once bound together
   BindFramebuffer(framebuffer_);
-  if (check && glGetError() != GL_NO_ERROR) GiveUpSamples("GL refused to resolve the multisampled target");
+  SetViewport(width, height);
+  if (check && glGetError() != GL_NO_ERROR)
+    GiveUpTarget("GL refused to draw the world's target over the frame");
 }
 
 // After DrawWorldText, which set the program up; the resolve between them touched none of it.

@@ -22,10 +22,13 @@
 //
 // Antialiasing can be the renderer's own (SetSamples): the world then goes into a multisampled
 // target of the frame's size, with alpha exactly when the framebuffer has it (so shadows look the
-// same either way), and is resolved into the framebuffer before the screen layer. The screen
-// layer smooths its own edges in its shader, so it is drawn after the resolve, once a pixel, and
-// looks the same with samples or without. A frame always ends with the framebuffer bound that
-// was bound at Init (the window's, the page's canvas, an offscreen one): screenshots read it.
+// same either way), and is resolved into the framebuffer before the screen layer. The world can
+// also be drawn smaller than the frame (SetScale), into a target of one sample, and stretched over
+// the framebuffer with linear filtering: a GPU that cannot fill every pixel fills fewer. Either way
+// the screen layer smooths its own edges in its shader, so it is drawn after the resolve, once a
+// pixel of the frame, and stays as sharp with samples or without, at any scale of the world. A
+// frame always ends with the framebuffer bound that was bound at Init (the window's, the page's
+// canvas, an offscreen one): screenshots read it.
 //
 // Needs a current GL ES 3 context from Init() to destruction. Without a font, no text is drawn.
 #pragma once
@@ -97,8 +100,17 @@ class Renderer {
   // straight into the framebuffer, which keeps whatever antialiasing it has of its own. Set
   // before Init, it applies from Init. A target GL refuses is logged and given up for good.
   void SetSamples(int samples);
-  // The samples frames are drawn with now: 0 for none of the renderer's own.
+  // The samples frames are drawn with now: 0 for none of the renderer's own (and none while the
+  // world is drawn smaller: a multisampled picture is not stretched in one step).
   int samples() const { return samples_; }
+  // The world drawn at `scale` of each side of the frame (clamped to [kLeastScale, 1]) from the next
+  // frame on, then stretched over it; 1 draws it at the frame's size. The screen layer is always
+  // drawn at the frame's size. Set before Init, it applies from Init. A target GL refuses is logged
+  // and the world goes on at the frame's size for good.
+  void SetScale(float scale);
+  // The scale the world is drawn at now.
+  float scale() const { return scale_; }
+  static constexpr float kLeastScale = 0.25f;
 
   // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
   void SetOverlay(std::string text) { overlay_ = std::move(text); }
@@ -155,10 +167,12 @@ class Renderer {
     int program = -1, vao = -1, arrayBuffer = -1, cull = -1, frontFace = -1, blend = -1, depthTest = -1,
         depthMask = -1, colorMask = -1, width = -1, height = -1, framebuffer = -1;
   };
-  // The world's own multisampled target: colour and depth renderbuffers at the frame's size.
-  struct Multisampled {
+  // The world's own target: colour and depth renderbuffers, multisampled at the frame's size or
+  // of one sample at the world's scale of it.
+  struct WorldTarget {
     unsigned framebuffer = 0, color = 0, depth = 0;
-    int samples = 0, width = 0, height = 0;
+    int samples = 0, width = 0, height = 0;  // its own size
+    float scale = 1;
     int resolves = 0;  // into the framebuffer; one of them asks whether GL took it
   };
 
@@ -169,16 +183,19 @@ class Renderer {
   void DrawBlended();
   bool UploadQuads();  // false: no quads this frame
   void DrawWorldText();
-  void ResolveFrame(int width, int height);  // the world's target into the framebuffer, if it has one
+  void ResolveFrame(int width, int height);  // the world's target over the framebuffer, if it has one
   void DrawScreen(int width, int height);
   void FinishFrame();
 
-  // The multisampled target at this size, made or remade as needed; false: drawing straight
-  // into the framebuffer (no samples asked for, or GL refused).
+  // The samples and scale in force from what was asked for and what GL allows.
+  void ChooseTarget();
+  // The world's target for a frame of this size, made or remade as needed; false: drawing
+  // straight into the framebuffer (no samples and no smaller scale asked for, or GL refused).
   bool FollowTarget(int width, int height);
   void FreeTarget();
-  void GiveUpSamples(const char* why);
+  void GiveUpTarget(const char* why);  // what the target was for: samples or scale
   void BindFramebuffer(unsigned framebuffer);
+  void SetViewport(int width, int height);
 
   bool BuildPrograms();
   void UploadMeshes();
@@ -238,7 +255,9 @@ class Renderer {
   unsigned framebuffer_ = 0;  // the one bound at Init, where every frame ends up
   int maxSamples_ = 0;        // GL's limit for the target's colour format; 0: none to be had
   int wantedSamples_ = 0, samples_ = 0;
-  Multisampled target_;
+  float wantedScale_ = 1, scale_ = 1;
+  bool canScale_ = true;  // false once GL refused the smaller target
+  WorldTarget target_;
 
   std::vector<GpuMesh> meshes_;
   std::vector<unsigned> textures_;  // by texture index; [0] is a white texel

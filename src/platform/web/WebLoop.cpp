@@ -20,8 +20,8 @@
 #include "platform/gfx/Renderer.h"
 #include "platform/services/Services.h"
 #include "platform/web/WebPrefs.h"
+#include "platform/window/DetailWatch.h"
 #include "platform/window/FixedStep.h"
-#include "platform/window/SmoothEdgesWatch.h"
 
 // The page shell (index.html) defines these; a page without them just goes on.
 // clang-format off
@@ -66,14 +66,20 @@ struct Loop {
   gfx::FontBaker font;  // baking a few glyphs a frame until the text can show
   bool baking = false;
   bool starting = false;  // options.startupPart has more to do
-  // The world's antialiasing, given up for good once the frames run late.
-  window::SmoothEdgesWatch smoothEdges;
-  double frameBegan = 0;          // ms, the last frame's start
-  double firstFrame = 0;          // ms, when the first frame began
-  bool sliced = false;            // the last frame did a slice of the start-up work
-  long long samplesDropped = -1;  // the drawn frame that gave the samples up; -1: kept
-  double samplesDroppedMs = 0;    // ms after the first frame
-  bool samplesFixed = false;      // the page set them (FixSamples): the watch looks no more
+  // The world's detail (its samples, then its scale), given up a step at a time, for good, while
+  // the frames run late.
+  window::DetailWatch detail;
+  double frameBegan = 0;  // ms, the last frame's start
+  double firstFrame = 0;  // ms, when the first frame began
+  bool sliced = false;    // the last frame did a slice of the start-up work
+  struct Step {           // a step of detail the watch took
+    long long frame;      // the drawn frame that took it
+    double ms;            // after the first frame
+    int samples;          // what the renderer drew with from then on
+    float scale;
+  };
+  std::vector<Step> detailSteps;  // in the order taken
+  bool detailFixed = false;       // the page set it (FixSamples, FixScale): the watch looks no more
   // The game's work per frame drawn, until the page takes it (TakeFrameWork).
   std::vector<float> stepMs, buildMs, submitMs;
   std::vector<std::uint8_t> steps;       // fixed steps run in the frame
@@ -205,13 +211,17 @@ void Frame(void* user) {
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
   if (loop.drawn == 0) loop.firstFrame = begin;
-  if (loop.drawn > 0 && loop.renderer.samples() > 0 && !loop.samplesFixed &&
-      loop.smoothEdges.Observe(begin - loop.frameBegan, loop.sliced)) {
-    loop.renderer.SetSamples(0);
-    loop.samplesDropped = static_cast<long long>(loop.drawn);
-    loop.samplesDroppedMs = begin - loop.firstFrame;
-    log::Info("web: antialiasing off from frame {} ({:.0f} ms in): {} of the last {} frames were late",
-              loop.drawn, loop.samplesDroppedMs, loop.smoothEdges.late(), window::SmoothEdgesWatch::kWindow);
+  if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, loop.sliced)) {
+    const window::Detail& d = loop.detail.detail();
+    loop.renderer.SetSamples(d.samples);
+    loop.renderer.SetScale(d.scale);
+    loop.detailSteps.push_back({static_cast<long long>(loop.drawn), begin - loop.firstFrame,
+                                loop.renderer.samples(), loop.renderer.scale()});
+    const std::string what = d.scale < 1
+                                 ? fmt::format("the world at {:.2f} of each side", loop.renderer.scale())
+                                 : std::string("antialiasing off");
+    log::Info("web: {} from frame {} ({:.0f} ms in): {} of the last {} frames were late", what, loop.drawn,
+              loop.detailSteps.back().ms, loop.detail.late(), loop.detail.counted());
   }
   loop.frameBegan = begin;
   double now = begin / 1000.0;
@@ -292,7 +302,9 @@ int Run(World& world, const LoopOptions& options) {
     facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
     return 1;  // the loop stays: its renderer must not reach for a context that never was
   }
-  loop->renderer.SetSamples(4);
+  loop->renderer.SetSamples(window::DetailWatch::kSteps[0].samples);
+  // A GPU without samples of its own to give has only the world's size.
+  if (loop->renderer.samples() == 0) loop->detail = window::DetailWatch(1);
   log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
@@ -322,6 +334,9 @@ int Run(World& world, const LoopOptions& options) {
 }
 
 namespace {
+
+// 0.8 rather than 0.800000011920929.
+double Rounded(float scale) { return static_cast<double>(std::lround(scale * 1000)) / 1000; }
 
 // The last frame's meshes by the name the renderer holds them under: instances and triangles.
 nlohmann::ordered_json DrawnMeshes(const gfx::Renderer& renderer) {
@@ -361,15 +376,18 @@ std::string DebugState() {
   state["renderer"] = {{"font", loop.renderer.hasFont()}, {"drawCalls", stats.drawCalls},
                        {"triangles", stats.triangles},    {"instances", stats.instances},
                        {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
-  // The world's antialiasing: the samples drawn with now, the late frames among the last ones
-  // watched, and when the samples were given up (null: kept).
+  // The world's detail: the samples and the scale drawn with now, the watch's step, the late
+  // frames among the last ones watched since its last step, and each step it took.
   state["renderer"]["samples"] = loop.renderer.samples();
-  state["renderer"]["lateFrames"] = loop.smoothEdges.late();
-  state["renderer"]["samplesFixed"] = loop.samplesFixed;
-  state["renderer"]["samplesDropped"] =
-      loop.samplesDropped < 0
-          ? nlohmann::ordered_json()
-          : nlohmann::ordered_json{{"frame", loop.samplesDropped}, {"ms", loop.samplesDroppedMs}};
+  state["renderer"]["scale"] = Rounded(loop.renderer.scale());
+  state["renderer"]["detailStep"] = loop.detail.step();
+  state["renderer"]["lateFrames"] = loop.detail.late();
+  state["renderer"]["detailFixed"] = loop.detailFixed;
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+  for (const Loop::Step& s : loop.detailSteps) {
+    steps.push_back({{"frame", s.frame}, {"ms", s.ms}, {"samples", s.samples}, {"scale", Rounded(s.scale)}});
+  }
+  state["renderer"]["detailSteps"] = steps;
   state["screen"] = {{"width", loop.width},
                      {"height", loop.height},
                      {"cssWidth", loop.cssWidth},
@@ -410,8 +428,14 @@ std::string DebugObject(std::string_view name) {
 
 void FixSamples(int samples) {
   if (!theLoop) return;
-  theLoop->samplesFixed = true;
+  theLoop->detailFixed = true;
   theLoop->renderer.SetSamples(samples);
+}
+
+void FixScale(float scale) {
+  if (!theLoop) return;
+  theLoop->detailFixed = true;
+  theLoop->renderer.SetScale(scale);
 }
 
 std::string TakeFrameWork() {
@@ -448,6 +472,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name)
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_samples(int samples) { facet::web::FixSamples(samples); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_scale(float scale) { facet::web::FixScale(scale); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
   static std::string text;

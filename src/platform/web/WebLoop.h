@@ -9,8 +9,10 @@
 // (capped), and world.screen() and the input follow the backing store.
 //
 // The world is drawn with the renderer's own four samples (the context has none of its own) until
-// the frames run late (window::SmoothEdgesWatch), then without them for the rest of the page's
-// life: on a device that cannot keep up, smooth frames come before smooth edges.
+// the frames run late (window::DetailWatch), then without them for the rest of the page's life;
+// if they still run late, the world is drawn smaller and stretched over the canvas, a step at a
+// time. The screen layer stays at the canvas's full size, and the input maps to the canvas as
+// ever: on a device that cannot keep up, smooth frames come before smooth or sharp edges.
 //
 // Only this folder includes emscripten headers.
 #pragma once
@@ -43,19 +45,21 @@ struct LoopOptions {
 int Run(World& world, const LoopOptions& options = {});
 
 // The loop's state as one JSON object, for the page's debug hook Module.facetDebug(): frames
-// stepped and drawn, the last frame's draw counts and the world's samples (and when they were
-// given up), the pointer as the game saw it, the screen, the scene, where progress is kept and
-// every saved value.
+// stepped and drawn, the last frame's draw counts and the world's samples and scale (and when
+// the watch gave detail up), the pointer as the game saw it, the screen, the scene, where progress is kept
+// and every saved value.
 std::string DebugState();
 
 // The object of that name in the scene (active or not) as one JSON object: whether it was found,
 // whether it is active in the hierarchy and its world position. Module.facetFind(name) reads it.
 std::string DebugObject(std::string_view name);
 
-// Sets the world's samples (0: none) for the rest of the page's life, whatever the frames do:
-// for looking at edges and for measuring one way against the other. Module._facet_set_samples(n)
-// calls it.
+// Sets the world's samples (0: none), or the scale of each side it is drawn at (1: the canvas's
+// size; a scale below 1 has no samples), for the rest of the page's life, whatever the frames do:
+// for looking at the picture and for measuring one way against the other; the watch looks no
+// more. Module._facet_set_samples(n) and Module._facet_set_scale(x) call them.
 void FixSamples(int samples);
+void FixScale(float scale);
 
 // The game's own work in each frame drawn since the last call, as one JSON object of lists in
 // milliseconds: the fixed steps, gathering the frame and submitting it to GL (what the browser

@@ -1,0 +1,93 @@
+// How much of the world's detail the page keeps: on a device that cannot keep up, smooth frames
+// come before smooth edges, and before sharp ones.
+//
+// The GPU's cost is about every pixel of every mesh times the samples each pixel has. A phone
+// whose GPU keeps up pays little for four samples at its full resolution; one that does not (or a
+// browser rasterising in software) shows late frames. The detail then gives way one step at a
+// time (kSteps): first the samples, the cheapest way back to a steady pace, then the size the
+// world is drawn at, a step of each side at a time; the screen layer (text, buttons) is never
+// part of it. Each step is for good: a page that took detail back would stutter again each time
+// it tried.
+//
+// The watch looks at the real time between drawn frames: an interval over kLateMs missed the
+// display's refresh at 60 Hz (at 120 Hz, two of them). Once kLateNeeded of the last kWindow
+// intervals were late, a third of half a second, the stutter is steady and the next step is
+// taken. The one after it needs a fresh run of late frames with that step in force: the watch
+// starts again from nothing, warm-up included (the new target is made on the next frame). A
+// hitch now and then (a collection of garbage, a level coming in) never adds up to a step.
+//
+// What says nothing about the device is left out: the first kWarmUp intervals (a GPU compiles
+// and uploads on first use), and an interval over kPausedMs (a hidden or paused page, a stall).
+// While the page does its start-up work a slice a frame, that slice may cost a frame one extra
+// refresh on its own, so a late frame then counts only past kLateMs + kStartUpAllowanceMs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace facet::window {
+
+// One step of the world's detail.
+struct Detail {
+  int samples;  // the renderer's own per pixel; 0: none
+  float scale;  // of each side of the world's picture, stretched to the screen
+};
+
+class DetailWatch {
+ public:
+  static constexpr double kLateMs = 25;
+  static constexpr double kStartUpAllowanceMs = 1000.0 / 60.0;
+  static constexpr double kPausedMs = 250;
+  static constexpr int kWindow = 30;
+  static constexpr int kLateNeeded = 10;
+  static constexpr int kWarmUp = 3;
+  // From the most detail to the least. A side at 0.8 is two thirds of the pixels, at 0.67 under
+  // half; below about 0.6 the world turns to mush on a phone held at arm's length.
+  static constexpr std::array<Detail, 4> kSteps{{{4, 1.0f}, {0, 1.0f}, {0, 0.8f}, {0, 0.67f}}};
+  static constexpr int kLowest = static_cast<int>(kSteps.size()) - 1;
+
+  // Starts at step `first` (a GPU without samples to give starts at 1).
+  explicit DetailWatch(int first = 0) : step_(first < 0 ? 0 : first > kLowest ? kLowest : first) {}
+
+  // Takes the real milliseconds since the previous drawn frame; `startUp`: that frame did a
+  // slice of the start-up work. True exactly when the detail steps down: step() and detail()
+  // then say to what.
+  bool Observe(double intervalMs, bool startUp = false) {
+    if (step_ == kLowest) return false;
+    if (restart_) {  // the run that decided the last step stayed readable until now
+      *this = DetailWatch(step_);
+    }
+    if (warmUp_ < kWarmUp) {
+      ++warmUp_;
+      return false;
+    }
+    if (!(intervalMs >= 0 && intervalMs <= kPausedMs)) return false;  // NaN too
+    const bool late = intervalMs > kLateMs + (startUp ? kStartUpAllowanceMs : 0);
+    bool& slot = recent_[static_cast<std::size_t>(next_)];
+    if (counted_ == kWindow) late_ -= slot ? 1 : 0;
+    slot = late;
+    late_ += late ? 1 : 0;
+    next_ = (next_ + 1) % kWindow;
+    if (counted_ < kWindow) ++counted_;
+    if (late_ < kLateNeeded) return false;
+    ++step_;
+    restart_ = true;
+    return true;
+  }
+
+  // Index into kSteps of the detail in force.
+  int step() const { return step_; }
+  const Detail& detail() const { return kSteps[static_cast<std::size_t>(step_)]; }
+  // Late intervals among the last kWindow counted since the last step.
+  int late() const { return late_; }
+  // Intervals counted since the last step, at most kWindow.
+  int counted() const { return counted_; }
+
+ private:
+  std::array<bool, kWindow> recent_{};  // a ring of the last kWindow counted, oldest at next_
+  int step_ = 0;
+  int next_ = 0, counted_ = 0, late_ = 0, warmUp_ = 0;
+  bool restart_ = false;
+};
+
+}  // namespace facet::window
