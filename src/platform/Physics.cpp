@@ -33,11 +33,6 @@ std::uint64_t BodyGroup(ObjectId body) {
   return body ? (static_cast<std::uint64_t>(body.index) << 32) | body.generation : 0;
 }
 
-std::uint64_t PairKey(std::uint32_t serialA, std::uint32_t serialB) {
-  if (serialA > serialB) std::swap(serialA, serialB);
-  return (static_cast<std::uint64_t>(serialA) << 32) | serialB;
-}
-
 }  // namespace
 
 Physics::Physics(World& /*world*/) {}
@@ -93,7 +88,7 @@ void Physics::Unregister(Collider& c) {
   c.collider_ = false;
   --c.gameObject().colliders_;
   --colliderCount_;
-  // Its pairs go at the next step (their serials no longer match); queued events go now.
+  // Its pairs ended as it left the tree; queued events go now.
   for (Event& e : events_) {
     if (e.a == &c) e.a = nullptr;
     if (e.b == &c) e.b = nullptr;
@@ -261,18 +256,31 @@ void Physics::FindPairs() {
       const Slot& o = slots_[other];
       if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
       if (s.body && s.body == o.body) return true;
-      std::uint64_t key = PairKey(s.serial, o.serial);
-      if (pairIndex_.contains(key)) return true;
+      if (Paired(index, other)) return true;
       Pair p;
       bool sFirst = s.order < o.order;
       p.a = sFirst ? index : other;
       p.b = sFirst ? other : index;
-      p.serialA = slots_[p.a].serial;
-      p.serialB = slots_[p.b].serial;
       AddPair(p);
       return true;
     });
   }
+}
+
+// A collider's list holds only the pairs it is in now (leaving the tree ends them all), so the
+// shorter of the two lists tells whether the two are paired: a stack diamond is in a handful of
+// pairs, and asking the lists costs less than keeping a table of every pair up to date as the
+// stack's boxes come and go.
+bool Physics::Paired(std::uint32_t a, std::uint32_t b) const {
+  const std::vector<std::uint32_t>& listA = slots_[a].pairs;
+  const std::vector<std::uint32_t>& listB = slots_[b].pairs;
+  const std::vector<std::uint32_t>& list = listA.size() <= listB.size() ? listA : listB;
+  const std::uint32_t other = listA.size() <= listB.size() ? b : a;
+  for (std::uint32_t id : list) {
+    const Pair& p = pairs_[id];
+    if (p.a == other || p.b == other) return true;
+  }
+  return false;
 }
 
 void Physics::AddPair(const Pair& pair) {
@@ -287,14 +295,12 @@ void Physics::AddPair(const Pair& pair) {
   Pair& p = pairs_[index];
   p = pair;
   p.live = true;
-  pairIndex_.emplace(PairKey(p.serialA, p.serialB), index);
   slots_[p.a].pairs.push_back(index);
   slots_[p.b].pairs.push_back(index);
 }
 
 void Physics::RemovePair(std::uint32_t index) {
   Pair& p = pairs_[index];
-  pairIndex_.erase(PairKey(p.serialA, p.serialB));
   for (std::uint32_t side : {p.a, p.b}) {
     std::vector<std::uint32_t>& list = slots_[side].pairs;
     auto it = std::find(list.begin(), list.end(), index);
