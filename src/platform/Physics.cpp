@@ -23,6 +23,11 @@ constexpr float kMaxReach = 3;
 // The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
+// How much larger than its shape a collider's own box is. Most pairs a moving stack diamond is
+// in are with things its fat box reaches but it does not: their own boxes apart, they skip the
+// exact test. The slack is far above the round-off of the box and of the exact test, so a pair
+// the exact test finds touching always gets it.
+constexpr float kBoundsSlack = 0.01f;
 
 // The tree's tags of a collider: its layer, whether it is a trigger, and its body, so a pair
 // search skips whole subtrees of solids or of the searcher's own body, and a ray those of other
@@ -152,6 +157,8 @@ void Physics::Touch(std::uint32_t index, bool moved) {
 void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   Slot& s = slots_[index];
   s.shape = shape;
+  const Aabb box = shape.Bounds();
+  s.bounds = box.Expanded(kBoundsSlack);
   s.transformVersion = s.collider->gameObject().transformVersion();
   s.localCenter = s.collider->center();
   s.localExtent = s.collider->LocalExtent();
@@ -162,7 +169,7 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   s.margin = kFatMargin;
   const LeafTags tags{LayerMask(s.collider->gameObject().layer()), s.trigger ? kTriggerFlag : 0,
                       BodyGroup(s.body)};
-  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index, tags);
+  s.leaf = tree_.Insert(box.Expanded(s.margin), index, tags);
   Touch(index, true);
 }
 
@@ -223,6 +230,7 @@ void Physics::Sync() {
     float step = Length(shape.center - previous);
     s.shape = shape;
     Aabb box = shape.Bounds();
+    s.bounds = box.Expanded(kBoundsSlack);
     bool escaped = !tree_.box(s.leaf).Contains(box);
     if (escaped) {
       s.margin = std::clamp(step * kStepsAround, kFatMargin, kMaxFatMargin);
@@ -338,7 +346,7 @@ void Physics::UpdatePairs() {
       }
       if (p.fresh || a.changed || b.changed) {
         p.fresh = false;
-        bool touching = Overlap(a.shape, b.shape);
+        bool touching = a.bounds.Overlaps(b.bounds) && Overlap(a.shape, b.shape);
         if (touching != p.touching) Queue(p, touching);
         p.touching = touching;
       }

@@ -105,6 +105,7 @@ class Physics {
     float margin = 0;                  // how much larger than the shape its leaf's box is
     std::vector<std::uint32_t> pairs;  // its candidate pairs, in pairs_
     ColliderShape shape;
+    Aabb bounds;  // the shape's own box, a hair larger: pairs whose boxes part are not touching
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
     std::uint32_t transformVersion = 0;
     Vec3 localCenter, localExtent;
