@@ -1,6 +1,7 @@
 #include "combat/BulletScript.h"
 
 #include "platform/Collider.h"
+#include "platform/RigidBody.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -17,7 +18,12 @@ void BulletScript::OnUpdate() {
   if (retired_) return;
   retired_ = true;
   if (auto* c = GetComponent<Collider>()) c->SetEnabled(false);
-  world().tweens().Scale(self, 0.0f, 0.2f);
+  // Shrunk to nothing, it is out of play until the pool hands it out again: it rests where it
+  // is, so the pool's unseen bullets do not move (and tell the physics world and the renderer
+  // they moved) every frame. The next launch sets it flying again.
+  world().tweens().Scale(self, 0.0f, 0.2f).OnComplete([this] {
+    if (auto* body = GetComponent<RigidBody>()) body->isKinematic = true;
+  });
 }
 
 }  // namespace facet

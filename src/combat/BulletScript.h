@@ -1,6 +1,6 @@
 // A bullet retires once it flies past the z its launch allowed: it stops colliding at once and
-// shrinks to nothing over 0.2 s. It stays active and keeps flying until the pool hands it out
-// again.
+// shrinks to nothing over 0.2 s, then rests where it is. It stays active until the pool hands it
+// out again.
 #pragma once
 
 #include "platform/Object.h"

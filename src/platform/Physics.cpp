@@ -23,6 +23,11 @@ constexpr float kMaxReach = 3;
 // The tree is rebuilt when this many leaves, and a quarter of the tree, came in one at a time
 // since the last rebuild: after a scene load, or once enough prints have been pressed.
 constexpr std::size_t kRebuildInserts = 64;
+// How much larger than its shape a collider's own box is. Most pairs a moving stack diamond is
+// in are with things its fat box reaches but it does not: their own boxes apart, they skip the
+// exact test. The slack is far above the round-off of the box and of the exact test, so a pair
+// the exact test finds touching always gets it.
+constexpr float kBoundsSlack = 0.01f;
 
 // The tree's tags of a collider: its layer, whether it is a trigger, and its body, so a pair
 // search skips whole subtrees of solids or of the searcher's own body, and a ray those of other
@@ -31,11 +36,6 @@ constexpr std::uint32_t kTriggerFlag = 1;
 
 std::uint64_t BodyGroup(ObjectId body) {
   return body ? (static_cast<std::uint64_t>(body.index) << 32) | body.generation : 0;
-}
-
-std::uint64_t PairKey(std::uint32_t serialA, std::uint32_t serialB) {
-  if (serialA > serialB) std::swap(serialA, serialB);
-  return (static_cast<std::uint64_t>(serialA) << 32) | serialB;
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void Physics::Unregister(Collider& c) {
   c.collider_ = false;
   --c.gameObject().colliders_;
   --colliderCount_;
-  // Its pairs go at the next step (their serials no longer match); queued events go now.
+  // Its pairs ended as it left the tree; queued events go now.
   for (Event& e : events_) {
     if (e.a == &c) e.a = nullptr;
     if (e.b == &c) e.b = nullptr;
@@ -157,6 +157,8 @@ void Physics::Touch(std::uint32_t index, bool moved) {
 void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   Slot& s = slots_[index];
   s.shape = shape;
+  const Aabb box = shape.Bounds();
+  s.bounds = box.Expanded(kBoundsSlack);
   s.transformVersion = s.collider->gameObject().transformVersion();
   s.localCenter = s.collider->center();
   s.localExtent = s.collider->LocalExtent();
@@ -167,7 +169,7 @@ void Physics::Enter(std::uint32_t index, const ColliderShape& shape) {
   s.margin = kFatMargin;
   const LeafTags tags{LayerMask(s.collider->gameObject().layer()), s.trigger ? kTriggerFlag : 0,
                       BodyGroup(s.body)};
-  s.leaf = tree_.Insert(shape.Bounds().Expanded(s.margin), index, tags);
+  s.leaf = tree_.Insert(box.Expanded(s.margin), index, tags);
   Touch(index, true);
 }
 
@@ -228,6 +230,7 @@ void Physics::Sync() {
     float step = Length(shape.center - previous);
     s.shape = shape;
     Aabb box = shape.Bounds();
+    s.bounds = box.Expanded(kBoundsSlack);
     bool escaped = !tree_.box(s.leaf).Contains(box);
     if (escaped) {
       s.margin = std::clamp(step * kStepsAround, kFatMargin, kMaxFatMargin);
@@ -261,18 +264,31 @@ void Physics::FindPairs() {
       const Slot& o = slots_[other];
       if (o.object == s.object || (!s.trigger && !o.trigger)) return true;
       if (s.body && s.body == o.body) return true;
-      std::uint64_t key = PairKey(s.serial, o.serial);
-      if (pairIndex_.contains(key)) return true;
+      if (Paired(index, other)) return true;
       Pair p;
       bool sFirst = s.order < o.order;
       p.a = sFirst ? index : other;
       p.b = sFirst ? other : index;
-      p.serialA = slots_[p.a].serial;
-      p.serialB = slots_[p.b].serial;
       AddPair(p);
       return true;
     });
   }
+}
+
+// A collider's list holds only the pairs it is in now (leaving the tree ends them all), so the
+// shorter of the two lists tells whether the two are paired: a stack diamond is in a handful of
+// pairs, and asking the lists costs less than keeping a table of every pair up to date as the
+// stack's boxes come and go.
+bool Physics::Paired(std::uint32_t a, std::uint32_t b) const {
+  const std::vector<std::uint32_t>& listA = slots_[a].pairs;
+  const std::vector<std::uint32_t>& listB = slots_[b].pairs;
+  const std::vector<std::uint32_t>& list = listA.size() <= listB.size() ? listA : listB;
+  const std::uint32_t other = listA.size() <= listB.size() ? b : a;
+  for (std::uint32_t id : list) {
+    const Pair& p = pairs_[id];
+    if (p.a == other || p.b == other) return true;
+  }
+  return false;
 }
 
 void Physics::AddPair(const Pair& pair) {
@@ -287,14 +303,12 @@ void Physics::AddPair(const Pair& pair) {
   Pair& p = pairs_[index];
   p = pair;
   p.live = true;
-  pairIndex_.emplace(PairKey(p.serialA, p.serialB), index);
   slots_[p.a].pairs.push_back(index);
   slots_[p.b].pairs.push_back(index);
 }
 
 void Physics::RemovePair(std::uint32_t index) {
   Pair& p = pairs_[index];
-  pairIndex_.erase(PairKey(p.serialA, p.serialB));
   for (std::uint32_t side : {p.a, p.b}) {
     std::vector<std::uint32_t>& list = slots_[side].pairs;
     auto it = std::find(list.begin(), list.end(), index);
@@ -332,7 +346,7 @@ void Physics::UpdatePairs() {
       }
       if (p.fresh || a.changed || b.changed) {
         p.fresh = false;
-        bool touching = Overlap(a.shape, b.shape);
+        bool touching = a.bounds.Overlaps(b.bounds) && Overlap(a.shape, b.shape);
         if (touching != p.touching) Queue(p, touching);
         p.touching = touching;
       }

@@ -30,7 +30,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/AabbTree.h"
@@ -106,13 +105,13 @@ class Physics {
     float margin = 0;                  // how much larger than the shape its leaf's box is
     std::vector<std::uint32_t> pairs;  // its candidate pairs, in pairs_
     ColliderShape shape;
+    Aabb bounds;  // the shape's own box, a hair larger: pairs whose boxes part are not touching
     // What the shape was computed from: unchanged, the shape is unchanged and is not recomputed.
     std::uint32_t transformVersion = 0;
     Vec3 localCenter, localExtent;
   };
   struct Pair {
-    std::uint32_t a, b;  // slots; a registered first
-    std::uint32_t serialA, serialB;
+    std::uint32_t a, b;        // slots; a registered first
     std::uint32_t looked = 0;  // the pair update that last looked at it
     bool touching = false;
     bool fresh = true;
@@ -144,6 +143,7 @@ class Physics {
   void Touch(std::uint32_t slot, bool moved);
   void FindPairs();
   void UpdatePairs();
+  bool Paired(std::uint32_t a, std::uint32_t b) const;
   void AddPair(const Pair& p);
   void RemovePair(std::uint32_t index);
   void Queue(const Pair& p, bool enter);
@@ -159,7 +159,6 @@ class Physics {
   std::vector<std::uint32_t> touched_;  // slots moved or changed since the last pair update
   std::vector<Pair> pairs_;             // entries keep their index while they hold a pair
   std::vector<std::uint32_t> freePairs_;
-  std::unordered_map<std::uint64_t, std::uint32_t> pairIndex_;  // serials -> index in pairs_
   std::uint32_t pairUpdates_ = 0;
   std::vector<Event> events_;
   std::vector<RigidBody*> bodies_;  // registration order; null once removed

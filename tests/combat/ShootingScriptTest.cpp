@@ -1,4 +1,6 @@
 // The gun and the pools on the real vehicle.
+#include <cmath>
+
 #include "combat/BulletScript.h"
 #include "combat/ShootingScript.h"
 #include "level/Keys.h"
@@ -130,6 +132,18 @@ TEST_F(ShootingScriptTest, ABulletFliesForwardAndRetiresPastItsRange) {
   StepSeconds(0.2f);
   EXPECT_FLOAT_EQ(bullet.localScale().x, 0);
   EXPECT_TRUE(bullet.activeSelf());
+  // Shrunk to nothing it rests, until the ring hands it out again and it flies as before.
+  Step();
+  const Vec3 rested = bullet.position();
+  Step(3);
+  EXPECT_EQ(bullet.position(), rested);
+  const auto& ring = ObjectPooler::instance->poolDictionary.at("Bullet");
+  for (int i = 0; i < content::kBulletPool && ring.back().get() != &bullet; ++i) gun().Shoot();
+  ASSERT_EQ(ring.back().get(), &bullet);
+  Step(2);
+  EXPECT_GT(bullet.GetComponent<RigidBody>()->velocity.z, 10);
+  EXPECT_NE(bullet.position(), rested);
+  EXPECT_FLOAT_EQ(bullet.localScale().x, ShootingScript::kBulletScale);
 }
 
 TEST_F(ShootingScriptTest, APoolIsARingThatTakesBackItsOldestCopy) {
@@ -169,10 +183,10 @@ TEST_F(ShootingScriptTest, TheBulletRingGivesTheOldestBulletMidFlightToTheNewSho
   const auto& ring = ObjectPooler::instance->poolDictionary.at("Bullet");
   const GameObject* oldest = ring.front().get();
   while (BulletsOut() < content::kBulletPool) Step();
-  const float before = oldest->position().z;
-  ASSERT_GT(before, vehicle().position().z + 2);  // far out in flight
+  // Far from the gun: out in flight, or at rest where it shrank away.
+  ASSERT_GT(std::fabs(oldest->position().z - vehicle().position().z), 2);
   while (ring.back().get() != oldest) Step();
-  EXPECT_LT(oldest->position().z, before);  // back at the muzzle
+  EXPECT_NEAR(oldest->position().z, gun().shootPosition->position().z, 0.5f);  // back at the muzzle
 }
 
 }  // namespace

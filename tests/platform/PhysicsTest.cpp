@@ -295,6 +295,28 @@ TEST_F(PhysicsTest, StillColliderNoticesEveryChangeToItsShape) {
   EXPECT_EQ(StepLines(), (Lines{"zone enter probe", "probe enter zone"}));
 }
 
+TEST_F(PhysicsTest, FaceToFaceCountsAsTouchingAndAHairApartDoesNot) {
+  Box("zone", {0, 0, 0}, true);  // x up to 0.5
+  GameObject& ball = world.CreateObject("ball");
+  ball.AddComponent<SphereCollider>(0.5f);
+  ball.AddComponent<TriggerLog>(rec);
+  // Each move stays inside the ball's box in the tree: the pair stays, and only the shapes say.
+  const struct {
+    float x;
+    Lines lines;
+  } moves[] = {
+      {1.05f, {}},
+      {1.0f, {"zone enter ball", "ball enter zone"}},  // face to face
+      {1.02f, {"zone exit ball", "ball exit zone"}},   // apart by less than either box's slack
+      {1.0f, {"zone enter ball", "ball enter zone"}},
+      {0.3f, {}},
+  };
+  for (const auto& move : moves) {
+    ball.SetPosition({move.x, 0, 0});
+    EXPECT_EQ(StepLines(), move.lines) << "at x = " << move.x;
+  }
+}
+
 TEST_F(PhysicsTest, TurnedAndScaledBoxUsesItsWorldShape) {
   // A plank 4 long turned 45 degrees about y (its length runs along (1, 0, -1)), scaled up by
   // its parent: its bounds cover both probes, its shape only one.
