@@ -76,8 +76,9 @@ uniform vec3 uHorizon;
 uniform vec3 uSkyLight;  // what faces up sees
 uniform vec3 uGround;    // what faces down sees
 uniform float uFogDensity;
-uniform float uTextured;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
 
 // Powers by products where the power is fixed: the browser's software rasteriser pays for every
@@ -90,11 +91,11 @@ float Pow40(float s) {
 void main() {
   vec3 albedo = vColor.rgb;
   float alpha = vColor.a;
-  if (uTextured > 0.5) {
-    vec4 t = texture(uTexture, vUv);
-    albedo *= t.rgb;
-    alpha *= t.a;
-  }
+#ifdef TEXTURED
+  vec4 t = texture(uTexture, vUv);
+  albedo *= t.rgb;
+  alpha *= t.a;
+#endif
   vec3 toEye = uCamera - vWorld;
   float dist2 = max(dot(toEye, toEye), 1e-8);
   float invDist = inversesqrt(dist2);
