@@ -181,8 +181,12 @@ void main() {
   float up = dir.y;
   vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.55))
                          : mix(uHorizon, uHorizon * 0.88, clamp(-up * 3.0, 0.0, 1.0));
-  float sun = max(dot(dir, uToLight), 0.0);
-  color += uLightColor * (pow(sun, 300.0) * 0.6 + pow(sun, 12.0) * 0.1);
+  // The sun's disc and glow, sun^300 and sun^12, by squaring: a pow() is two transcendentals in
+  // every sky pixel of a software rasteriser.
+  float s = max(dot(dir, uToLight), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s12 = s8 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
+  color += uLightColor * (s256 * s32 * s12 * 0.6 + s12 * 0.1);
   fragColor = vec4(color, 1.0);
 }
 )";
