@@ -116,7 +116,8 @@ Renderer::~Renderer() {
   }
   if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   if (atlas_) glDeleteTextures(1, &atlas_);
-  for (unsigned p : {lit_.id, unlit_.id, shadow_.id, sky_.id, resolve_, particles_.id, quads_.id}) {
+  for (unsigned p : {lit_.id, unlit_.id, litTextured_.id, unlitTextured_.id, shadow_.id, sky_.id, resolve_,
+                     particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
   for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
@@ -320,6 +321,10 @@ bool Renderer::BuildPrograms() {
   std::vector<PendingProgram> pending;
   pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment));
   pending.push_back(StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, "#define UNLIT 1\n"));
+  pending.push_back(
+      StartProgram("lit textured", shaders::kMeshVertex, shaders::kMeshFragment, "#define TEXTURED 1\n"));
+  pending.push_back(StartProgram("unlit textured", shaders::kMeshVertex, shaders::kMeshFragment,
+                                 "#define UNLIT 1\n#define TEXTURED 1\n"));
   pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment));
   pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
   pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
@@ -342,12 +347,13 @@ bool Renderer::BuildPrograms() {
     p.ground = at("uGround");
     p.skyLight = at("uSkyLight");
     p.fogDensity = at("uFogDensity");
-    p.textured = at("uTextured");
     p.texture = at("uTexture");
     return true;
   };
   bool ok = mesh(lit_);
   ok = mesh(unlit_) && ok;
+  ok = mesh(litTextured_) && ok;
+  ok = mesh(unlitTextured_) && ok;
   ok = mesh(shadow_) && ok;
 
   sky_.id = finish();
@@ -395,7 +401,7 @@ void Renderer::UploadMeshes() {
     GpuMesh m;
     m.indexCount = static_cast<int>(data.indices.size());
     m.cull = data.cullBackFaces;
-    m.ground = c.name == mesh::kRoad || c.name == mesh::kQuad;
+    m.layer = c.name == mesh::kRoad ? 1 : (c.name == mesh::kQuad ? 2 : 0);
     glGenBuffers(1, &m.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
@@ -439,7 +445,9 @@ void Renderer::UploadTextures() {
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // One mip level a sample, not two blended: half the texels on the sea's whole surface. The
+    // patterns are soft, so where one level gives way to the next does not show.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -699,7 +707,8 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
   const GpuMesh& mesh = meshes_[key.mesh];
-  MeshProgram& program = key.program == kProgramUnlit ? unlit_ : lit_;
+  const bool unlit = key.program == kProgramUnlit;
+  MeshProgram& program = key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_);
   if (&program != state.program) {
     UseProgram(program.id);
     state.program = &program;
@@ -708,7 +717,6 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   if (key.texture != state.texture) {
     if (key.texture != state.bound) glBindTexture(GL_TEXTURE_2D, textures_[key.texture]);
     state.bound = key.texture;
-    Uniform(program.uniforms, program.textured, key.texture ? 1.0f : 0.0f);
     // The sprite quad keeps its own 0..1 coordinates; everything else repeats by world size.
     const bool sprite = builder_.meshes()[key.mesh].name == kSpriteMesh;
     Uniform(program.uniforms, program.texScale, key.texture && !sprite ? textureScales_[key.texture] : 0.0f);
@@ -724,13 +732,13 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   stats_.instances += static_cast<int>(b.count);
 }
 
-void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int ground, BatchState* carried) {
+void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int layer, BatchState* carried) {
   BatchState fresh;
   BatchState& state = carried ? *carried : fresh;
   const KeyTable& keys = builder_.keys();
   for (std::uint32_t index : order) {
     const Batch& b = frame_.batches.batches()[index];
-    if (ground >= 0 && meshes_[keys.Get(b.key).mesh].ground != (ground == 1)) continue;
+    if (layer >= 0 && meshes_[keys.Get(b.key).mesh].layer != layer) continue;
     DrawInstanced(b, ArraysOf(b.key).vao, state);
   }
 }
@@ -800,7 +808,6 @@ void Renderer::DrawShadows() {
   const bool mask = alphaBits_ > 0;
 
   SetFrameUniforms(shadow_);
-  Uniform(shadow_.uniforms, shadow_.textured, 0.0f);
   Uniform(shadow_.uniforms, shadow_.texScale, 0.0f);
   SetBlend(true);
   SetDepthMask(false);
@@ -911,10 +918,11 @@ void Renderer::DrawSolid() {
   SetDepthTest(true);
   UploadInstances();
   SetFrameUniforms(unlit_);
+  SetFrameUniforms(unlitTextured_);
+  SetFrameUniforms(litTextured_);
   SetFrameUniforms(lit_);
   BatchState state;  // one texture binding carries over from batch to batch
-  DrawBatches(frame_.solid, 0, &state);
-  DrawBatches(frame_.solid, 1, &state);
+  for (int layer = 0; layer < 3; ++layer) DrawBatches(frame_.solid, layer, &state);
   UploadStill();
   DrawStill(state);
 }

@@ -7,9 +7,9 @@
 // mesh + program + texture keys in view, never the number of objects.
 //
 // Every pass draws only what the GPU must: the sky goes after the solid meshes, at the far
-// plane, so it fills only what they leave uncovered, and the ground (road and flat quads: the
-// sea spans the whole view) after what stands on it, so the depth test spares its shading under
-// the rest. Swapping the order of opaque draws leaves every pixel as it was.
+// plane, so it fills only what they leave uncovered, and the ground after what stands on it: the
+// road, then flat quads (the sea spans the whole view, under the road), so the depth test spares
+// their shading under what is nearer. Swapping the order of opaque draws leaves every pixel as it was.
 //
 // The renderer is the only one to touch GL's state: it remembers what it last set (the program,
 // the vertex array, switches, the instance pointers of each mesh, every uniform's value) and
@@ -125,13 +125,13 @@ class Renderer {
     unsigned vertices = 0, indices = 0;
     int indexCount = 0;
     bool cull = true;
-    bool ground = false;  // drawn after the other solid meshes
+    int layer = 0;  // solid meshes draw by layer: 0 what stands, 1 the road, 2 flat quads
   };
   struct MeshProgram {
     UniformCache uniforms;
     unsigned id = 0;
     int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
-        horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, textured = -1, texture = -1;
+        horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, texture = -1;
   };
   struct SkyProgram {
     UniformCache uniforms;
@@ -230,10 +230,10 @@ class Renderer {
     int bound = -1;    // the texture bound
   };
   void DrawInstanced(const Batch& b, unsigned vao, BatchState& state);
-  // The batches of `order` from the frame's stream; with `ground` given, only those whose mesh
-  // is (or is not) ground.
+  // The batches of `order` from the frame's stream; with `layer` given, only those whose mesh is
+  // of that layer.
   // `state` carries what the draws before it left set (null: nothing known).
-  void DrawBatches(const std::vector<std::uint32_t>& order, int ground = -1, BatchState* state = nullptr);
+  void DrawBatches(const std::vector<std::uint32_t>& order, int layer = -1, BatchState* state = nullptr);
   // Settled instances: new ones uploaded once into a buffer per key, the runs in view drawn.
   void UploadStill();
   void DrawStill(BatchState& state);
@@ -263,7 +263,7 @@ class Renderer {
   std::vector<unsigned> textures_;  // by texture index; [0] is a white texel
   std::vector<float> textureScales_;
   unsigned atlas_ = 0;
-  MeshProgram lit_, unlit_, shadow_;
+  MeshProgram lit_, unlit_, litTextured_, unlitTextured_, shadow_;
   SkyProgram sky_;
   ParticleProgram particles_;
   QuadProgram quads_;

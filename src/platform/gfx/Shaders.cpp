@@ -76,8 +76,9 @@ uniform vec3 uHorizon;
 uniform vec3 uSkyLight;  // what faces up sees
 uniform vec3 uGround;    // what faces down sees
 uniform float uFogDensity;
-uniform float uTextured;
+#ifdef TEXTURED
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
 
 // Powers by products where the power is fixed: the browser's software rasteriser pays for every
@@ -90,11 +91,11 @@ float Pow40(float s) {
 void main() {
   vec3 albedo = vColor.rgb;
   float alpha = vColor.a;
-  if (uTextured > 0.5) {
-    vec4 t = texture(uTexture, vUv);
-    albedo *= t.rgb;
-    alpha *= t.a;
-  }
+#ifdef TEXTURED
+  vec4 t = texture(uTexture, vUv);
+  albedo *= t.rgb;
+  alpha *= t.a;
+#endif
   vec3 toEye = uCamera - vWorld;
   float dist2 = max(dot(toEye, toEye), 1e-8);
   float invDist = inversesqrt(dist2);
@@ -180,8 +181,12 @@ void main() {
   float up = dir.y;
   vec3 color = up >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.55))
                          : mix(uHorizon, uHorizon * 0.88, clamp(-up * 3.0, 0.0, 1.0));
-  float sun = max(dot(dir, uToLight), 0.0);
-  color += uLightColor * (pow(sun, 300.0) * 0.6 + pow(sun, 12.0) * 0.1);
+  // The sun's disc and glow, sun^300 and sun^12, by squaring: a pow() is two transcendentals in
+  // every sky pixel of a software rasteriser.
+  float s = max(dot(dir, uToLight), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s12 = s8 * s4, s16 = s8 * s8, s32 = s16 * s16;
+  float s64 = s32 * s32, s128 = s64 * s64, s256 = s128 * s128;
+  color += uLightColor * (s256 * s32 * s12 * 0.6 + s12 * 0.1);
   fragColor = vec4(color, 1.0);
 }
 )";

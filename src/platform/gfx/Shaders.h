@@ -10,7 +10,9 @@
 
 namespace facet::gfx::shaders {
 
-// Meshes and sprites: lit by default, unlit with "#define UNLIT 1".
+// Meshes and sprites: lit by default, unlit with "#define UNLIT 1"; "#define TEXTURED 1" samples
+// the bound texture (a separate program: a software rasteriser pays for a sample even in a
+// branch not taken).
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 // Blob shadows: the mesh vertex stage on a quad, a soft disc into the shadow mask.
