@@ -691,6 +691,7 @@ void Renderer::SetFrameUniforms(MeshProgram& p) {
   const FrameData& f = frame_;
   UniformCache& c = p.uniforms;
   UseProgram(p.id);
+  p.framed = frames_;
   Uniform(c, p.viewProjection, f.camera.viewProjection);
   Uniform(c, p.camera, f.camera.position);
   Uniform(c, p.toLight, f.lighting.toLight);
@@ -710,7 +711,13 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   const bool unlit = key.program == kProgramUnlit;
   MeshProgram& program = key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_);
   if (&program != state.program) {
-    UseProgram(program.id);
+    // A program takes the frame's camera, light and sky when the frame first draws with it: most
+    // frames use only some of the four.
+    if (program.framed != frames_) {
+      SetFrameUniforms(program);
+    } else {
+      UseProgram(program.id);
+    }
     state.program = &program;
     state.texture = -1;
   }
@@ -917,10 +924,6 @@ bool Renderer::ClearFrame(int width, int height) {
 void Renderer::DrawSolid() {
   SetDepthTest(true);
   UploadInstances();
-  SetFrameUniforms(unlit_);
-  SetFrameUniforms(unlitTextured_);
-  SetFrameUniforms(litTextured_);
-  SetFrameUniforms(lit_);
   BatchState state;  // one texture binding carries over from batch to batch
   for (int layer = 0; layer < 3; ++layer) DrawBatches(frame_.solid, layer, &state);
   UploadStill();
@@ -1010,6 +1013,7 @@ void Renderer::FinishFrame() {
 
 void Renderer::Draw(const World& world, int width, int height, float blend) {
   stats_ = {};
+  ++frames_;
   const auto start = Clock::now();
   const FontAtlas* font = font_ ? &*font_ : nullptr;
   builder_.Build(world, width, height, font, frame_, blend);

@@ -132,6 +132,7 @@ class Renderer {
     unsigned id = 0;
     int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
         horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, texture = -1;
+    int framed = -1;  // the frame its camera, light and sky were last set for
   };
   struct SkyProgram {
     UniformCache uniforms;
@@ -255,6 +256,7 @@ class Renderer {
   unsigned framebuffer_ = 0;  // the one bound at Init, where every frame ends up
   int maxSamples_ = 0;        // GL's limit for the target's colour format; 0: none to be had
   int wantedSamples_ = 0, samples_ = 0;
+  int frames_ = 0;  // frames drawn, for what is set once a frame
   float wantedScale_ = 1, scale_ = 1;
   bool canScale_ = true;  // false once GL refused the smaller target
   WorldTarget target_;
