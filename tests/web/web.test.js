@@ -144,17 +144,23 @@ describe("the web build on a phone", () => {
     assert.deepEqual(console_.errors(), []);
   });
 
+  // Fixes how the world is drawn through a page hook (_facet_set_samples, _facet_set_scale) and
+  // waits for two frames drawn that way; resolves to the debug state then.
+  async function drawWith(page, hook, value) {
+    const drawn = await page.evaluate(([h, v]) => {
+      window.Module[h](v);
+      return window.Module.facetDebug().drawn;
+    }, [hook, value]);
+    return until(page, (s) => s.drawn >= drawn + 2, `two frames after ${hook}(${value})`);
+  }
+
   it("draws the same scene with the world's own samples and without them", async () => {
     // The page starts with four samples and may give them up on its own once frames run late
     // (a software GPU at three pixels a point does): the hook fixes them either way.
     const shots = {};
     const clip = {x: 0, y: 300, width: 390, height: 400};  // road, vehicle and text
     for (const samples of [4, 0]) {
-      const drawn = await page.evaluate((n) => {
-        window.Module._facet_set_samples(n);
-        return window.Module.facetDebug().drawn;
-      }, samples);
-      const state = await until(page, (s) => s.drawn >= drawn + 2, "two frames with the samples set");
+      const state = await drawWith(page, "_facet_set_samples", samples);
       assert.equal(state.renderer.samples, samples);
       shots[samples] = await page.screenshot({path: path.join(OUT, `phone-samples-${samples}.png`), clip});
     }
@@ -173,11 +179,7 @@ describe("the web build on a phone", () => {
     const text = {x: 0, y: 690, width: 390, height: 154};   // the buttons' words and the banner
     await page.evaluate(() => window.Module._facet_set_samples(0));
     for (const scale of [1, 0.67]) {
-      const drawn = await page.evaluate((x) => {
-        window.Module._facet_set_scale(x);
-        return window.Module.facetDebug().drawn;
-      }, scale);
-      const state = await until(page, (s) => s.drawn >= drawn + 2, "two frames with the scale set");
+      const state = await drawWith(page, "_facet_set_scale", scale);
       assert.ok(Math.abs(state.renderer.scale - scale) < 1e-6, `drawn at ${state.renderer.scale}`);
       assert.equal(state.renderer.samples, 0);
       shots[scale] = {
