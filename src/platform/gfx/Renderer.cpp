@@ -237,21 +237,14 @@ bool Renderer::FollowTarget(int width, int height) {
   if (target_.framebuffer && target_.width == w && target_.height == h) return true;
   FreeTarget();
   // The framebuffer's own formats: the resolve copies colour as it is.
-  const GLenum color = alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8;
-  glGenRenderbuffers(1, &target_.color);
-  glBindRenderbuffer(GL_RENDERBUFFER, target_.color);
-  if (samples_ > 0) {
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, color, w, h);
-  } else {
-    glRenderbufferStorage(GL_RENDERBUFFER, color, w, h);
-  }
-  glGenRenderbuffers(1, &target_.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, target_.depth);
-  if (samples_ > 0) {
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, w, h);
-  } else {
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  }
+  // Zero samples is GL's plain single-sample storage.
+  auto storage = [&](unsigned& renderbuffer, GLenum format) {
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format, w, h);
+  };
+  storage(target_.color, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8);
+  storage(target_.depth, GL_DEPTH_COMPONENT24);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &target_.framebuffer);
   BindFramebuffer(target_.framebuffer);
