@@ -429,6 +429,7 @@ std::string DebugObject(std::string_view name) {
 void FixSamples(int samples) {
   if (!theLoop) return;
   theLoop->detailFixed = true;
+  theLoop->renderer.SetScale(1);  // samples are had only at full size
   theLoop->renderer.SetSamples(samples);
 }
 

@@ -54,8 +54,9 @@ std::string DebugState();
 // whether it is active in the hierarchy and its world position. Module.facetFind(name) reads it.
 std::string DebugObject(std::string_view name);
 
-// Sets the world's samples (0: none), or the scale of each side it is drawn at (1: the canvas's
-// size; a scale below 1 has no samples), for the rest of the page's life, whatever the frames do:
+// Sets the world's samples (0: none) at the canvas's size, or the scale of each side it is drawn
+// at (1: the canvas's size; a scale below 1 has no samples), for the rest of the page's life,
+// whatever the frames do and whatever step the watch had taken:
 // for looking at the picture and for measuring one way against the other; the watch looks no
 // more. Module._facet_set_samples(n) and Module._facet_set_scale(x) call them.
 void FixSamples(int samples);
