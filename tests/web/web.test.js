@@ -201,6 +201,24 @@ describe("the web build on a phone", () => {
     assert.deepEqual(console_.lines.filter((l) => /GL_INVALID|refused/.test(l.text)), []);
   });
 
+  it("draws the same scene with many instances in copies of their mesh as with instanced draws", async () => {
+    // Copies read each instance from a block of words; a word read from the wrong place moves,
+    // recolours or loses whole meshes, which differs far beyond what moves between the pictures.
+    const shots = {};
+    const clip = {x: 0, y: 300, width: 390, height: 400};
+    for (const on of [1, 0]) {
+      const state = await drawWith(page, "_facet_set_copies", on);
+      assert.equal(state.renderer.copies, on === 1);
+      if (on) assert.ok(state.renderer.copied > 0, `no instances drawn in copies: ${JSON.stringify(state.renderer)}`);
+      else assert.equal(state.renderer.copied, 0);
+      shots[on] = await page.screenshot({path: path.join(OUT, `phone-copies-${on}.png`), clip});
+    }
+    await page.evaluate(() => window.Module._facet_set_copies(1));
+    const moved = await differingShare(phone.context, shots[1], shots[0]);
+    assert.ok(moved < 0.02, `${(moved * 100).toFixed(1)}% of the picture changed with the copies`);
+    assert.deepEqual(console_.lines.filter((l) => /GL_INVALID|refused|copies/.test(l.text)), []);
+  });
+
   it("holds its sound until the first touch", async () => {
     assert.equal(await soundState(page), "suspended");
     const state = await debugState(page);

@@ -63,6 +63,67 @@ constexpr Color kShadowTint{0.08f, 0.1f, 0.2f, 1};  // shadows lean blue, like a
 constexpr Color kOutline{0.05f, 0.05f, 0.12f, 0.8f};
 constexpr int kResolveAskedAt = 30;  // the resolve whose errors are asked for
 
+// Copies: a mesh repeated up to kMostCopies times in at most kCopyVertices vertices, its
+// instances read from a uniform block of kCopyVectors (the shader's COPY_VECTORS), which holds
+// kMostCopies instances after any start GL's alignment allows up to 256 bytes before the first.
+constexpr int kMostCopies = 64;
+constexpr std::size_t kCopyVertices = 8192;
+constexpr std::size_t kInstanceWords = sizeof(InstanceData) / 4;
+static_assert(sizeof(InstanceData) == kInstanceWords * 4, "instances are read as whole words");
+constexpr std::size_t kCopyVectors = (kMostCopies * kInstanceWords + 256 / 4 + 3) / 4;
+constexpr std::size_t kCopyBlockBytes = kCopyVectors * 16;
+
+// A mesh vertex of a copy: the vertex, and which copy it is.
+struct CopyVertex {
+  GpuVertex vertex;
+  float copy;
+};
+
+// A small mesh repeated, for batches of many instances: as many copies as fit kCopyVertices and
+// 16-bit indices, none for a mesh of which two would not fit.
+struct MeshCopies {
+  int copies = 0;
+  unsigned vertices = 0, indices = 0, vao = 0;
+};
+
+MeshCopies UploadCopies(const std::vector<GpuVertex>& vertices, const std::vector<std::uint16_t>& indices) {
+  MeshCopies m;
+  const std::size_t n = vertices.size();
+  if (n == 0 || indices.empty()) return m;
+  const int copies =
+      static_cast<int>(std::min<std::size_t>(kMostCopies, std::min(kCopyVertices, std::size_t{65536}) / n));
+  if (copies < 2) return m;
+  std::vector<CopyVertex> repeated;
+  repeated.reserve(n * static_cast<std::size_t>(copies));
+  std::vector<std::uint16_t> repeatedIndices;
+  repeatedIndices.reserve(indices.size() * static_cast<std::size_t>(copies));
+  for (int c = 0; c < copies; ++c) {
+    for (const GpuVertex& v : vertices) repeated.push_back({v, static_cast<float>(c)});
+    const auto base = static_cast<std::size_t>(c) * n;
+    for (std::uint16_t i : indices) repeatedIndices.push_back(static_cast<std::uint16_t>(base + i));
+  }
+  m.copies = copies;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vertices);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(repeated.size() * sizeof(CopyVertex)),
+               repeated.data(), GL_STATIC_DRAW);
+  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
+                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
+                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
+                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)},
+                 {4, 1, GL_FLOAT, offsetof(CopyVertex, copy)}},
+                sizeof(CopyVertex));
+  glGenBuffers(1, &m.indices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);  // part of the copies' vertex array
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(repeatedIndices.size() * sizeof(std::uint16_t)),
+               repeatedIndices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  return m;
+}
+
 }  // namespace
 
 bool UniformCache::Changed(int location, const float* v, int n) {
@@ -111,13 +172,16 @@ Renderer::Renderer() = default;
 Renderer::~Renderer() {
   if (!ready_ && meshes_.empty()) return;
   for (const GpuMesh& m : meshes_) {
-    glDeleteBuffers(1, &m.vertices);
-    glDeleteBuffers(1, &m.indices);
+    for (unsigned b : {m.vertices, m.indices, m.copyVertices, m.copyIndices}) {
+      if (b) glDeleteBuffers(1, &b);
+    }
+    if (m.copyVao) glDeleteVertexArrays(1, &m.copyVao);
   }
   if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   if (atlas_) glDeleteTextures(1, &atlas_);
-  for (unsigned p : {lit_.id, unlit_.id, litTextured_.id, unlitTextured_.id, shadow_.id, sky_.id, resolve_,
-                     particles_.id, quads_.id}) {
+  for (unsigned p : {lit_.id, unlit_.id, litTextured_.id, unlitTextured_.id, shadow_.id, litCopies_.id,
+                     unlitCopies_.id, litTexturedCopies_.id, unlitTexturedCopies_.id, shadowCopies_.id,
+                     sky_.id, resolve_, particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
   for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
@@ -192,6 +256,16 @@ bool Renderer::Init() {
   glBindVertexArray(0);
   // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
+  GLint alignment = 0, blockBytes = 0;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+  blockAlignment_ = std::max(alignment, 4);
+  if (canCopy_ && (alignment > 256 || blockBytes < static_cast<GLint>(kCopyBlockBytes))) {
+    log::Warn(
+        "renderer: uniform blocks too small for copies ({} bytes, aligned to {}): every batch is instanced",
+        blockBytes, alignment);
+    canCopy_ = false;
+  }
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   framebuffer_ = static_cast<unsigned>(bound);
@@ -319,6 +393,15 @@ bool Renderer::BuildPrograms() {
   pending.push_back(StartProgram("unlit textured", shaders::kMeshVertex, shaders::kMeshFragment,
                                  "#define UNLIT 1\n#define TEXTURED 1\n"));
   pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment));
+  const std::string copies = fmt::format("#define COPIES 1\n#define COPY_VECTORS {}\n", kCopyVectors);
+  pending.push_back(StartProgram("lit copies", shaders::kMeshVertex, shaders::kMeshFragment, copies));
+  pending.push_back(StartProgram("unlit copies", shaders::kMeshVertex, shaders::kMeshFragment,
+                                 copies + "#define UNLIT 1\n"));
+  pending.push_back(StartProgram("lit textured copies", shaders::kMeshVertex, shaders::kMeshFragment,
+                                 copies + "#define TEXTURED 1\n"));
+  pending.push_back(StartProgram("unlit textured copies", shaders::kMeshVertex, shaders::kMeshFragment,
+                                 copies + "#define UNLIT 1\n#define TEXTURED 1\n"));
+  pending.push_back(StartProgram("shadow copies", shaders::kMeshVertex, shaders::kShadowFragment, copies));
   pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
   pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
   pending.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
@@ -341,6 +424,10 @@ bool Renderer::BuildPrograms() {
     p.skyLight = at("uSkyLight");
     p.fogDensity = at("uFogDensity");
     p.texture = at("uTexture");
+    p.firstWord = at("uFirstWord");
+    if (GLuint block = glGetUniformBlockIndex(p.id, "Instances"); block != GL_INVALID_INDEX) {
+      glUniformBlockBinding(p.id, block, 0);
+    }
     return true;
   };
   bool ok = mesh(lit_);
@@ -348,6 +435,13 @@ bool Renderer::BuildPrograms() {
   ok = mesh(litTextured_) && ok;
   ok = mesh(unlitTextured_) && ok;
   ok = mesh(shadow_) && ok;
+  // Copies are a way to draw faster, not a need: refused, every batch is drawn instanced.
+  canCopy_ = true;
+  for (MeshProgram* p :
+       {&litCopies_, &unlitCopies_, &litTexturedCopies_, &unlitTexturedCopies_, &shadowCopies_}) {
+    canCopy_ = mesh(*p) && canCopy_;
+  }
+  if (!canCopy_) log::Warn("renderer: no programs for copies: every batch is drawn instanced");
 
   sky_.id = finish();
   if (sky_.id) {
@@ -404,6 +498,11 @@ void Renderer::UploadMeshes() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
                  GL_STATIC_DRAW);
+    const MeshCopies copies = UploadCopies(vertices, data.indices);
+    m.copies = copies.copies;
+    m.copyVertices = copies.vertices;
+    m.copyIndices = copies.indices;
+    m.copyVao = copies.vao;
     meshes_.push_back(m);
   }
 }
@@ -478,8 +577,9 @@ void Renderer::SetFont(std::optional<FontAtlas> font) {
 }
 
 void Renderer::Reserve(Stream& stream, std::size_t bytes) {
-  if (bytes <= stream.capacity) return;
-  stream.capacity = std::max<std::size_t>(bytes + bytes / 2, 4096);
+  if (bytes + kCopyBlockBytes <= stream.capacity) return;
+  // With room past the end for a whole block of copies read from the last instances.
+  stream.capacity = std::max<std::size_t>(bytes + bytes / 2, 4096) + kCopyBlockBytes;
   BindArrayBuffer(stream.buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_DYNAMIC_DRAW);
   stream.copy.clear();
@@ -697,12 +797,42 @@ void Renderer::SetFrameUniforms(MeshProgram& p) {
   UniformInt(c, p.texture, 0);
 }
 
-void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
+bool Renderer::UseCopies(const GpuMesh& mesh, std::size_t count) const {
+  return count >= 2 && mesh.copies >= 2 && copies();
+}
+
+int Renderer::DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
+                         std::size_t count) {
+  BindVertexArray(mesh.copyVao);
+  const auto alignment = static_cast<std::size_t>(blockAlignment_);
+  int draws = 0;
+  while (count > 0) {
+    // The block starts where GL allows, at or before the first instance of the draw.
+    const std::size_t start = first * sizeof(InstanceData), at = start / alignment * alignment;
+    const std::size_t skipped = (start - at) / 4;
+    const std::size_t n = std::min(
+        {count, static_cast<std::size_t>(mesh.copies), (kCopyVectors * 4 - skipped) / kInstanceWords});
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, buffer, static_cast<GLintptr>(at), kCopyBlockBytes);
+    UniformInt(program.uniforms, program.firstWord, static_cast<int>(skipped));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n) * mesh.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    first += n;
+    count -= n;
+    ++draws;
+  }
+  return draws;
+}
+
+void Renderer::DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std::size_t first,
+                             BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
   const GpuMesh& mesh = meshes_[key.mesh];
   const bool unlit = key.program == kProgramUnlit;
-  MeshProgram& program = key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_);
+  const bool copies = UseCopies(mesh, b.count);
+  MeshProgram& program =
+      copies ? (key.texture ? (unlit ? unlitTexturedCopies_ : litTexturedCopies_)
+                            : (unlit ? unlitCopies_ : litCopies_))
+             : (key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_));
   if (&program != state.program) {
     // A program takes the frame's camera, light and sky when the frame first draws with it: most
     // frames use only some of the four.
@@ -724,10 +854,15 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, BatchState& state) {
   }
   SetCull(mesh.cull);
   SetFrontFace(key.flags & kMirrored);
-  BindVertexArray(vao);
-  glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                          static_cast<GLsizei>(b.count));
-  ++stats_.drawCalls;
+  if (copies) {
+    stats_.drawCalls += DrawCopies(mesh, program, buffer, first, b.count);
+    stats_.copied += static_cast<int>(b.count);
+  } else {
+    BindVertexArray(vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b.count));
+    ++stats_.drawCalls;
+  }
   stats_.triangles += static_cast<long long>(mesh.indexCount / 3) * b.count;
   stats_.instances += static_cast<int>(b.count);
 }
@@ -739,7 +874,8 @@ void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int layer, B
   for (std::uint32_t index : order) {
     const Batch& b = frame_.batches.batches()[index];
     if (layer >= 0 && meshes_[keys.Get(b.key).mesh].layer != layer) continue;
-    DrawInstanced(b, ArraysOf(b.key).vao, state);
+    const KeyArrays& k = ArraysOf(b.key);
+    DrawInstanced(b, k.vao, instanceStream_.buffer, k.region, state);
   }
 }
 
@@ -754,8 +890,9 @@ void Renderer::UploadStill() {
     if (from == size) continue;
     if (!gpu.buffer) glGenBuffers(1, &gpu.buffer);
     BindArrayBuffer(gpu.buffer);
-    if (size * sizeof(InstanceData) > gpu.capacity) {  // a bigger store, filled afresh
-      gpu.capacity = std::max<std::size_t>((size + size / 2) * sizeof(InstanceData), 16384);
+    if (size * sizeof(InstanceData) + kCopyBlockBytes > gpu.capacity) {  // a bigger store, filled afresh
+      // With room past the end for a whole block of copies read from the last instances.
+      gpu.capacity = std::max<std::size_t>((size + size / 2) * sizeof(InstanceData), 16384) + kCopyBlockBytes;
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity), nullptr, GL_DYNAMIC_DRAW);
       from = 0;
     }
@@ -775,7 +912,7 @@ void Renderer::DrawStill(BatchState& state) {
       PointInstances(stillBuffers_[b.key].buffer, b.first);
       k.stillFirst = b.first;
     }
-    DrawInstanced(b, k.stillVao, state);
+    DrawInstanced(b, k.stillVao, stillBuffers_[b.key].buffer, b.first, state);
   }
 }
 
@@ -807,8 +944,11 @@ void Renderer::DrawShadows() {
   Upload(shadowStream_, shadows.data(), shadows.size() * sizeof(InstanceData));
   const bool mask = alphaBits_ > 0;
 
-  SetFrameUniforms(shadow_);
-  Uniform(shadow_.uniforms, shadow_.texScale, 0.0f);
+  const GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
+  const bool copies = UseCopies(quad, shadows.size());
+  MeshProgram& program = copies ? shadowCopies_ : shadow_;
+  SetFrameUniforms(program);
+  Uniform(program.uniforms, program.texScale, 0.0f);
   SetBlend(true);
   SetDepthMask(false);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -822,11 +962,14 @@ void Renderer::DrawShadows() {
   } else {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
-  const GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
-  BindVertexArray(shadowVao_);
-  glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                          static_cast<GLsizei>(shadows.size()));
-  ++stats_.drawCalls;
+  if (copies) {
+    stats_.drawCalls += DrawCopies(quad, program, shadowStream_.buffer, 0, shadows.size());
+  } else {
+    BindVertexArray(shadowVao_);
+    glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(shadows.size()));
+    ++stats_.drawCalls;
+  }
   stats_.triangles += static_cast<long long>(quad.indexCount / 3) * static_cast<long long>(shadows.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
 

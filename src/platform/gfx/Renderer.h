@@ -53,6 +53,7 @@ struct RenderStats {
   int drawCalls = 0;
   long long triangles = 0;
   int instances = 0;  // mesh and sprite instances drawn
+  int copied = 0;     // of those, drawn in copies of their mesh (Renderer::SetCopies)
   int batches = 0;
   long long instanceBytes =
       0;                // mesh instance data uploaded: what changed (settled ones once, as they settle)
@@ -112,6 +113,12 @@ class Renderer {
   float scale() const { return scale_; }
   static constexpr float kLeastScale = 0.25f;
 
+  // Whether batches of many instances of a small mesh go in plain draws of the mesh repeated, with
+  // the instances read from a uniform block, instead of instanced draws (the same pixels either
+  // way). On by default: a software GPU pays for every instance of an instanced draw as for a
+  // draw of its own. Off, or where GL refused its programs, every batch is drawn instanced.
+  void SetCopies(bool on) { wantCopies_ = on; }
+  bool copies() const { return wantCopies_ && canCopy_; }
   // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
   void SetOverlay(std::string text) { overlay_ = std::move(text); }
 
@@ -126,13 +133,18 @@ class Renderer {
     int indexCount = 0;
     bool cull = true;
     int layer = 0;  // solid meshes draw by layer: 0 what stands, 1 the road, 2 flat quads
+    // The mesh repeated `copies` times, each repeat numbered, in a vertex array of its own: that
+    // many instances go in one plain draw (DrawCopies). 0 for a mesh too big to repeat.
+    int copies = 0;
+    unsigned copyVertices = 0, copyIndices = 0, copyVao = 0;
   };
   struct MeshProgram {
     UniformCache uniforms;
     unsigned id = 0;
     int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
         horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, texture = -1;
-    int framed = -1;  // the frame its camera, light and sky were last set for
+    int firstWord = -1;  // of a program that reads its instances as words (uFirstWord)
+    int framed = -1;     // the frame its camera, light and sky were last set for
   };
   struct SkyProgram {
     UniformCache uniforms;
@@ -230,7 +242,13 @@ class Renderer {
     int texture = -1;  // the program's texture uniforms were set for this one
     int bound = -1;    // the texture bound
   };
-  void DrawInstanced(const Batch& b, unsigned vao, BatchState& state);
+  // The batch's instances, `first` on in `buffer`: instanced through `vao`, or in copies.
+  void DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std::size_t first, BatchState& state);
+  // `count` instances of `mesh` from `first` on in `buffer`, in plain draws of its copies, the
+  // program in use reading them; the draws made.
+  int DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
+                 std::size_t count);
+  bool UseCopies(const GpuMesh& mesh, std::size_t count) const;
   // The batches of `order` from the frame's stream; with `layer` given, only those whose mesh is
   // of that layer.
   // `state` carries what the draws before it left set (null: nothing known).
@@ -266,6 +284,9 @@ class Renderer {
   std::vector<float> textureScales_;
   unsigned atlas_ = 0;
   MeshProgram lit_, unlit_, litTextured_, unlitTextured_, shadow_;
+  MeshProgram litCopies_, unlitCopies_, litTexturedCopies_, unlitTexturedCopies_, shadowCopies_;
+  bool wantCopies_ = true, canCopy_ = false;
+  int blockAlignment_ = 256;  // GL's least step between uniform block offsets in a buffer
   SkyProgram sky_;
   ParticleProgram particles_;
   QuadProgram quads_;

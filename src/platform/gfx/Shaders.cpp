@@ -7,6 +7,34 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aShade;
+#ifdef COPIES
+// Many instances of a small mesh in one draw: its vertices repeated, each repeat numbered, and
+// each one's instance read from the instance store, bound as a block of words (68 bytes an
+// instance, as the instanced draw reads them). A software GPU draws every instance of an
+// instanced draw as a draw of its own.
+layout(location = 4) in float aCopy;
+layout(std140) uniform Instances {
+  uvec4 uWords[COPY_VECTORS];
+};
+uniform int uFirstWord;  // the draw's first instance, from the block's start
+vec4 iRow0, iRow1, iRow2, iColor, iMaterial, iDeform;
+vec2 iOffset;
+
+uint Word(int i) { return uWords[i >> 2][i & 3]; }
+vec4 Bytes(uint w) { return vec4(uvec4(w, w >> 8, w >> 16, w >> 24) & 255u) / 255.0; }
+vec4 Floats(int i) { return uintBitsToFloat(uvec4(Word(i), Word(i + 1), Word(i + 2), Word(i + 3))); }
+
+void ReadInstance() {
+  int w = uFirstWord + int(aCopy) * 17;
+  iRow0 = Floats(w);
+  iRow1 = Floats(w + 4);
+  iRow2 = Floats(w + 8);
+  iColor = Bytes(Word(w + 12));
+  iMaterial = Bytes(Word(w + 13));
+  iDeform = Bytes(Word(w + 14));
+  iOffset = uintBitsToFloat(uvec2(Word(w + 15), Word(w + 16)));
+}
+#else
 layout(location = 4) in vec4 iRow0;
 layout(location = 5) in vec4 iRow1;
 layout(location = 6) in vec4 iRow2;
@@ -14,6 +42,7 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iMaterial;
 layout(location = 9) in vec4 iDeform;
 layout(location = 10) in vec2 iOffset;
+#endif
 uniform mat4 uViewProjection;
 uniform float uTexScale;  // texture repeats per world unit; 0 keeps the mesh's own coordinates
 out vec3 vWorld;
@@ -35,6 +64,9 @@ vec3 Deform(vec3 p, vec3 w) {
 }
 
 void main() {
+#ifdef COPIES
+  ReadInstance();
+#endif
   vec3 p = aPosition;
   if (iDeform.x + iDeform.y + iDeform.z > 0.0) p = Deform(p, iDeform.xyz);
   vec4 p4 = vec4(p, 1.0);

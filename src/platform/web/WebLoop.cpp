@@ -383,6 +383,8 @@ std::string DebugState() {
   state["renderer"]["detailStep"] = loop.detail.step();
   state["renderer"]["lateFrames"] = loop.detail.late();
   state["renderer"]["detailFixed"] = loop.detailFixed;
+  state["renderer"]["copies"] = loop.renderer.copies();
+  state["renderer"]["copied"] = stats.copied;
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   for (const Loop::Step& s : loop.detailSteps) {
     steps.push_back({{"frame", s.frame}, {"ms", s.ms}, {"samples", s.samples}, {"scale", Rounded(s.scale)}});
@@ -439,6 +441,10 @@ void FixScale(float scale) {
   theLoop->renderer.SetScale(scale);
 }
 
+void FixCopies(bool on) {
+  if (theLoop) theLoop->renderer.SetCopies(on);
+}
+
 std::string TakeFrameWork() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   if (!theLoop) return out.dump();
@@ -475,6 +481,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_debug_object(const char* name)
 extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_samples(int samples) { facet::web::FixSamples(samples); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_scale(float scale) { facet::web::FixScale(scale); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_copies(int on) { facet::web::FixCopies(on != 0); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
   static std::string text;

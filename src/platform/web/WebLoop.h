@@ -61,6 +61,10 @@ std::string DebugObject(std::string_view name);
 // more. Module._facet_set_samples(n) and Module._facet_set_scale(x) call them.
 void FixSamples(int samples);
 void FixScale(float scale);
+// Whether batches of many instances are drawn as copies of their mesh (Renderer::SetCopies), for
+// the rest of the page's life: for comparing the two ways' pictures and costs.
+// Module._facet_set_copies(on) calls it.
+void FixCopies(bool on);
 
 // The game's own work in each frame drawn since the last call, as one JSON object of lists in
 // milliseconds: the fixed steps, gathering the frame and submitting it to GL (what the browser
