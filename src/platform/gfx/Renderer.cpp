@@ -66,63 +66,13 @@ constexpr int kResolveAskedAt = 30;  // the resolve whose errors are asked for
 // Copies: a mesh repeated up to kMostCopies times in at most kCopyVertices vertices, its
 // instances read from a uniform block of kCopyVectors (the shader's COPY_VECTORS), which holds
 // kMostCopies instances after any start GL's alignment allows up to 256 bytes before the first.
-constexpr int kMostCopies = 64;
+constexpr std::size_t kMostCopies = 128;
 constexpr std::size_t kCopyVertices = 8192;
 constexpr std::size_t kInstanceWords = sizeof(InstanceData) / 4;
 static_assert(sizeof(InstanceData) == kInstanceWords * 4, "instances are read as whole words");
 constexpr std::size_t kCopyVectors = (kMostCopies * kInstanceWords + 256 / 4 + 3) / 4;
 constexpr std::size_t kCopyBlockBytes = kCopyVectors * 16;
-
-// A mesh vertex of a copy: the vertex, and which copy it is.
-struct CopyVertex {
-  GpuVertex vertex;
-  float copy;
-};
-
-// A small mesh repeated, for batches of many instances: as many copies as fit kCopyVertices and
-// 16-bit indices, none for a mesh of which two would not fit.
-struct MeshCopies {
-  int copies = 0;
-  unsigned vertices = 0, indices = 0, vao = 0;
-};
-
-MeshCopies UploadCopies(const std::vector<GpuVertex>& vertices, const std::vector<std::uint16_t>& indices) {
-  MeshCopies m;
-  const std::size_t n = vertices.size();
-  if (n == 0 || indices.empty()) return m;
-  const int copies =
-      static_cast<int>(std::min<std::size_t>(kMostCopies, std::min(kCopyVertices, std::size_t{65536}) / n));
-  if (copies < 2) return m;
-  std::vector<CopyVertex> repeated;
-  repeated.reserve(n * static_cast<std::size_t>(copies));
-  std::vector<std::uint16_t> repeatedIndices;
-  repeatedIndices.reserve(indices.size() * static_cast<std::size_t>(copies));
-  for (int c = 0; c < copies; ++c) {
-    for (const GpuVertex& v : vertices) repeated.push_back({v, static_cast<float>(c)});
-    const auto base = static_cast<std::size_t>(c) * n;
-    for (std::uint16_t i : indices) repeatedIndices.push_back(static_cast<std::uint16_t>(base + i));
-  }
-  m.copies = copies;
-  glGenVertexArrays(1, &m.vao);
-  glBindVertexArray(m.vao);
-  glGenBuffers(1, &m.vertices);
-  glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(repeated.size() * sizeof(CopyVertex)),
-               repeated.data(), GL_STATIC_DRAW);
-  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
-                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
-                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
-                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)},
-                 {4, 1, GL_FLOAT, offsetof(CopyVertex, copy)}},
-                sizeof(CopyVertex));
-  glGenBuffers(1, &m.indices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);  // part of the copies' vertex array
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(repeatedIndices.size() * sizeof(std::uint16_t)),
-               repeatedIndices.data(), GL_STATIC_DRAW);
-  glBindVertexArray(0);
-  return m;
-}
+static_assert(kCopyBlockBytes <= 16384, "GL promises uniform blocks of 16 KiB, no more");
 
 }  // namespace
 
@@ -179,12 +129,11 @@ Renderer::~Renderer() {
   }
   if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
   if (atlas_) glDeleteTextures(1, &atlas_);
-  for (unsigned p : {lit_.id, unlit_.id, litTextured_.id, unlitTextured_.id, shadow_.id, litCopies_.id,
-                     unlitCopies_.id, litTexturedCopies_.id, unlitTexturedCopies_.id, shadowCopies_.id,
-                     sky_.id, resolve_, particles_.id, quads_.id}) {
+  for (unsigned p : {lit_.id, unlit_.id, litTextured_.id, unlitTextured_.id, shadow_.id, sky_.id, resolve_,
+                     particles_.id, quads_.id}) {
     if (p) glDeleteProgram(p);
   }
-  for (unsigned b : {screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
+  for (unsigned b : {copyBlock_, screenTriangle_, particleCorners_, quadIndexBuffer_, shadowStream_.buffer,
                      particleStream_.buffer, quadStream_.buffer, instanceStream_.buffer}) {
     if (b) glDeleteBuffers(1, &b);
   }
@@ -256,16 +205,17 @@ bool Renderer::Init() {
   glBindVertexArray(0);
   // Asked once: a query in the frame would wait for the GPU (in a browser, for its process).
   glGetIntegerv(GL_ALPHA_BITS, &alphaBits_);
-  GLint alignment = 0, blockBytes = 0;
+  // Every mesh draw has a block of words bound, read or not: a GL may check that it is there.
+  GLint alignment = 0;
   glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
-  glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
   blockAlignment_ = std::max(alignment, 4);
-  if (canCopy_ && (alignment > 256 || blockBytes < static_cast<GLint>(kCopyBlockBytes))) {
-    log::Warn(
-        "renderer: uniform blocks too small for copies ({} bytes, aligned to {}): every batch is instanced",
-        blockBytes, alignment);
-    canCopy_ = false;
-  }
+  canCopy_ = alignment <= 256;
+  if (!canCopy_)
+    log::Warn("renderer: uniform blocks aligned to {} bytes: every batch is instanced", alignment);
+  glGenBuffers(1, &copyBlock_);
+  glBindBuffer(GL_UNIFORM_BUFFER, copyBlock_);
+  glBufferData(GL_UNIFORM_BUFFER, kCopyBlockBytes, nullptr, GL_STATIC_DRAW);
+  glBindBufferRange(GL_UNIFORM_BUFFER, 0, copyBlock_, 0, kCopyBlockBytes);
   GLint bound = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
   framebuffer_ = static_cast<unsigned>(bound);
@@ -386,22 +336,15 @@ void Renderer::SetViewport(int width, int height) {
 bool Renderer::BuildPrograms() {
   // Every program started before the first is asked how it went (GlProgram.h).
   std::vector<PendingProgram> pending;
-  pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment));
-  pending.push_back(StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, "#define UNLIT 1\n"));
+  const std::string words = fmt::format("#define COPY_VECTORS {}\n", kCopyVectors);
+  pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment, words));
   pending.push_back(
-      StartProgram("lit textured", shaders::kMeshVertex, shaders::kMeshFragment, "#define TEXTURED 1\n"));
+      StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, words + "#define UNLIT 1\n"));
+  pending.push_back(StartProgram("lit textured", shaders::kMeshVertex, shaders::kMeshFragment,
+                                 words + "#define TEXTURED 1\n"));
   pending.push_back(StartProgram("unlit textured", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 "#define UNLIT 1\n#define TEXTURED 1\n"));
-  pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment));
-  const std::string copies = fmt::format("#define COPIES 1\n#define COPY_VECTORS {}\n", kCopyVectors);
-  pending.push_back(StartProgram("lit copies", shaders::kMeshVertex, shaders::kMeshFragment, copies));
-  pending.push_back(StartProgram("unlit copies", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 copies + "#define UNLIT 1\n"));
-  pending.push_back(StartProgram("lit textured copies", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 copies + "#define TEXTURED 1\n"));
-  pending.push_back(StartProgram("unlit textured copies", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 copies + "#define UNLIT 1\n#define TEXTURED 1\n"));
-  pending.push_back(StartProgram("shadow copies", shaders::kMeshVertex, shaders::kShadowFragment, copies));
+                                 words + "#define UNLIT 1\n#define TEXTURED 1\n"));
+  pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment, words));
   pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
   pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
   pending.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
@@ -425,6 +368,7 @@ bool Renderer::BuildPrograms() {
     p.fogDensity = at("uFogDensity");
     p.texture = at("uTexture");
     p.firstWord = at("uFirstWord");
+    p.copyVertices = at("uCopyVertices");
     if (GLuint block = glGetUniformBlockIndex(p.id, "Instances"); block != GL_INVALID_INDEX) {
       glUniformBlockBinding(p.id, block, 0);
     }
@@ -435,13 +379,6 @@ bool Renderer::BuildPrograms() {
   ok = mesh(litTextured_) && ok;
   ok = mesh(unlitTextured_) && ok;
   ok = mesh(shadow_) && ok;
-  // Copies are a way to draw faster, not a need: refused, every batch is drawn instanced.
-  canCopy_ = true;
-  for (MeshProgram* p :
-       {&litCopies_, &unlitCopies_, &litTexturedCopies_, &unlitTexturedCopies_, &shadowCopies_}) {
-    canCopy_ = mesh(*p) && canCopy_;
-  }
-  if (!canCopy_) log::Warn("renderer: no programs for copies: every batch is drawn instanced");
 
   sky_.id = finish();
   if (sky_.id) {
@@ -498,11 +435,8 @@ void Renderer::UploadMeshes() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)), data.indices.data(),
                  GL_STATIC_DRAW);
-    const MeshCopies copies = UploadCopies(vertices, data.indices);
-    m.copies = copies.copies;
-    m.copyVertices = copies.vertices;
-    m.copyIndices = copies.indices;
-    m.copyVao = copies.vao;
+    m.vertexCount = static_cast<int>(vertices.size());
+    if (vertices.size() * 2 <= kCopyVertices) m.indexData = data.indices;  // kept for making copies
     meshes_.push_back(m);
   }
 }
@@ -797,13 +731,58 @@ void Renderer::SetFrameUniforms(MeshProgram& p) {
   UniformInt(c, p.texture, 0);
 }
 
-bool Renderer::UseCopies(const GpuMesh& mesh, std::size_t count) const {
-  return count >= 2 && mesh.copies >= 2 && copies();
+bool Renderer::UseCopies(GpuMesh& mesh, std::size_t count) {
+  if (count < 2 || !copies()) return false;
+  if (mesh.copies == 0 && !mesh.indexData.empty() && copiesMadeAt_ != frames_) {
+    MakeCopies(mesh);
+    copiesMadeAt_ = frames_;  // one mesh a frame: the others go instanced until their turn
+  }
+  return mesh.copies >= 2;
+}
+
+// The vertices repeated on the GPU, in doubling spans of the buffer; the indices of each repeat
+// point at its own vertices, which is how the shader tells the repeats apart (gl_VertexID).
+void Renderer::MakeCopies(GpuMesh& m) {
+  const auto n = static_cast<std::size_t>(m.vertexCount);
+  const std::size_t copies = std::min(kMostCopies, kCopyVertices / n);
+  std::vector<std::uint16_t> indices;
+  indices.reserve(m.indexData.size() * copies);
+  for (std::size_t c = 0; c < copies; ++c) {
+    for (std::uint16_t i : m.indexData) indices.push_back(static_cast<std::uint16_t>(c * n + i));
+  }
+  const auto bytes = static_cast<GLsizeiptr>(n * sizeof(GpuVertex));
+  glGenBuffers(1, &m.copyVertices);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, m.copyVertices);
+  glBufferData(GL_COPY_WRITE_BUFFER, bytes * static_cast<GLsizeiptr>(copies), nullptr, GL_STATIC_DRAW);
+  glBindBuffer(GL_COPY_READ_BUFFER, m.vertices);
+  glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, bytes);
+  glBindBuffer(GL_COPY_READ_BUFFER, m.copyVertices);
+  for (std::size_t done = 1; done < copies;) {
+    const std::size_t more = std::min(done, copies - done);
+    glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, bytes * static_cast<GLsizeiptr>(done),
+                        bytes * static_cast<GLsizeiptr>(more));
+    done += more;
+  }
+  glGenVertexArrays(1, &m.copyVao);
+  BindVertexArray(m.copyVao);
+  BindArrayBuffer(m.copyVertices);
+  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
+                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
+                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
+                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
+                sizeof(GpuVertex));
+  glGenBuffers(1, &m.copyIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.copyIndices);  // part of the copies' vertex array
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
+               indices.data(), GL_STATIC_DRAW);
+  m.copies = static_cast<int>(copies);
+  m.indexData = {};
 }
 
 int Renderer::DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
                          std::size_t count) {
   BindVertexArray(mesh.copyVao);
+  UniformInt(program.uniforms, program.copyVertices, mesh.vertexCount);
   const auto alignment = static_cast<std::size_t>(blockAlignment_);
   int draws = 0;
   while (count > 0) {
@@ -826,13 +805,10 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std:
                              BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
-  const GpuMesh& mesh = meshes_[key.mesh];
+  GpuMesh& mesh = meshes_[key.mesh];
   const bool unlit = key.program == kProgramUnlit;
   const bool copies = UseCopies(mesh, b.count);
-  MeshProgram& program =
-      copies ? (key.texture ? (unlit ? unlitTexturedCopies_ : litTexturedCopies_)
-                            : (unlit ? unlitCopies_ : litCopies_))
-             : (key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_));
+  MeshProgram& program = key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_);
   if (&program != state.program) {
     // A program takes the frame's camera, light and sky when the frame first draws with it: most
     // frames use only some of the four.
@@ -858,6 +834,7 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std:
     stats_.drawCalls += DrawCopies(mesh, program, buffer, first, b.count);
     stats_.copied += static_cast<int>(b.count);
   } else {
+    UniformInt(program.uniforms, program.copyVertices, 0);
     BindVertexArray(vao);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b.count));
@@ -944,9 +921,9 @@ void Renderer::DrawShadows() {
   Upload(shadowStream_, shadows.data(), shadows.size() * sizeof(InstanceData));
   const bool mask = alphaBits_ > 0;
 
-  const GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
+  GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
   const bool copies = UseCopies(quad, shadows.size());
-  MeshProgram& program = copies ? shadowCopies_ : shadow_;
+  MeshProgram& program = shadow_;
   SetFrameUniforms(program);
   Uniform(program.uniforms, program.texScale, 0.0f);
   SetBlend(true);
@@ -965,6 +942,7 @@ void Renderer::DrawShadows() {
   if (copies) {
     stats_.drawCalls += DrawCopies(quad, program, shadowStream_.buffer, 0, shadows.size());
   } else {
+    UniformInt(program.uniforms, program.copyVertices, 0);
     BindVertexArray(shadowVao_);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(shadows.size()));

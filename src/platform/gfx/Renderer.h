@@ -133,18 +133,21 @@ class Renderer {
     int indexCount = 0;
     bool cull = true;
     int layer = 0;  // solid meshes draw by layer: 0 what stands, 1 the road, 2 flat quads
-    // The mesh repeated `copies` times, each repeat numbered, in a vertex array of its own: that
-    // many instances go in one plain draw (DrawCopies). 0 for a mesh too big to repeat.
+    int vertexCount = 0;
+    // The mesh repeated `copies` times in a vertex array of its own, made when a batch of it first
+    // has two instances or more: that many instances go in one plain draw (DrawCopies). A mesh
+    // too big to repeat twice has none; until they are made, it keeps its indices for them.
     int copies = 0;
     unsigned copyVertices = 0, copyIndices = 0, copyVao = 0;
+    std::vector<std::uint16_t> indexData;
   };
   struct MeshProgram {
     UniformCache uniforms;
     unsigned id = 0;
     int viewProjection = -1, texScale = -1, camera = -1, toLight = -1, lightColor = -1, zenith = -1,
         horizon = -1, skyLight = -1, ground = -1, fogDensity = -1, texture = -1;
-    int firstWord = -1;  // of a program that reads its instances as words (uFirstWord)
-    int framed = -1;     // the frame its camera, light and sky were last set for
+    int copyVertices = -1, firstWord = -1;  // for copies: uCopyVertices (0: instanced), uFirstWord
+    int framed = -1;                        // the frame its camera, light and sky were last set for
   };
   struct SkyProgram {
     UniformCache uniforms;
@@ -248,7 +251,9 @@ class Renderer {
   // program in use reading them; the draws made.
   int DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
                  std::size_t count);
-  bool UseCopies(const GpuMesh& mesh, std::size_t count) const;
+  // Whether `count` instances of the mesh go in copies; makes its copies on first need.
+  bool UseCopies(GpuMesh& mesh, std::size_t count);
+  void MakeCopies(GpuMesh& mesh);
   // The batches of `order` from the frame's stream; with `layer` given, only those whose mesh is
   // of that layer.
   // `state` carries what the draws before it left set (null: nothing known).
@@ -284,8 +289,9 @@ class Renderer {
   std::vector<float> textureScales_;
   unsigned atlas_ = 0;
   MeshProgram lit_, unlit_, litTextured_, unlitTextured_, shadow_;
-  MeshProgram litCopies_, unlitCopies_, litTexturedCopies_, unlitTexturedCopies_, shadowCopies_;
   bool wantCopies_ = true, canCopy_ = false;
+  int copiesMadeAt_ = -1;     // the frame that last made a mesh's copies
+  unsigned copyBlock_ = 0;    // bound for the block of words before any copies are drawn
   int blockAlignment_ = 256;  // GL's least step between uniform block offsets in a buffer
   SkyProgram sky_;
   ParticleProgram particles_;

@@ -7,34 +7,6 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aShade;
-#ifdef COPIES
-// Many instances of a small mesh in one draw: its vertices repeated, each repeat numbered, and
-// each one's instance read from the instance store, bound as a block of words (68 bytes an
-// instance, as the instanced draw reads them). A software GPU draws every instance of an
-// instanced draw as a draw of its own.
-layout(location = 4) in float aCopy;
-layout(std140) uniform Instances {
-  uvec4 uWords[COPY_VECTORS];
-};
-uniform int uFirstWord;  // the draw's first instance, from the block's start
-vec4 iRow0, iRow1, iRow2, iColor, iMaterial, iDeform;
-vec2 iOffset;
-
-uint Word(int i) { return uWords[i >> 2][i & 3]; }
-vec4 Bytes(uint w) { return vec4(uvec4(w, w >> 8, w >> 16, w >> 24) & 255u) / 255.0; }
-vec4 Floats(int i) { return uintBitsToFloat(uvec4(Word(i), Word(i + 1), Word(i + 2), Word(i + 3))); }
-
-void ReadInstance() {
-  int w = uFirstWord + int(aCopy) * 17;
-  iRow0 = Floats(w);
-  iRow1 = Floats(w + 4);
-  iRow2 = Floats(w + 8);
-  iColor = Bytes(Word(w + 12));
-  iMaterial = Bytes(Word(w + 13));
-  iDeform = Bytes(Word(w + 14));
-  iOffset = uintBitsToFloat(uvec2(Word(w + 15), Word(w + 16)));
-}
-#else
 layout(location = 4) in vec4 iRow0;
 layout(location = 5) in vec4 iRow1;
 layout(location = 6) in vec4 iRow2;
@@ -42,7 +14,32 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iMaterial;
 layout(location = 9) in vec4 iDeform;
 layout(location = 10) in vec2 iOffset;
-#endif
+// Or many instances of a small mesh in one plain draw: its vertices repeated, and each repeat's
+// instance read from the instance store bound as a block of words (68 bytes an instance, as the
+// attributes read them). A software GPU draws every instance of an instanced draw as a draw of
+// its own.
+layout(std140) uniform Instances {
+  uvec4 uWords[COPY_VECTORS];
+};
+uniform int uCopyVertices;  // the vertices of one repeat; 0 for an instanced draw
+uniform int uFirstWord;     // the draw's first instance, from the block's start
+
+struct Instance {
+  vec4 row0, row1, row2, color, material, deform;
+  vec2 offset;
+};
+
+uint Word(int i) { return uWords[i >> 2][i & 3]; }
+vec4 Bytes(uint w) { return vec4(uvec4(w, w >> 8, w >> 16, w >> 24) & 255u) / 255.0; }
+vec4 Floats(int i) { return uintBitsToFloat(uvec4(Word(i), Word(i + 1), Word(i + 2), Word(i + 3))); }
+
+Instance ReadInstance() {
+  if (uCopyVertices == 0) return Instance(iRow0, iRow1, iRow2, iColor, iMaterial, iDeform, iOffset);
+  int w = uFirstWord + gl_VertexID / uCopyVertices * 17;
+  return Instance(Floats(w), Floats(w + 4), Floats(w + 8), Bytes(Word(w + 12)), Bytes(Word(w + 13)),
+                  Bytes(Word(w + 14)), uintBitsToFloat(uvec2(Word(w + 15), Word(w + 16))));
+}
+
 uniform mat4 uViewProjection;
 uniform float uTexScale;  // texture repeats per world unit; 0 keeps the mesh's own coordinates
 out vec3 vWorld;
@@ -64,16 +61,14 @@ vec3 Deform(vec3 p, vec3 w) {
 }
 
 void main() {
-#ifdef COPIES
-  ReadInstance();
-#endif
+  Instance inst = ReadInstance();
   vec3 p = aPosition;
-  if (iDeform.x + iDeform.y + iDeform.z > 0.0) p = Deform(p, iDeform.xyz);
+  if (inst.deform.x + inst.deform.y + inst.deform.z > 0.0) p = Deform(p, inst.deform.xyz);
   vec4 p4 = vec4(p, 1.0);
-  vWorld = vec3(dot(iRow0, p4), dot(iRow1, p4), dot(iRow2, p4));
-  vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
-  vec3 c1 = vec3(iRow0.y, iRow1.y, iRow2.y);
-  vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
+  vWorld = vec3(dot(inst.row0, p4), dot(inst.row1, p4), dot(inst.row2, p4));
+  vec3 c0 = vec3(inst.row0.x, inst.row1.x, inst.row2.x);
+  vec3 c1 = vec3(inst.row0.y, inst.row1.y, inst.row2.y);
+  vec3 c2 = vec3(inst.row0.z, inst.row1.z, inst.row2.z);
   // The cofactor matrix keeps normals upright under any scale; a mirror flips its sign.
   float det = dot(c0, cross(c1, c2));
   vNormal = mat3(cross(c1, c2), cross(c2, c0), cross(c0, c1)) * aNormal * (det < 0.0 ? -1.0 : 1.0);
@@ -86,9 +81,9 @@ void main() {
   } else {
     vUv = aUv;
   }
-  vUv += iOffset;
-  vColor = vec4(iColor.rgb * aShade.rgb, iColor.a);
-  vMaterial = vec3(iMaterial.xy, exp2(3.0 + 6.0 * iMaterial.x));
+  vUv += inst.offset;
+  vColor = vec4(inst.color.rgb * aShade.rgb, inst.color.a);
+  vMaterial = vec3(inst.material.xy, exp2(3.0 + 6.0 * inst.material.x));
   gl_Position = uViewProjection * vec4(vWorld, 1.0);
 }
 )";
