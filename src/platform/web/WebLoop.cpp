@@ -377,11 +377,13 @@ std::string DebugState() {
                        {"triangles", stats.triangles},    {"instances", stats.instances},
                        {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
   // The world's detail: the samples and the scale drawn with now, the watch's step, the late
-  // frames among the last ones watched since its last step, and each step it took.
+  // frames and the separate stutters among the last ones watched since its last step, and each
+  // step it took.
   state["renderer"]["samples"] = loop.renderer.samples();
   state["renderer"]["scale"] = Rounded(loop.renderer.scale());
   state["renderer"]["detailStep"] = loop.detail.step();
   state["renderer"]["lateFrames"] = loop.detail.late();
+  state["renderer"]["stutters"] = loop.detail.stutters();
   state["renderer"]["detailFixed"] = loop.detailFixed;
   state["renderer"]["copies"] = loop.renderer.copies();
   state["renderer"]["copied"] = stats.copied;

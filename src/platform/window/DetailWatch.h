@@ -12,9 +12,12 @@
 // The watch looks at the real time between drawn frames: an interval over kLateMs missed the
 // display's refresh at 60 Hz (at 120 Hz, two of them). Once kLateNeeded of the last kWindow
 // intervals were late, a third of half a second, the stutter is steady and the next step is
-// taken. The one after it needs a fresh run of late frames with that step in force: the watch
-// starts again from nothing, warm-up included (the new target is made on the next frame). A
-// hitch now and then (a collection of garbage, a level coming in) never adds up to a step.
+// taken. Late frames one at a time between frames on time are stutter too, a judder the player
+// sees each time: kStuttersNeeded separate ones (a late frame, or a run of them) among the last
+// kLongWindow intervals, four seconds, take the step as well. The one after it needs a fresh run
+// of late frames with that step in force: the watch starts again from nothing, warm-up included
+// (the new target is made on the next frame). A hitch now and then (a collection of garbage, a
+// level coming in) never adds up to a step.
 //
 // What says nothing about the device is left out: the first kWarmUp intervals (a GPU compiles
 // and uploads on first use), and an interval over kPausedMs (a hidden or paused page, a stall).
@@ -24,6 +27,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace facet::window {
 
@@ -40,6 +44,8 @@ class DetailWatch {
   static constexpr double kPausedMs = 250;
   static constexpr int kWindow = 30;
   static constexpr int kLateNeeded = 10;
+  static constexpr int kLongWindow = 240;
+  static constexpr int kStuttersNeeded = 5;
   static constexpr int kWarmUp = 3;
   // From the most detail to the least. A side at 0.8 is two thirds of the pixels, at 0.67 under
   // half; below about 0.6 the world turns to mush on a phone held at arm's length.
@@ -63,13 +69,17 @@ class DetailWatch {
     }
     if (!(intervalMs >= 0 && intervalMs <= kPausedMs)) return false;  // NaN too
     const bool late = intervalMs > kLateMs + (startUp ? kStartUpAllowanceMs : 0);
-    bool& slot = recent_[static_cast<std::size_t>(next_)];
-    if (counted_ == kWindow) late_ -= slot ? 1 : 0;
-    slot = late;
+    const bool stutter = late && !lastLate_;  // a late frame after one on time
+    lastLate_ = late;
+    // The ring holds the last kLongWindow; the last kWindow of them end at next_.
+    if (counted_ >= kWindow) late_ -= Late(next_ - kWindow) ? 1 : 0;
+    if (counted_ == kLongWindow) stutters_ -= Stutter(next_) ? 1 : 0;
+    recent_[static_cast<std::size_t>(next_)] = static_cast<std::uint8_t>((late ? 1 : 0) | (stutter ? 2 : 0));
     late_ += late ? 1 : 0;
-    next_ = (next_ + 1) % kWindow;
-    if (counted_ < kWindow) ++counted_;
-    if (late_ < kLateNeeded) return false;
+    stutters_ += stutter ? 1 : 0;
+    next_ = (next_ + 1) % kLongWindow;
+    if (counted_ < kLongWindow) ++counted_;
+    if (late_ < kLateNeeded && stutters_ < kStuttersNeeded) return false;
     ++step_;
     restart_ = true;
     return true;
@@ -80,14 +90,23 @@ class DetailWatch {
   const Detail& detail() const { return kSteps[static_cast<std::size_t>(step_)]; }
   // Late intervals among the last kWindow counted since the last step.
   int late() const { return late_; }
-  // Intervals counted since the last step, at most kWindow.
+  // Separate late frames or runs of them begun among the last kLongWindow counted since then.
+  int stutters() const { return stutters_; }
+  // Intervals counted since the last step, at most kLongWindow.
   int counted() const { return counted_; }
 
  private:
-  std::array<bool, kWindow> recent_{};  // a ring of the last kWindow counted, oldest at next_
+  std::uint8_t Slot(int i) const {
+    return recent_[static_cast<std::size_t>((i + kLongWindow) % kLongWindow)];
+  }
+  bool Late(int i) const { return (Slot(i) & 1) != 0; }
+  bool Stutter(int i) const { return (Slot(i) & 2) != 0; }
+
+  // A ring of the last kLongWindow counted, oldest at next_: 1 late, 2 a stutter began there.
+  std::array<std::uint8_t, kLongWindow> recent_{};
   int step_ = 0;
-  int next_ = 0, counted_ = 0, late_ = 0, warmUp_ = 0;
-  bool restart_ = false;
+  int next_ = 0, counted_ = 0, late_ = 0, stutters_ = 0, warmUp_ = 0;
+  bool lastLate_ = false, restart_ = false;
 };
 
 }  // namespace facet::window

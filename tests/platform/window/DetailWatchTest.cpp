@@ -1,7 +1,7 @@
 // When the page gives up the world's detail: steady late frames take the samples away quickly
-// and for good, and late frames that go on take the world's size down a step at a time, each step
-// after a fresh run of them; hitches, hidden pages, the first frames and the start-up's own slices
-// never do.
+// and for good, and late frames that go on, in runs or one at a time, take the world's size down a
+// step at a time, each step after a fresh run of them; hitches, hidden pages, the first frames and
+// the start-up's own slices never do.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -58,10 +58,13 @@ TEST(DetailWatchTest, GivesDetailUpOnlyWhenLateFramesAreSteady) {
        {13, 26, 39}},
       {"late from the start at 10 frames a second", {{100, 100}}, {13, 26, 39}},
       {"fine for a minute, then an arena it cannot draw", {{3600, kOnTime}, {100, 50}}, {3610, 3623, 3636}},
-      {"a hitch every sixth frame never adds up", Repeat(400, {{5, kOnTime}, {1, kMissed}}), {}},
-      {"a third of the frames late is steady stutter",
-       Repeat(400, {{2, kOnTime}, {1, kMissed}}),
-       {33, 66, 99}},
+      {"a hitch a second never adds up", Repeat(100, {{59, kOnTime}, {1, kMissed}}), {}},
+      // Late frames one at a time: the fifth in four seconds takes the step.
+      {"one frame in forty late is a judder that goes on",
+       Repeat(100, {{39, kOnTime}, {1, kMissed}}),
+       {200, 400, 600}},
+      {"every sixth frame late", Repeat(400, {{5, kOnTime}, {1, kMissed}}), {30, 60, 90}},
+      {"a third of the frames late", Repeat(400, {{2, kOnTime}, {1, kMissed}}), {18, 36, 54}},
       {"nine late in a row (a level coming in), then fine", Repeat(20, {{9, kMissed}, {200, kOnTime}}), {}},
       {"ten late in a row", {{3, kOnTime}, {10, 45}, {100, kOnTime}}, {13}},
       {"just under the line is on time", {{500, 24.9}}, {}},
