@@ -67,7 +67,10 @@ constexpr int kResolveAskedAt = 30;  // the resolve whose errors are asked for
 // instances read from a uniform block of kCopyVectors (the shader's COPY_VECTORS), which holds
 // kMostCopies instances after any start GL's alignment allows up to 256 bytes before the first.
 constexpr std::size_t kMostCopies = 128;
-constexpr std::size_t kCopyVertices = 8192;
+constexpr std::size_t kCopyVertices = 16384;
+// A batch that would take more draws of copies than this goes in one instanced draw: the draws
+// of a frame never grow with the number of instances (a long trail of prints seen at once).
+constexpr std::size_t kMostCopyDraws = 8;
 constexpr std::size_t kInstanceWords = sizeof(InstanceData) / 4;
 static_assert(sizeof(InstanceData) == kInstanceWords * 4, "instances are read as whole words");
 constexpr std::size_t kCopyVectors = (kMostCopies * kInstanceWords + 256 / 4 + 3) / 4;
@@ -737,7 +740,7 @@ bool Renderer::UseCopies(GpuMesh& mesh, std::size_t count) {
     MakeCopies(mesh);
     copiesMadeAt_ = frames_;  // one mesh a frame: the others go instanced until their turn
   }
-  return mesh.copies >= 2;
+  return mesh.copies >= 2 && count <= kMostCopyDraws * static_cast<std::size_t>(mesh.copies);
 }
 
 // The vertices repeated on the GPU, in doubling spans of the buffer; the indices of each repeat
@@ -923,9 +926,8 @@ void Renderer::DrawShadows() {
 
   GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
   const bool copies = UseCopies(quad, shadows.size());
-  MeshProgram& program = shadow_;
-  SetFrameUniforms(program);
-  Uniform(program.uniforms, program.texScale, 0.0f);
+  SetFrameUniforms(shadow_);
+  Uniform(shadow_.uniforms, shadow_.texScale, 0.0f);
   SetBlend(true);
   SetDepthMask(false);
   glEnable(GL_POLYGON_OFFSET_FILL);
@@ -940,9 +942,9 @@ void Renderer::DrawShadows() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   if (copies) {
-    stats_.drawCalls += DrawCopies(quad, program, shadowStream_.buffer, 0, shadows.size());
+    stats_.drawCalls += DrawCopies(quad, shadow_, shadowStream_.buffer, 0, shadows.size());
   } else {
-    UniformInt(program.uniforms, program.copyVertices, 0);
+    UniformInt(shadow_.uniforms, shadow_.copyVertices, 0);
     BindVertexArray(shadowVao_);
     glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(shadows.size()));

@@ -7,11 +7,11 @@
 // mesh + program + texture keys in view, never the number of objects.
 //
 // A batch of one instance is an instanced draw. A batch of more of a small mesh goes in copies:
-// plain draws of the mesh repeated (up to 128 times, in up to 8,192 vertices), each repeat's
+// plain draws of the mesh repeated (up to 128 times, in up to 16,384 vertices), each repeat's
 // instance read by the vertex shader from the instance store bound as a uniform block. A GPU that
 // rasterises in software draws each instance of an instanced draw as a draw of its own, with that
 // cost each time; copies cost it one draw for each repeat's worth (a hardware GPU draws either
-// about as fast).
+// about as fast). A batch too big for a few such draws is drawn instanced after all, in one draw.
 //
 // Every pass draws only what the GPU must: the sky goes after the solid meshes, at the far
 // plane, so it fills only what they leave uncovered, and the ground after what stands on it: the
