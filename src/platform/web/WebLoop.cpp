@@ -220,8 +220,10 @@ void Frame(void* user) {
     const std::string what = d.scale < 1
                                  ? fmt::format("the world at {:.2f} of each side", loop.renderer.scale())
                                  : std::string("antialiasing off");
-    log::Info("web: {} from frame {} ({:.0f} ms in): {} of the last {} frames were late", what, loop.drawn,
-              loop.detailSteps.back().ms, loop.detail.late(), loop.detail.counted());
+    const int counted = loop.detail.counted();
+    log::Info("web: {} from frame {} ({:.0f} ms in): {} of the last {} frames late, {} stutters in {}", what,
+              loop.drawn, loop.detailSteps.back().ms, loop.detail.late(),
+              std::min(counted, window::DetailWatch::kWindow), loop.detail.stutters(), counted);
   }
   loop.frameBegan = begin;
   double now = begin / 1000.0;
