@@ -29,6 +29,24 @@ TEST(FixedStepClockTest, AnyRefreshRateGivesSixtyStepsPerSecond) {
   }
 }
 
+TEST(FixedStepClockTest, FramesBegunALittleLateOrEarlyStillRunOneStepEach) {
+  // A page's frames at 60 Hz, each measured up to 1.5 ms off its refresh and made up by the next.
+  FixedStepClock clock(kStep);
+  const double offsets[] = {0.0, 1.5, -1.0, 0.2, 1.4, -1.5, 0.9, 0.0, -0.3, 1.5};
+  double last = 0;
+  int steps = 0;
+  for (int frame = 1; frame <= 600; ++frame) {
+    const double at = frame * kStep + offsets[frame % 10] / 1000;
+    const int now = clock.Advance(at - last);
+    last = at;
+    EXPECT_EQ(now, 1) << "frame " << frame;
+    steps += now;
+    EXPECT_GE(clock.pending(), 0.0);
+    EXPECT_LT(clock.pending(), kStep);
+  }
+  EXPECT_EQ(steps, 600);
+}
+
 TEST(FixedStepClockTest, FastFramesWaitForAWholeStep) {
   FixedStepClock clock(kStep);
   EXPECT_EQ(clock.Advance(kStep * 0.4), 0);
