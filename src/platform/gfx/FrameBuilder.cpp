@@ -542,7 +542,8 @@ void FrameBuilder::AddMesh(const MeshRenderer& r, bool deformable, const Pose& p
     // The radius its bounding sphere spans on the screen; one the camera is inside of is near.
     const float depth = Dot(center - frame.camera.position, frame.camera.forward);
     if (depth > radius) {
-      const float pixels = radius * static_cast<float>(frame.height) / (2 * depth * frame.camera.tanHalfFov);
+      const float pixels =
+          radius * static_cast<float>(frame.height) * worldScale_ / (2 * depth * frame.camera.tanHalfFov);
       drawn = MeshForm(info, meshIndex, pixels);
     }
   }

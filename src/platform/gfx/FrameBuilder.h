@@ -161,6 +161,9 @@ class FrameBuilder {
   // last step moved are drawn that far along their move from the step before (1: where they are).
   void Build(const World& world, int width, int height, const FontAtlas* font, FrameData& frame,
              float blend = 1);
+  // The world is drawn at `scale` of each side of the framebuffer (Renderer::SetScale): a mesh's
+  // coarser forms are chosen for the pixels it is drawn with, not the framebuffer's.
+  void SetWorldScale(float scale) { worldScale_ = scale; }
 
   const KeyTable& keys() const { return keys_; }
   const std::vector<MeshInfo>& meshes() const { return meshes_; }
@@ -241,6 +244,7 @@ class FrameBuilder {
   int spriteMesh_ = 0;
   int quadMesh_ = 0;
   float blend_ = 1;
+  float worldScale_ = 1;
   float stepDelta_ = 0;  // the last step's scaled length
   TypeKinds<Kind, 64> kinds_;
   std::vector<std::string> warned_;  // unknown names already logged

@@ -339,7 +339,8 @@ void Renderer::SetViewport(int width, int height) {
 bool Renderer::BuildPrograms() {
   // Every program started before the first is asked how it went (GlProgram.h).
   std::vector<PendingProgram> pending;
-  const std::string words = fmt::format("#define COPY_VECTORS {}\n", kCopyVectors);
+  const std::string words =
+      fmt::format("#define COPY_VECTORS {}\n#define INSTANCE_WORDS {}\n", kCopyVectors, kInstanceWords);
   pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment, words));
   pending.push_back(
       StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, words + "#define UNLIT 1\n"));
@@ -444,17 +445,22 @@ void Renderer::UploadMeshes() {
   }
 }
 
-unsigned Renderer::MeshArray(const GpuMesh& mesh) {
+unsigned Renderer::VertexArray(unsigned vertices, unsigned indices) {
   unsigned vao = 0;
   glGenVertexArrays(1, &vao);
   BindVertexArray(vao);
-  BindArrayBuffer(mesh.vertices);
+  BindArrayBuffer(vertices);
   SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
                  {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
                  {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
                  {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
                 sizeof(GpuVertex));
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+  return vao;
+}
+
+unsigned Renderer::MeshArray(const GpuMesh& mesh) {
+  const unsigned vao = VertexArray(mesh.vertices, mesh.indices);
   for (GLuint loc = 4; loc <= 10; ++loc) {
     glEnableVertexAttribArray(loc);
     glVertexAttribDivisor(loc, 1);
@@ -766,16 +772,8 @@ void Renderer::MakeCopies(GpuMesh& m) {
                         bytes * static_cast<GLsizeiptr>(more));
     done += more;
   }
-  glGenVertexArrays(1, &m.copyVao);
-  BindVertexArray(m.copyVao);
-  BindArrayBuffer(m.copyVertices);
-  SetAttributes({{0, 3, GL_FLOAT, offsetof(GpuVertex, px)},
-                 {1, 3, GL_FLOAT, offsetof(GpuVertex, nx)},
-                 {2, 2, GL_FLOAT, offsetof(GpuVertex, u)},
-                 {3, 4, GL_UNSIGNED_BYTE, offsetof(GpuVertex, shade)}},
-                sizeof(GpuVertex));
   glGenBuffers(1, &m.copyIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.copyIndices);  // part of the copies' vertex array
+  m.copyVao = VertexArray(m.copyVertices, m.copyIndices);  // the indices belong to it from here
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint16_t)),
                indices.data(), GL_STATIC_DRAW);
   m.copies = static_cast<int>(copies);
@@ -1132,6 +1130,7 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   ++frames_;
   const auto start = Clock::now();
   const FontAtlas* font = font_ ? &*font_ : nullptr;
+  builder_.SetWorldScale(scale_);
   builder_.Build(world, width, height, font, frame_, blend);
   BuildOverlay(font, height);
   stats_.buildMs = MsSince(start);

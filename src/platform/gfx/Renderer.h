@@ -4,7 +4,8 @@
 // A frame: FrameBuilder gathers everything on the CPU; then one upload per buffer and, in
 // order, the sky, the solid batches, the blob shadows, the blended batches back to front, the
 // particles, the world labels and the screen layer. Draw calls follow the number of distinct
-// mesh + program + texture keys in view, never the number of objects.
+// mesh + program + texture keys in view (a few for a key of many instances), never the number of
+// objects.
 //
 // A batch of one instance is an instanced draw. A batch of more of a small mesh goes in copies:
 // plain draws of the mesh repeated (up to 128 times, in up to 16,384 vertices), each repeat's
@@ -123,7 +124,8 @@ class Renderer {
   // Whether batches of many instances of a small mesh go in plain draws of the mesh repeated, with
   // the instances read from a uniform block, instead of instanced draws (the same pixels either
   // way). On by default: a software GPU pays for every instance of an instanced draw as for a
-  // draw of its own. Off, or where GL refused its programs, every batch is drawn instanced.
+  // draw of its own. Off, or where GL aligns uniform blocks coarser than 256 bytes, every batch is
+  // drawn instanced.
   void SetCopies(bool on) { wantCopies_ = on; }
   bool copies() const { return wantCopies_ && canCopy_; }
   // Developer text drawn over everything at the top left (the frame-time overlay); empty for none.
@@ -234,6 +236,8 @@ class Renderer {
   // A vertex array of the mesh's vertices and indices with the instance attributes switched on,
   // left bound; PointInstances points those at `first` in `buffer`, for the bound array.
   unsigned MeshArray(const GpuMesh& mesh);
+  // A vertex array of mesh vertices and their indices, and nothing else, left bound.
+  unsigned VertexArray(unsigned vertices, unsigned indices);
   void PointInstances(unsigned buffer, std::size_t first);
   KeyArrays& ArraysOf(std::uint32_t key);
   void SetFrameUniforms(MeshProgram& p);

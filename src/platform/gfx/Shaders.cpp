@@ -15,9 +15,9 @@ layout(location = 8) in vec4 iMaterial;
 layout(location = 9) in vec4 iDeform;
 layout(location = 10) in vec2 iOffset;
 // Or many instances of a small mesh in one plain draw: its vertices repeated, and each repeat's
-// instance read from the instance store bound as a block of words (68 bytes an instance, as the
-// attributes read them). A software GPU draws every instance of an instanced draw as a draw of
-// its own.
+// instance read from the instance store bound as a block of words (INSTANCE_WORDS an instance,
+// laid out as the attributes read them). A software GPU draws every instance of an instanced draw
+// as a draw of its own.
 layout(std140) uniform Instances {
   uvec4 uWords[COPY_VECTORS];
 };
@@ -35,7 +35,7 @@ vec4 Floats(int i) { return uintBitsToFloat(uvec4(Word(i), Word(i + 1), Word(i +
 
 Instance ReadInstance() {
   if (uCopyVertices == 0) return Instance(iRow0, iRow1, iRow2, iColor, iMaterial, iDeform, iOffset);
-  int w = uFirstWord + gl_VertexID / uCopyVertices * 17;
+  int w = uFirstWord + gl_VertexID / uCopyVertices * INSTANCE_WORDS;
   return Instance(Floats(w), Floats(w + 4), Floats(w + 8), Bytes(Word(w + 12)), Bytes(Word(w + 13)),
                   Bytes(Word(w + 14)), uintBitsToFloat(uvec2(Word(w + 15), Word(w + 16))));
 }
