@@ -81,10 +81,11 @@ int MeshForm(const MeshInfo& info, int mesh, float pixels) {
   return mesh;
 }
 
-FrameBuilder::FrameBuilder()
+FrameBuilder::FrameBuilder() : FrameBuilder(BuildCatalogue()) {}
+
+FrameBuilder::FrameBuilder(const std::vector<CatalogueMesh>& catalogue)
     : meshNames_(CatalogueMeshNames()),
       textureNames_(std::vector<std::string>(kTextureNames.begin(), kTextureNames.end())) {
-  const std::vector<CatalogueMesh> catalogue = BuildCatalogue();
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
     const CatalogueMesh& c = catalogue[i];
     MeshInfo info;

@@ -152,9 +152,13 @@ struct MeshInfo {
   int of = -1;              // for a form: the named mesh it is a form of
 };
 
+struct CatalogueMesh;
+
 class FrameBuilder {
  public:
   FrameBuilder();
+  // From a catalogue already built (BuildCatalogue): the renderer builds it once for both.
+  explicit FrameBuilder(const std::vector<CatalogueMesh>& catalogue);
 
   // Gathers the world as seen by its main camera on a width x height framebuffer. `blend` in
   // [0, 1] is how far real time has gone from the last fixed step toward the next: objects the

@@ -120,7 +120,10 @@ std::string StatsText(const RenderStats& s, double frameMs, double worstMs, int 
       s.batches, s.buildMs, s.submitMs, width, height);
 }
 
-Renderer::Renderer() = default;
+Renderer::Renderer() : Renderer(BuildCatalogue()) {}
+
+Renderer::Renderer(std::vector<CatalogueMesh> catalogue)
+    : builder_(catalogue), catalogue_(std::move(catalogue)) {}
 
 Renderer::~Renderer() {
   if (!ready_ && meshes_.empty()) return;
@@ -418,7 +421,7 @@ bool Renderer::BuildPrograms() {
 }
 
 void Renderer::UploadMeshes() {
-  for (const CatalogueMesh& c : BuildCatalogue()) {
+  for (const CatalogueMesh& c : catalogue_) {
     const MeshData& data = c.data;
     std::vector<GpuVertex> vertices;
     vertices.reserve(data.vertices.size());
@@ -443,6 +446,7 @@ void Renderer::UploadMeshes() {
     if (vertices.size() * 2 <= kCopyVertices) m.indexData = data.indices;  // kept for making copies
     meshes_.push_back(m);
   }
+  catalogue_ = {};  // in GL now
 }
 
 unsigned Renderer::VertexArray(unsigned vertices, unsigned indices) {

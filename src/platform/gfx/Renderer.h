@@ -89,6 +89,7 @@ class UniformCache {
 class Renderer {
  public:
   Renderer();
+  explicit Renderer(std::vector<CatalogueMesh> catalogue);  // built once, for the builder and Init
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
@@ -280,6 +281,7 @@ class Renderer {
 
   GlState gl_;
   FrameBuilder builder_;
+  std::vector<CatalogueMesh> catalogue_;  // the meshes until Init uploads them
   FrameData frame_;
   RenderStats stats_;
   std::optional<FontAtlas> font_;
