@@ -784,8 +784,15 @@ void Renderer::MakeCopies(GpuMesh& m) {
   m.indexData = {};
 }
 
-int Renderer::DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
-                         std::size_t count) {
+int Renderer::DrawInstances(const GpuMesh& mesh, MeshProgram& program, bool copies, unsigned vao,
+                            unsigned buffer, std::size_t first, std::size_t count) {
+  if (!copies) {
+    UniformInt(program.uniforms, program.copyVertices, 0);
+    BindVertexArray(vao);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(count));
+    return 1;
+  }
   BindVertexArray(mesh.copyVao);
   UniformInt(program.uniforms, program.copyVertices, mesh.vertexCount);
   const auto alignment = static_cast<std::size_t>(blockAlignment_);
@@ -835,16 +842,8 @@ void Renderer::DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std:
   }
   SetCull(mesh.cull);
   SetFrontFace(key.flags & kMirrored);
-  if (copies) {
-    stats_.drawCalls += DrawCopies(mesh, program, buffer, first, b.count);
-    stats_.copied += static_cast<int>(b.count);
-  } else {
-    UniformInt(program.uniforms, program.copyVertices, 0);
-    BindVertexArray(vao);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(b.count));
-    ++stats_.drawCalls;
-  }
+  stats_.drawCalls += DrawInstances(mesh, program, copies, vao, buffer, first, b.count);
+  if (copies) stats_.copied += static_cast<int>(b.count);
   stats_.triangles += static_cast<long long>(mesh.indexCount / 3) * b.count;
   stats_.instances += static_cast<int>(b.count);
 }
@@ -888,11 +887,16 @@ void Renderer::UploadStill() {
 void Renderer::DrawStill(BatchState& state) {
   for (const Batch& b : frame_.still) {
     KeyArrays& k = ArraysOf(b.key);
-    if (!k.stillVao) k.stillVao = MeshArray(meshes_[builder_.keys().Get(b.key).mesh]);
-    if (k.stillFirst != b.first) {  // a run of its own: the instance attributes start there
-      BindVertexArray(k.stillVao);
-      PointInstances(stillBuffers_[b.key].buffer, b.first);
-      k.stillFirst = b.first;
+    GpuMesh& mesh = meshes_[builder_.keys().Get(b.key).mesh];
+    // A run drawn in copies reads its instances where it starts: only an instanced one needs its
+    // attributes pointed there.
+    if (!UseCopies(mesh, b.count)) {
+      if (!k.stillVao) k.stillVao = MeshArray(mesh);
+      if (k.stillFirst != b.first) {  // a run of its own: the instance attributes start there
+        BindVertexArray(k.stillVao);
+        PointInstances(stillBuffers_[b.key].buffer, b.first);
+        k.stillFirst = b.first;
+      }
     }
     DrawInstanced(b, k.stillVao, stillBuffers_[b.key].buffer, b.first, state);
   }
@@ -927,7 +931,6 @@ void Renderer::DrawShadows() {
   const bool mask = alphaBits_ > 0;
 
   GpuMesh& quad = meshes_[static_cast<std::size_t>(builder_.MeshIndex(mesh::kQuad))];
-  const bool copies = UseCopies(quad, shadows.size());
   SetFrameUniforms(shadow_);
   Uniform(shadow_.uniforms, shadow_.texScale, 0.0f);
   SetBlend(true);
@@ -943,15 +946,8 @@ void Renderer::DrawShadows() {
   } else {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
-  if (copies) {
-    stats_.drawCalls += DrawCopies(quad, shadow_, shadowStream_.buffer, 0, shadows.size());
-  } else {
-    UniformInt(shadow_.uniforms, shadow_.copyVertices, 0);
-    BindVertexArray(shadowVao_);
-    glDrawElementsInstanced(GL_TRIANGLES, quad.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(shadows.size()));
-    ++stats_.drawCalls;
-  }
+  stats_.drawCalls += DrawInstances(quad, shadow_, UseCopies(quad, shadows.size()), shadowVao_,
+                                    shadowStream_.buffer, 0, shadows.size());
   stats_.triangles += static_cast<long long>(quad.indexCount / 3) * static_cast<long long>(shadows.size());
   glDisable(GL_POLYGON_OFFSET_FILL);
 

@@ -145,7 +145,7 @@ class Renderer {
     int layer = 0;  // solid meshes draw by layer: 0 what stands, 1 the road, 2 flat quads
     int vertexCount = 0;
     // The mesh repeated `copies` times in a vertex array of its own, made when a batch of it first
-    // has two instances or more: that many instances go in one plain draw (DrawCopies). A mesh
+    // has two instances or more: that many instances go in one plain draw (DrawInstances). A mesh
     // too big to repeat twice has none; until they are made, it keeps its indices for them.
     int copies = 0;
     unsigned copyVertices = 0, copyIndices = 0, copyVao = 0;
@@ -259,10 +259,11 @@ class Renderer {
   };
   // The batch's instances, `first` on in `buffer`: instanced through `vao`, or in copies.
   void DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std::size_t first, BatchState& state);
-  // `count` instances of `mesh` from `first` on in `buffer`, in plain draws of its copies, the
-  // program in use reading them; the draws made.
-  int DrawCopies(const GpuMesh& mesh, MeshProgram& program, unsigned buffer, std::size_t first,
-                 std::size_t count);
+  // `count` instances of `mesh` from `first` on in `buffer`, the program in use reading them: in
+  // plain draws of its copies, or else in one instanced draw through `vao` (pointed there); the
+  // draws made.
+  int DrawInstances(const GpuMesh& mesh, MeshProgram& program, bool copies, unsigned vao, unsigned buffer,
+                    std::size_t first, std::size_t count);
   // Whether `count` instances of the mesh go in copies; makes its copies on first need.
   bool UseCopies(GpuMesh& mesh, std::size_t count);
   void MakeCopies(GpuMesh& mesh);
