@@ -34,6 +34,7 @@
 #include "flow/Settings.h"
 #include "level/CourseFixtures.h"
 #include "level/Keys.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/services/HttpGet.h"
@@ -447,7 +448,8 @@ std::unique_ptr<Services> PlayServices(const PlayRequest& r, std::uint64_t seed,
     services->remoteConfig->Refresh(r.run.remote, RemoteHttp(r.run));
   }
   if (r.run.config.empty() && services->remoteConfig->size() > 0) {
-    ReadFile(services->remoteConfig->cacheFile(), configText);  // the cached copy is what is in force
+    // The cached copy is what is in force.
+    if (auto cached = ReadWholeFile(services->remoteConfig->cacheFile())) configText = std::move(*cached);
   }
   return services;
 }
@@ -551,14 +553,14 @@ int ExportLevel(std::span<const std::string> args, std::ostream& out, std::ostre
     return kExitUsage;
   }
   const std::filesystem::path sceneFile = scenes.front();
-  std::string text;
-  if (!ReadFile(sceneFile, text)) {
+  const std::optional<std::string> text = ReadWholeFile(sceneFile);
+  if (!text) {
     err << "facet export-level: cannot read " << sceneFile.string() << "\n";
     return kExitFailed;
   }
   World world;
   std::string error;
-  if (!level::LoadAuthoringScene(world, text, sceneFile.stem().string(), &error)) {
+  if (!level::LoadAuthoringScene(world, *text, sceneFile.stem().string(), &error)) {
     err << "facet export-level: " << sceneFile.string() << ": " << error << "\n";
     return kExitFailed;
   }

@@ -1,27 +1,14 @@
 #include "app/LevelCheck.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "level/CourseFixtures.h"
 #include "level/LayoutCheck.h"
 #include "level/LevelFile.h"
+#include "platform/Files.h"
 
 namespace facet::app {
-namespace {
-
-std::optional<std::string> Read(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
-
-}  // namespace
 
 LevelCheckCount CheckLevelAndFixtures(const std::filesystem::path& file, std::ostream& out) {
   LevelCheckCount count;
@@ -40,7 +27,7 @@ LevelCheckCount CheckLevelAndFixtures(const std::filesystem::path& file, std::os
       fixturesOnly ? file : file.parent_path() / level::FixturesFileName(name);
 
   std::optional<LevelData> level;
-  if (std::optional<std::string> text = Read(levelFile)) {
+  if (std::optional<std::string> text = ReadWholeFile(levelFile)) {
     std::vector<level::LevelFault> faults = level::CheckLevelFile(*text);
     if (!fixturesOnly) {
       for (const level::LevelFault& f : faults) fault(levelFile, f);
@@ -56,7 +43,7 @@ LevelCheckCount CheckLevelAndFixtures(const std::filesystem::path& file, std::os
   CourseFixtures fixtures;  // a level without a fixtures file has none
   bool fixturesGood = true;
   if (std::filesystem::exists(fixturesFile, ec)) {
-    std::optional<std::string> text = Read(fixturesFile);
+    std::optional<std::string> text = ReadWholeFile(fixturesFile);
     if (!text) {
       out << fixturesFile.string() << ": cannot read\n";
       ++count.faults;

@@ -1,10 +1,9 @@
 #include "app/Live.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 #include "platform/services/HttpGet.h"
@@ -15,10 +14,8 @@ LiveAddresses ReadLiveAddresses(const std::filesystem::path& file) {
   LiveAddresses addresses;
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return addresses;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::optional<Json> document = in ? ParseJson(text.str()) : std::nullopt;
+  const std::optional<std::string> text = ReadWholeFile(file);
+  std::optional<Json> document = text ? ParseJson(*text) : std::nullopt;
   if (!document || !document->is_object()) {
     log::Error("live: {} is not a JSON object; no remote document is fetched and no analytics sent",
                file.string());

@@ -4,9 +4,9 @@
 
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/World.h"
 #include "platform/services/RemoteConfig.h"
 
@@ -268,14 +268,12 @@ bool SaveReplay(const Replay& replay, const std::filesystem::path& file, std::st
 }
 
 std::optional<Replay> LoadReplay(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
     if (error) *error = "cannot read " + file.string();
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseReplay(text.str(), error);
+  return ParseReplay(*text, error);
 }
 
 void ReplayRecorder::Add(std::uint64_t frame, const InputSample& sample) {

@@ -1,13 +1,12 @@
 #include "app/RunSetup.h"
 
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <utility>
 
 #include "app/Replay.h"
 #include "app/StateHash.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 #include "platform/World.h"
@@ -20,24 +19,15 @@ HttpOptions RemoteHttp(const RunOptions& o) {
   return {.timeout = RemoteConfig::kRefreshTimeout, .caFile = o.caFile};
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
-
 bool UseConfigFile(Services& services, const std::string& config, std::ostream& err, std::string* text) {
   if (config.empty()) return true;
   services.remoteConfig = std::make_unique<RemoteConfig>();
-  std::string document;
-  if (ReadFile(config, document) && services.remoteConfig->LoadDocument(document, config)) {
-    if (text) *text = std::move(document);
+  std::optional<std::string> document = ReadWholeFile(config);
+  if (document && services.remoteConfig->LoadDocument(*document, config)) {
+    if (text) *text = std::move(*document);
     return true;
   }
-  if (document.empty()) log::Error("remote config: cannot read {}", config);
+  if (!document || document->empty()) log::Error("remote config: cannot read {}", config);
   err << "facet: cannot use the remote configuration in " << config << " (see the log above)\n";
   return false;
 }

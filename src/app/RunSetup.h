@@ -37,9 +37,6 @@ struct RunOptions {
 // How the remote document is fetched: the refresh's time-out, and the extra authority to trust.
 HttpOptions RemoteHttp(const RunOptions& o);
 
-// The whole of `file` in `text`; false when it cannot be read.
-bool ReadFile(const std::filesystem::path& file, std::string& text);
-
 // A --config document stands in for the remote one. It is not cached: a developer's override
 // must not outlive the run. `text` gets the document taken, for a replay to carry.
 bool UseConfigFile(Services& services, const std::string& config, std::ostream& err,

@@ -17,6 +17,7 @@
 #include "flow/Settings.h"
 #include "level/Keys.h"
 #include "platform/DataPaths.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/services/Analytics.h"
@@ -121,9 +122,13 @@ int SimReport(const SimRequest& request, std::ostream& out, std::ostream& err) {
                    .multiplier = options.multiplier,
                    .upgrades = options.upgrades};
   if (request.frames >= 0) ro.framesPerLevel = request.frames;
-  if (!run.config.empty() && !ReadFile(run.config, ro.config)) {
-    err << "facet sim: cannot read " << run.config << "\n";
-    return kExitFailed;
+  if (!run.config.empty()) {
+    std::optional<std::string> config = ReadWholeFile(run.config);
+    if (!config) {
+      err << "facet sim: cannot read " << run.config << "\n";
+      return kExitFailed;
+    }
+    ro.config = std::move(*config);
   }
   if (!run.remote.empty()) {
     // The candidate document as the game would take it, or no report at all.

@@ -1,9 +1,8 @@
 #include "content/Resources.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace facet::content {
@@ -27,14 +26,12 @@ void SetShippedDataFolder(std::filesystem::path folder) { Override() = std::move
 TextResource LoadTextResource(std::string_view relativePath) {
   TextResource resource{std::string(relativePath), {}};
   const std::filesystem::path file = ShippedDataFolder() / relativePath;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::optional<std::string> text = ReadWholeFile(file);
+  if (!text) {
     log::Error("shipped resource {} is missing", file.string());
     return resource;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  resource.text = text.str();
+  resource.text = std::move(*text);
   return resource;
 }
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Records.h"
 #include "platform/services/HttpGet.h"
@@ -64,17 +64,9 @@ std::vector<RemoteKey>& KnownKeys() {
   return keys;
 }
 
-std::optional<std::string> ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
-std::optional<std::string> FileDocumentCache::Read() const { return ReadText(file_); }
+std::optional<std::string> FileDocumentCache::Read() const { return ReadWholeFile(file_); }
 
 bool FileDocumentCache::Write(std::string_view text) const {
   // Write beside, then rename over: a crash mid-write leaves the old cache whole.
@@ -201,7 +193,7 @@ bool RemoteConfig::LoadDocument(std::string_view text, std::string_view source) 
 }
 
 bool RemoteConfig::LoadFile(const std::filesystem::path& file) {
-  std::optional<std::string> text = ReadText(file);
+  std::optional<std::string> text = ReadWholeFile(file);
   if (!text) {
     log::Error("remote config: cannot read {}", file.string());
     return false;
