@@ -55,21 +55,23 @@ int main() {
   facet::RegisterMainScene(*world);
   facet::RegisterDemoScene(*world);
 
-  // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
-  std::string scene = facet::web::SceneParameter();
-  if (scene.empty()) scene = facet::kMainScene;
-  const auto buildStart = std::chrono::steady_clock::now();
-  world->LoadSceneNow(scene);
-  if (world->sceneName() != scene) {
-    facet::log::Warn("web: no scene named '{}'; loading {}", scene, facet::kMainScene);
-    world->LoadSceneNow(facet::kMainScene);
-  }
-  services->analytics->Event("GameLaunched", 0, facet::Params().Add("Launches", launches));
-  facet::log::Info(
-      "web: scene {} built in {:.0f} ms, launch {}", world->sceneName(),
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
-      launches);
   facet::web::LoopOptions loop;
+  loop.buildScene = [launches](facet::World& w) {
+    // ?scene=NAME in the page's address picks another registered scene (for tests and tools).
+    std::string scene = facet::web::SceneParameter();
+    if (scene.empty()) scene = facet::kMainScene;
+    const auto buildStart = std::chrono::steady_clock::now();
+    w.LoadSceneNow(scene);
+    if (w.sceneName() != scene) {
+      facet::log::Warn("web: no scene named '{}'; loading {}", scene, facet::kMainScene);
+      w.LoadSceneNow(facet::kMainScene);
+    }
+    w.services().analytics->Event("GameLaunched", 0, facet::Params().Add("Launches", launches));
+    facet::log::Info(
+        "web: scene {} built in {:.0f} ms, launch {}", w.sceneName(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
+        launches);
+  };
   // The sounds are synthesized a part a frame after the first frame (the first effect now, so
   // that the first step does not make them all at once).
   if (facet::AudioService* audio = services->audio.get()) {

@@ -339,23 +339,30 @@ void Renderer::SetViewport(int width, int height) {
   gl_.height = height;
 }
 
-bool Renderer::BuildPrograms() {
-  // Every program started before the first is asked how it went (GlProgram.h).
-  std::vector<PendingProgram> pending;
+void Renderer::StartPrograms() {
+  if (!pending_.empty()) return;
   const std::string words =
       fmt::format("#define COPY_VECTORS {}\n#define INSTANCE_WORDS {}\n", kCopyVectors, kInstanceWords);
-  pending.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment, words));
-  pending.push_back(
+  pending_.push_back(StartProgram("lit", shaders::kMeshVertex, shaders::kMeshFragment, words));
+  pending_.push_back(
       StartProgram("unlit", shaders::kMeshVertex, shaders::kMeshFragment, words + "#define UNLIT 1\n"));
-  pending.push_back(StartProgram("lit textured", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 words + "#define TEXTURED 1\n"));
-  pending.push_back(StartProgram("unlit textured", shaders::kMeshVertex, shaders::kMeshFragment,
-                                 words + "#define UNLIT 1\n#define TEXTURED 1\n"));
-  pending.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment, words));
-  pending.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
-  pending.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
-  pending.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
-  pending.push_back(StartProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment));
+  pending_.push_back(StartProgram("lit textured", shaders::kMeshVertex, shaders::kMeshFragment,
+                                  words + "#define TEXTURED 1\n"));
+  pending_.push_back(StartProgram("unlit textured", shaders::kMeshVertex, shaders::kMeshFragment,
+                                  words + "#define UNLIT 1\n#define TEXTURED 1\n"));
+  pending_.push_back(StartProgram("shadow", shaders::kMeshVertex, shaders::kShadowFragment, words));
+  pending_.push_back(StartProgram("sky", shaders::kScreenVertex, shaders::kSkyFragment));
+  pending_.push_back(StartProgram("shadow resolve", shaders::kScreenVertex, shaders::kShadowResolveFragment));
+  pending_.push_back(StartProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment));
+  pending_.push_back(StartProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment));
+  glFlush();  // to the GPU process now, not with the first question
+}
+
+bool Renderer::BuildPrograms() {
+  // Every program started before the first is asked how it went (GlProgram.h).
+  StartPrograms();
+  const std::vector<PendingProgram> pending = std::move(pending_);
+  pending_.clear();
   std::size_t next = 0;
   auto finish = [&] { return FinishProgram(pending[next++]); };
 

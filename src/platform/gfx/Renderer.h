@@ -38,7 +38,8 @@
 // frame always ends with the framebuffer bound that was bound at Init (the window's, the page's
 // canvas, an offscreen one): screenshots read it.
 //
-// Needs a current GL ES 3 context from Init() to destruction. Without a font, no text is drawn.
+// Needs a current GL ES 3 context from StartPrograms() or Init() to destruction. Without a font,
+// no text is drawn.
 #pragma once
 
 #include <array>
@@ -50,6 +51,7 @@
 
 #include "platform/gfx/FontAtlas.h"
 #include "platform/gfx/FrameBuilder.h"
+#include "platform/gfx/GlProgram.h"
 
 namespace facet {
 class World;
@@ -94,6 +96,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();
 
+  // Hands the programs' sources to GL, which compiles them in its own time until Init asks how
+  // it went: work done in between (building the first scene) overlaps a browser's compiling in
+  // its GPU process. Optional; Init starts them when this was not called.
+  void StartPrograms();
   // Compiles the programs and uploads the meshes and textures; false, with the reason logged,
   // when GL refuses.
   bool Init();
@@ -283,6 +289,7 @@ class Renderer {
   GlState gl_;
   FrameBuilder builder_;
   std::vector<CatalogueMesh> catalogue_;  // the meshes until Init uploads them
+  std::vector<PendingProgram> pending_;   // from StartPrograms until Init finishes them
   FrameData frame_;
   RenderStats stats_;
   std::optional<FontAtlas> font_;

@@ -24,11 +24,15 @@
 EM_JS(int, facet_sound_open, (int* running), {
   var Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return 0;
-  var ctx;
-  try {
-    ctx = new Context();
-  } catch (e) {
-    return 0;
+  // The page makes one while the game downloads (index.html).
+  var ctx = Module["facetAudioContext"];
+  delete Module["facetAudioContext"];
+  if (!ctx || ctx.state === "closed") {
+    try {
+      ctx = new Context();
+    } catch (e) {
+      return 0;
+    }
   }
   var musicGain = ctx.createGain();
   musicGain.connect(ctx.destination);

@@ -277,6 +277,8 @@ void Frame(void* user) {
 }
 
 bool MakeContext(Loop& loop) {
+  // The page asked the canvas for this context while the game downloaded (index.html), with the
+  // same attributes: a canvas gives its first context to every later request, whatever it asks.
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -298,12 +300,16 @@ int Run(World& world, const LoopOptions& options) {
   loop->world = &world;
   loop->options = options;
   loop->clock = window::FixedStepClock(world.time().fixedDelta, /*maxSteps=*/5);
-  const double start = emscripten_get_now();
-  if (!MakeContext(*loop) || !loop->renderer.Init()) {
+  const auto noContext = [&] {
     log::Error("web: no WebGL 2 context on {}", options.canvas);
     facet_page_failed("This browser cannot show the game: it needs WebGL 2.");
     return 1;  // the loop stays: its renderer must not reach for a context that never was
-  }
+  };
+  if (!MakeContext(*loop)) return noContext();
+  loop->renderer.StartPrograms();
+  if (options.buildScene) options.buildScene(world);
+  const double start = emscripten_get_now();
+  if (!loop->renderer.Init()) return noContext();
   loop->renderer.SetSamples(window::DetailWatch::kSteps[0].samples);
   // A GPU without samples of its own to give has only the world's size.
   if (loop->renderer.samples() == 0) loop->detail = window::DetailWatch(1);

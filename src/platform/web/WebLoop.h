@@ -32,6 +32,9 @@ struct LoopOptions {
   double maxPixelRatio = 3;        // phones report up to 4; beyond 3 the GPU only pays more
   // The web build bundles the font here in the page's virtual file system (web/tools/stage-files.cmake).
   std::string fontFile = "/fonts/DejaVuSans-Bold.ttf";
+  // Builds the world's first scene, once the context is made and the renderer's programs are
+  // with the GPU, which compiles them meanwhile; empty: the world comes with its scene.
+  std::function<void(World&)> buildScene;
   // Called before each fixed step (an autoplayer queues its input here); empty: none.
   std::function<void(World&)> beforeStep;
   // Start-up work done a part at a time over the frames after the first (after the font), a few
@@ -39,7 +42,8 @@ struct LoopOptions {
   std::function<bool()> startupPart;
 };
 
-// Makes the context, wires the input and hands the loop to the browser. On success it does not
+// Makes the context, builds the scene (options.buildScene), readies the renderer, wires the input
+// and hands the loop to the browser. On success it does not
 // come back (the page keeps `world` running; it must outlive main); it returns 1 when no WebGL 2
 // context could be made, after telling the page.
 int Run(World& world, const LoopOptions& options = {});
