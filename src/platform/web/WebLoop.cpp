@@ -71,7 +71,7 @@ struct Loop {
   window::DetailWatch detail;
   double frameBegan = 0;  // ms, the last frame's start
   double firstFrame = 0;  // ms, when the first frame began
-  bool sliced = false;    // the last frame did a slice of the start-up work
+  double slicedMs = 0;    // the last frame's own work when it did a slice of the start-up work
   struct Step {           // a step of detail the watch took
     long long frame;      // the drawn frame that took it
     double ms;            // after the first frame
@@ -211,7 +211,7 @@ void Frame(void* user) {
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
   if (loop.drawn == 0) loop.firstFrame = begin;
-  if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, loop.sliced)) {
+  if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, loop.slicedMs)) {
     const window::Detail& d = loop.detail.detail();
     loop.renderer.SetSamples(d.samples);
     loop.renderer.SetScale(d.scale);
@@ -246,7 +246,7 @@ void Frame(void* user) {
   const double lastDrawMs = loop.renderer.stats().buildMs + loop.renderer.stats().submitMs;
   const double sliceMs =
       std::clamp(kFrameShareMs - (stepped - begin) - lastDrawMs, kLeastSliceMs, kMostSliceMs);
-  loop.sliced = loop.baking || loop.starting;
+  const bool slicing = loop.baking || loop.starting;
   if (loop.baking) {
     const double until = emscripten_get_now() + sliceMs;
     do {
@@ -273,6 +273,7 @@ void Frame(void* user) {
     loop.steps.push_back(static_cast<std::uint8_t>(stepsDue));
     loop.triangles.push_back(static_cast<std::uint32_t>(loop.renderer.stats().triangles));
   }
+  loop.slicedMs = slicing ? emscripten_get_now() - begin : 0;
   if (++loop.drawn == 1) facet_page_first_frame();
 }
 

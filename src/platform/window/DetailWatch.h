@@ -21,8 +21,11 @@
 //
 // What says nothing about the device is left out: the first kWarmUp intervals (a GPU compiles
 // and uploads on first use), and an interval over kPausedMs (a hidden or paused page, a stall).
-// While the page does its start-up work a slice a frame, that slice may cost a frame one extra
-// refresh on its own, so a late frame then counts only past kLateMs + kStartUpAllowanceMs.
+// While the page does its start-up work a slice a frame, that slice may cost a busy frame (one
+// whose own work, slice included, went past kBusyFrameMs) one extra refresh on its own, so a late
+// frame then counts only past kLateMs + kStartUpAllowanceMs. A frame with room to spare was not
+// made late by its slice, but by the device: it counts as ever, so a GPU that cannot draw the
+// samples gives them up in the first second, not once the start-up is done.
 #pragma once
 
 #include <array>
@@ -41,6 +44,7 @@ class DetailWatch {
  public:
   static constexpr double kLateMs = 25;
   static constexpr double kStartUpAllowanceMs = 1000.0 / 60.0;
+  static constexpr double kBusyFrameMs = 10;
   static constexpr double kPausedMs = 250;
   static constexpr int kWindow = 30;
   static constexpr int kLateNeeded = 10;
@@ -55,10 +59,10 @@ class DetailWatch {
   // Starts at step `first` (a GPU without samples to give starts at 1).
   explicit DetailWatch(int first = 0) : step_(first < 0 ? 0 : first > kLowest ? kLowest : first) {}
 
-  // Takes the real milliseconds since the previous drawn frame; `startUp`: that frame did a
-  // slice of the start-up work. True exactly when the detail steps down: step() and detail()
-  // then say to what.
-  bool Observe(double intervalMs, bool startUp = false) {
+  // Takes the real milliseconds since the previous drawn frame, and when that frame did a slice of
+  // the start-up work, how long its own work took in all (0: it did none). True exactly when the
+  // detail steps down: step() and detail() then say to what.
+  bool Observe(double intervalMs, double slicedFrameMs = 0) {
     if (step_ == kLowest) return false;
     if (restart_) {  // the run that decided the last step stayed readable until now
       *this = DetailWatch(step_);
@@ -68,7 +72,8 @@ class DetailWatch {
       return false;
     }
     if (!(intervalMs >= 0 && intervalMs <= kPausedMs)) return false;  // NaN too
-    const bool late = intervalMs > kLateMs + (startUp ? kStartUpAllowanceMs : 0);
+    const bool busyStartUp = slicedFrameMs > kBusyFrameMs;
+    const bool late = intervalMs > kLateMs + (busyStartUp ? kStartUpAllowanceMs : 0);
     const bool stutter = late && !lastLate_;  // a late frame after one on time
     lastLate_ = late;
     // The ring holds the last kLongWindow; the last kWindow of them end at next_.

@@ -14,10 +14,10 @@
 namespace facet::window {
 namespace {
 
-struct Stretch {  // `count` intervals of `ms`, the start-up working in them or not
-  int count;
+struct Stretch {  // `count` intervals of `ms`, after frames whose work took `slicedMs` with a slice
+  int count;         // of the start-up in it (0: none)
   double ms;
-  bool startUp = false;
+  double slicedMs = 0;
 };
 
 std::vector<Stretch> Repeat(int times, std::initializer_list<Stretch> pattern) {
@@ -34,7 +34,7 @@ std::vector<int> StepsAt(const std::vector<Stretch>& stretches, int first = 0) {
   for (const Stretch& r : stretches) {
     for (int i = 0; i < r.count; ++i) {
       ++n;
-      if (watch.Observe(r.ms, r.startUp)) at.push_back(n);
+      if (watch.Observe(r.ms, r.slicedMs)) at.push_back(n);
     }
   }
   EXPECT_EQ(watch.step(), first + static_cast<int>(at.size()));
@@ -77,10 +77,12 @@ TEST(DetailWatchTest, GivesDetailUpOnlyWhenLateFramesAreSteady) {
       // A hidden page comes back after seconds; a paused one draws nothing new for a while.
       {"hidden and paused pages are left out", Repeat(50, {{20, kOnTime}, {1, 5000}, {1, 260}}), {}},
       {"the first frames' first-use costs are left out", {{3, 200}, {9, kMissed}, {500, kOnTime}}, {}},
-      // The start-up's slice may cost a frame one refresh on its own, never two.
-      {"start-up slices on a device that keeps up", {{300, kMissed, true}, {2000, kOnTime}}, {}},
-      {"start-up slices on a device that cannot", {{300, 50, true}}, {13, 26, 39}},
-      {"late again once the start-up is done", {{60, kMissed, true}, {100, kMissed}}, {70, 83, 96}},
+      // The start-up's slice may cost a busy frame one refresh on its own, never two; a frame
+      // with room to spare was late for the device's sake.
+      {"start-up slices in busy frames on a device that keeps up", {{300, kMissed, 14}, {2000, kOnTime}}, {}},
+      {"start-up slices in busy frames on a device that cannot", {{300, 50, 14}}, {13, 26, 39}},
+      {"late again once the start-up is done", {{60, kMissed, 14}, {100, kMissed}}, {70, 83, 96}},
+      {"late with room to spare in the start-up", {{100, kMissed, 7}}, {13, 26, 39}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
