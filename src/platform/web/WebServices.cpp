@@ -34,7 +34,9 @@ namespace {
 // A phone's light tap: a short buzz; browsers without vibration (desktop, iOS) do nothing.
 // Prints press dozens of times a second, several in one frame's steps: the steps only note that
 // a tap is wanted, and the frame asks the browser once after them (each ask is a trip out of the
-// page), and not while the last buzz still runs. The player feels one continuous buzz either way.
+// page), and not while the last buzz still runs. A tap on the heels of the last buzz is a run of
+// them: its buzz is a longer one that covers the next frames' taps too, so a run asks a few times
+// a second, not every frame. The player feels one continuous buzz either way.
 class VibrationHaptics final : public HapticService {
  public:
   void Flush() override {
@@ -43,15 +45,16 @@ class VibrationHaptics final : public HapticService {
     if (!enabled()) return;  // switched off since the tap
     const double now = emscripten_get_now();
     if (now < buzzingUntil_) return;
-    buzzingUntil_ = now + kBuzzMs;
-    facet_vibrate(kBuzzMs);
+    const int ms = now - buzzingUntil_ < kBuzzMs ? kRunBuzzMs : kBuzzMs;
+    buzzingUntil_ = now + ms;
+    facet_vibrate(ms);
   }
 
  protected:
   void Tap() override { wanted_ = true; }
 
  private:
-  static constexpr int kBuzzMs = 12;
+  static constexpr int kBuzzMs = 12, kRunBuzzMs = 60;
   bool wanted_ = false;      // a tap came since the last Flush
   double buzzingUntil_ = 0;  // emscripten_get_now() when the last buzz ends
 };
