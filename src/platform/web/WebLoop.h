@@ -43,9 +43,9 @@ struct LoopOptions {
 };
 
 // Makes the context, builds the scene (options.buildScene), readies the renderer, wires the input
-// and hands the loop to the browser. On success it does not
-// come back (the page keeps `world` running; it must outlive main); it returns 1 when no WebGL 2
-// context could be made, after telling the page.
+// and hands the loop to the browser. On success it does not come back (the page keeps `world`
+// running; it must outlive main); it returns 1 when no WebGL 2 context could be made, after
+// telling the page.
 int Run(World& world, const LoopOptions& options = {});
 
 // The loop's state as one JSON object, for the page's debug hook Module.facetDebug(): frames

@@ -44,7 +44,7 @@ class DetailWatch {
  public:
   static constexpr double kLateMs = 25;
   static constexpr double kStartUpAllowanceMs = 1000.0 / 60.0;
-  static constexpr double kBusyFrameMs = 10;
+  static constexpr double kBusyFrameMs = 12;  // three quarters of a refresh at 60 Hz
   static constexpr double kPausedMs = 250;
   static constexpr int kWindow = 30;
   static constexpr int kLateNeeded = 10;

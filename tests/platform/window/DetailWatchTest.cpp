@@ -14,8 +14,10 @@
 namespace facet::window {
 namespace {
 
-struct Stretch {  // `count` intervals of `ms`, after frames whose work took `slicedMs` with a slice
-  int count;         // of the start-up in it (0: none)
+// `count` intervals of `ms`, after frames whose work took `slicedMs` with a slice of the start-up
+// in it (0: none).
+struct Stretch {
+  int count;
   double ms;
   double slicedMs = 0;
 };
