@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchResult.h"
@@ -143,39 +144,66 @@ void LookBack(World& world) {
   }
 }
 
-Result Measure(gfx::Renderer& renderer, int prints, bool lookBack) {
-  World world;
-  Prepare(world, {.prints = prints, .courseLength = 320, .cameraAtEnd = true});
-  if (lookBack) LookBack(world);
-  Result r;
-  r.prints = prints;
-  std::vector<double> build, submit, gpu, upload;
-  for (int i = 0; i < kWarmup + kFrames; ++i) {
-    // A step between draws, as in play: what moves is sent again, a print once pressed is not.
-    world.Step();
-    renderer.Draw(world, kWidth, kHeight);
+// One course and its frames: what each frame gathered, submitted, left for the GPU and uploaded.
+class Course {
+ public:
+  Course(int prints, bool lookBack) : prints_(prints) {
+    Prepare(world_, {.prints = prints, .courseLength = 320, .cameraAtEnd = true});
+    if (lookBack) LookBack(world_);
+  }
+
+  // A step, then a frame, as in play: what moves is sent again, a print once pressed is not.
+  void Frame(gfx::Renderer& renderer, bool kept) {
+    world_.Step();
+    renderer.Draw(world_, kWidth, kHeight);
     const auto start = std::chrono::steady_clock::now();
     glFinish();  // what is left for the GPU (here: mesa's software rasteriser)
     const double finish =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (i < kWarmup) continue;
-    build.push_back(renderer.stats().buildMs);
-    submit.push_back(renderer.stats().submitMs);
-    gpu.push_back(finish);
-    upload.push_back(static_cast<double>(renderer.stats().instanceBytes) / 1024);
+    if (!kept) return;
+    build_.push_back(renderer.stats().buildMs);
+    submit_.push_back(renderer.stats().submitMs);
+    gpu_.push_back(finish);
+    upload_.push_back(static_cast<double>(renderer.stats().instanceBytes) / 1024);
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  r.drawCalls = renderer.stats().drawCalls;
-  r.triangles = renderer.stats().triangles;
-  r.instances = renderer.stats().instances;
-  r.buildMs = median(build);
-  r.submitMs = median(submit);
-  r.gpuMs = median(gpu);
-  r.uploadKiB = median(upload);
-  return r;
+
+  Result Medians(const gfx::Renderer& renderer) const {
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    Result r;
+    r.prints = prints_;
+    r.drawCalls = renderer.stats().drawCalls;
+    r.triangles = renderer.stats().triangles;
+    r.instances = renderer.stats().instances;
+    r.buildMs = median(build_);
+    r.submitMs = median(submit_);
+    r.gpuMs = median(gpu_);
+    r.uploadKiB = median(upload_);
+    return r;
+  }
+
+ private:
+  World world_;
+  int prints_;
+  std::vector<double> build_, submit_, gpu_, upload_;
+};
+
+// The course with 1,000 prints and with 20,000, a frame of each in turn, each with a renderer of
+// its own (a renderer keeps what it gathered of one world): a slow spell of the machine slows
+// both alike, so the growth rows compare like with like. Measured one after the other, the
+// gather's growth swung between 0.8 and 1.1 from run to run.
+std::pair<Result, Result> Measure(gfx::Renderer& small, gfx::Renderer& large, bool lookBack) {
+  Course few(1000, lookBack), many(20000, lookBack);
+  for (int i = 0; i < kWarmup + kFrames; ++i) {
+    // Which goes first swaps each time: each frame follows the other course's as often.
+    Course& first = i % 2 ? few : many;
+    Course& second = i % 2 ? many : few;
+    first.Frame(i % 2 ? small : large, i >= kWarmup);
+    second.Frame(i % 2 ? large : small, i >= kWarmup);
+  }
+  return {few.Medians(small), many.Medians(large)};
 }
 
 }  // namespace
@@ -192,9 +220,11 @@ int main(int argc, char** argv) {
   }
   Offscreen context;
   if (!context.Open()) return 1;
-  gfx::Renderer renderer;
-  if (!renderer.Init()) return 1;
-  renderer.SetFont(gfx::LoadFontAtlas(gfx::kDefaultFontPath));
+  gfx::Renderer renderer, other;
+  for (gfx::Renderer* r : {&renderer, &other}) {
+    if (!r->Init()) return 1;
+    r->SetFont(gfx::LoadFontAtlas(gfx::kDefaultFontPath));
+  }
 
   if (!shots.empty()) {
     World showcase;
@@ -221,7 +251,7 @@ int main(int argc, char** argv) {
 
   bool allMet = true;
   for (bool lookBack : {false, true}) {
-    const Result small = Measure(renderer, 1000, lookBack), large = Measure(renderer, 20000, lookBack);
+    const auto [small, large] = Measure(renderer, other, lookBack);
     std::printf("\n%s, %dx%d, median of %d frames\n",
                 lookBack
                     ? "Long course (320 units) seen from above its end, looking back: every print in view"
