@@ -197,11 +197,15 @@ class Course {
 std::pair<Result, Result> Measure(gfx::Renderer& small, gfx::Renderer& large, bool lookBack) {
   Course few(1000, lookBack), many(20000, lookBack);
   for (int i = 0; i < kWarmup + kFrames; ++i) {
+    const bool kept = i >= kWarmup;
     // Which goes first swaps each time: each frame follows the other course's as often.
-    Course& first = i % 2 ? few : many;
-    Course& second = i % 2 ? many : few;
-    first.Frame(i % 2 ? small : large, i >= kWarmup);
-    second.Frame(i % 2 ? large : small, i >= kWarmup);
+    if (i % 2) {
+      few.Frame(small, kept);
+      many.Frame(large, kept);
+    } else {
+      many.Frame(large, kept);
+      few.Frame(small, kept);
+    }
   }
   return {few.Medians(small), many.Medians(large)};
 }
