@@ -239,10 +239,12 @@ void Frame(void* user) {
   loop.lastSeconds = now;
   const double stepped = emscripten_get_now();
   // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
-  // would hold the page for a second on a slow phone. A slice takes what the frame has left once
-  // its steps and a draw like the last one are counted, and never nothing, so that a slow frame
-  // is not made a late one.
-  constexpr double kFrameShareMs = 7, kLeastSliceMs = 1, kMostSliceMs = 6;
+  // would hold the page for a second on a slow phone. A slice takes what is left of
+  // kFrameShareMs (under a third of a refresh at 60 Hz) once the frame's steps and a draw like
+  // the last one are counted, and never nothing: a frame stays short while the start-up runs (a
+  // share of 7 ms made the start-up's frames a slow phone's longest), and a slow frame is not
+  // made a late one.
+  constexpr double kFrameShareMs = 5, kLeastSliceMs = 1, kMostSliceMs = 6;
   const double lastDrawMs = loop.renderer.stats().buildMs + loop.renderer.stats().submitMs;
   const double sliceMs =
       std::clamp(kFrameShareMs - (stepped - begin) - lastDrawMs, kLeastSliceMs, kMostSliceMs);
