@@ -72,8 +72,8 @@ int main() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count(),
         launches);
   };
-  // The sounds are synthesized a part a frame after the first frame (the first effect now, so
-  // that the first step does not make them all at once).
+  // The sounds are synthesized a part at a time between the frames after the first (the first
+  // effect now, so that the first step does not make them all at once).
   if (facet::AudioService* audio = services->audio.get()) {
     auto sounds = std::make_shared<facet::sound::Loader>();
     sounds->Step(*audio);

@@ -36,6 +36,19 @@ EM_JS(void, facet_page_first_frame, (), {
 });
 // clang-format on
 
+// Calls facet_idle with the milliseconds the browser says it has free before its next frame, the
+// next time it has any (after `waitMs` without, with none). A browser without idle callbacks
+// calls it in a task of its own, with `fallbackMs`.
+// clang-format off
+EM_JS(void, facet_request_idle, (double waitMs, double fallbackMs), {
+  if (typeof requestIdleCallback === "function") {
+    requestIdleCallback(function(deadline) { _facet_idle(deadline.timeRemaining()); }, {timeout: waitMs});
+  } else {
+    setTimeout(function() { _facet_idle(fallbackMs); }, 0);
+  }
+});
+// clang-format on
+
 namespace facet::web {
 namespace {
 
@@ -71,11 +84,13 @@ struct Loop {
   window::DetailWatch detail;
   double frameBegan = 0;  // ms, the last frame's start
   double firstFrame = 0;  // ms, when the first frame began
-  double slicedMs = 0;    // the last frame's own work when it did a slice of the start-up work
-  struct Step {           // a step of detail the watch took
-    long long frame;      // the drawn frame that took it
-    double ms;            // after the first frame
-    int samples;          // what the renderer drew with from then on
+  double frameMs = 0;     // the last frame's own work
+  // The last frame's own work and the start-up work done since it, when there was any; else 0.
+  double slicedMs = 0;
+  struct Step {       // a step of detail the watch took
+    long long frame;  // the drawn frame that took it
+    double ms;        // after the first frame
+    int samples;      // what the renderer drew with from then on
     float scale;
   };
   std::vector<Step> detailSteps;  // in the order taken
@@ -205,6 +220,35 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
   return EM_FALSE;
 }
 
+// The font's glyphs, then the rest of the start-up work, a part at a time in the time the browser
+// has free between frames: done at once they would hold the page for a second on a slow phone,
+// and done in the frames (as they were) a glyph made the frame one of a slow phone's longest. A
+// part is begun while kLeastIdleMs are left, and one is always done, so the start-up goes on on
+// a page that is never idle. A part may run past the time given: the next frame's lateness is
+// then forgiven as a busy start-up frame's (DetailWatch).
+constexpr double kIdleWaitMs = 50, kLeastIdleMs = 1, kFallbackIdleMs = 4;
+
+void RequestIdleWork() { facet_request_idle(kIdleWaitMs, kFallbackIdleMs); }
+
+void IdleWork(Loop& loop, double freeMs) {
+  const double begin = emscripten_get_now(), until = begin + freeMs;
+  do {
+    if (loop.baking) {
+      loop.baking = loop.font.Step();
+      if (!loop.baking) {
+        loop.renderer.SetFont(loop.font.Finish());
+        log::Info("web: font baked by frame {}", loop.drawn);
+      }
+    } else if (loop.starting) {
+      loop.starting = loop.options.startupPart();
+      if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
+    }
+  } while ((loop.baking || loop.starting) && emscripten_get_now() + kLeastIdleMs < until);
+  const double worked = emscripten_get_now() - begin;
+  loop.slicedMs = (loop.slicedMs > 0 ? loop.slicedMs : loop.frameMs) + worked;
+  if (loop.baking || loop.starting) RequestIdleWork();
+}
+
 void Frame(void* user) {
   Loop& loop = *static_cast<Loop*>(user);
   World& world = *loop.world;
@@ -238,33 +282,6 @@ void Frame(void* user) {
   if (world.services().haptics) world.services().haptics->Flush();
   loop.lastSeconds = now;
   const double stepped = emscripten_get_now();
-  // The font's glyphs a slice at a time, then the rest of the start-up work: done at once, they
-  // would hold the page for a second on a slow phone. A slice takes what is left of
-  // kFrameShareMs (under a third of a refresh at 60 Hz) once the frame's steps and a draw like
-  // the last one are counted, and never nothing: a frame stays short while the start-up runs (a
-  // share of 7 ms made the start-up's frames a slow phone's longest), and a slow frame is not
-  // made a late one.
-  constexpr double kFrameShareMs = 5, kLeastSliceMs = 1, kMostSliceMs = 6;
-  const double lastDrawMs = loop.renderer.stats().buildMs + loop.renderer.stats().submitMs;
-  const double sliceMs =
-      std::clamp(kFrameShareMs - (stepped - begin) - lastDrawMs, kLeastSliceMs, kMostSliceMs);
-  const bool slicing = loop.baking || loop.starting;
-  if (loop.baking) {
-    const double until = emscripten_get_now() + sliceMs;
-    do {
-      loop.baking = loop.font.Step();
-    } while (loop.baking && emscripten_get_now() < until);
-    if (!loop.baking) {
-      loop.renderer.SetFont(loop.font.Finish());
-      log::Info("web: font baked by frame {}", loop.drawn);
-    }
-  } else if (loop.starting) {
-    const double until = emscripten_get_now() + sliceMs;
-    do {
-      loop.starting = loop.options.startupPart();
-    } while (loop.starting && emscripten_get_now() < until);
-    if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
-  }
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
@@ -275,8 +292,12 @@ void Frame(void* user) {
     loop.steps.push_back(static_cast<std::uint8_t>(stepsDue));
     loop.triangles.push_back(static_cast<std::uint32_t>(loop.renderer.stats().triangles));
   }
-  loop.slicedMs = slicing ? emscripten_get_now() - begin : 0;
-  if (++loop.drawn == 1) facet_page_first_frame();
+  loop.frameMs = emscripten_get_now() - begin;
+  loop.slicedMs = 0;
+  if (++loop.drawn == 1) {
+    facet_page_first_frame();
+    if (loop.baking || loop.starting) RequestIdleWork();
+  }
 }
 
 bool MakeContext(Loop& loop) {
@@ -319,8 +340,8 @@ int Run(World& world, const LoopOptions& options) {
   log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
-  // Baked from the bundled font over the first frames (see Frame): a missing font draws no
-  // text, the game still runs.
+  // Baked from the bundled font between the first frames (see IdleWork): a missing font draws
+  // no text, the game still runs.
   loop->baking = loop->font.BeginFile(options.fontFile);
   loop->starting = static_cast<bool>(options.startupPart);
   theLoop = loop;
@@ -496,6 +517,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_samples(int samples) { facet::web
 extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_scale(float scale) { facet::web::FixScale(scale); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void facet_set_copies(int on) { facet::web::FixCopies(on != 0); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void facet_idle(double freeMs) {
+  if (facet::web::theLoop) facet::web::IdleWork(*facet::web::theLoop, freeMs);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* facet_frame_work() {
   static std::string text;

@@ -37,8 +37,8 @@ struct LoopOptions {
   std::function<void(World&)> buildScene;
   // Called before each fixed step (an autoplayer queues its input here); empty: none.
   std::function<void(World&)> beforeStep;
-  // Start-up work done a part at a time over the frames after the first (after the font), a few
-  // milliseconds a frame, until it returns false; empty: none.
+  // Start-up work done a part at a time in the time the browser has free between the frames
+  // after the first (after the font's), until it returns false; empty: none.
   std::function<bool()> startupPart;
 };
 

@@ -21,8 +21,8 @@
 //
 // What says nothing about the device is left out: the first kWarmUp intervals (a GPU compiles
 // and uploads on first use), and an interval over kPausedMs (a hidden or paused page, a stall).
-// While the page does its start-up work a slice a frame, that slice may cost a busy frame (one
-// whose own work, slice included, went past kBusyFrameMs) one extra refresh on its own, so a late
+// While the page does its start-up work a slice at a time, that slice may cost a busy frame (one
+// whose own work, with the slice, went past kBusyFrameMs) one extra refresh on its own, so a late
 // frame then counts only past kLateMs + kStartUpAllowanceMs. A frame with room to spare was not
 // made late by its slice, but by the device: it counts as ever, so a GPU that cannot draw the
 // samples gives them up in the first second, not once the start-up is done.
