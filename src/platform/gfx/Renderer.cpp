@@ -77,6 +77,13 @@ constexpr std::size_t kCopyVectors = (kMostCopies * kInstanceWords + 256 / 4 + 3
 constexpr std::size_t kCopyBlockBytes = kCopyVectors * 16;
 static_assert(kCopyBlockBytes <= 16384, "GL promises uniform blocks of 16 KiB, no more");
 
+// An instance store's capacity: what `bytes` fit in, and room past the end for a whole block of
+// copies read from the last instances.
+bool Holds(std::size_t capacity, std::size_t bytes) { return bytes + kCopyBlockBytes <= capacity; }
+std::size_t CapacityFor(std::size_t bytes, std::size_t least) {
+  return std::max(bytes + bytes / 2, least) + kCopyBlockBytes;
+}
+
 }  // namespace
 
 bool UniformCache::Changed(int location, const float* v, int n) {
@@ -531,9 +538,8 @@ void Renderer::SetFont(std::optional<FontAtlas> font) {
 }
 
 void Renderer::Reserve(Stream& stream, std::size_t bytes) {
-  if (bytes + kCopyBlockBytes <= stream.capacity) return;
-  // With room past the end for a whole block of copies read from the last instances.
-  stream.capacity = std::max<std::size_t>(bytes + bytes / 2, 4096) + kCopyBlockBytes;
+  if (Holds(stream.capacity, bytes)) return;
+  stream.capacity = CapacityFor(bytes, 4096);
   BindArrayBuffer(stream.buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_DYNAMIC_DRAW);
   stream.copy.clear();
@@ -820,13 +826,12 @@ int Renderer::DrawInstances(const GpuMesh& mesh, MeshProgram& program, bool copi
   return draws;
 }
 
-void Renderer::DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std::size_t first,
+void Renderer::DrawInstanced(const Batch& b, bool copies, unsigned vao, unsigned buffer, std::size_t first,
                              BatchState& state) {
   const KeyTable& keys = builder_.keys();
   const BatchKey& key = keys.Get(b.key);
-  GpuMesh& mesh = meshes_[key.mesh];
+  const GpuMesh& mesh = meshes_[key.mesh];
   const bool unlit = key.program == kProgramUnlit;
-  const bool copies = UseCopies(mesh, b.count);
   MeshProgram& program = key.texture ? (unlit ? unlitTextured_ : litTextured_) : (unlit ? unlit_ : lit_);
   if (&program != state.program) {
     // A program takes the frame's camera, light and sky when the frame first draws with it: most
@@ -861,9 +866,10 @@ void Renderer::DrawBatches(const std::vector<std::uint32_t>& order, int layer, B
   const KeyTable& keys = builder_.keys();
   for (std::uint32_t index : order) {
     const Batch& b = frame_.batches.batches()[index];
-    if (layer >= 0 && meshes_[keys.Get(b.key).mesh].layer != layer) continue;
+    GpuMesh& mesh = meshes_[keys.Get(b.key).mesh];
+    if (layer >= 0 && mesh.layer != layer) continue;
     const KeyArrays& k = ArraysOf(b.key);
-    DrawInstanced(b, k.vao, instanceStream_.buffer, k.region, state);
+    DrawInstanced(b, UseCopies(mesh, b.count), k.vao, instanceStream_.buffer, k.region, state);
   }
 }
 
@@ -878,9 +884,8 @@ void Renderer::UploadStill() {
     if (from == size) continue;
     if (!gpu.buffer) glGenBuffers(1, &gpu.buffer);
     BindArrayBuffer(gpu.buffer);
-    if (size * sizeof(InstanceData) + kCopyBlockBytes > gpu.capacity) {  // a bigger store, filled afresh
-      // With room past the end for a whole block of copies read from the last instances.
-      gpu.capacity = std::max<std::size_t>((size + size / 2) * sizeof(InstanceData), 16384) + kCopyBlockBytes;
+    if (!Holds(gpu.capacity, size * sizeof(InstanceData))) {  // a bigger store, filled afresh
+      gpu.capacity = CapacityFor(size * sizeof(InstanceData), 16384);
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity), nullptr, GL_DYNAMIC_DRAW);
       from = 0;
     }
@@ -897,7 +902,8 @@ void Renderer::DrawStill(BatchState& state) {
     GpuMesh& mesh = meshes_[builder_.keys().Get(b.key).mesh];
     // A run drawn in copies reads its instances where it starts: only an instanced one needs its
     // attributes pointed there.
-    if (!UseCopies(mesh, b.count)) {
+    const bool copies = UseCopies(mesh, b.count);
+    if (!copies) {
       if (!k.stillVao) k.stillVao = MeshArray(mesh);
       if (k.stillFirst != b.first) {  // a run of its own: the instance attributes start there
         BindVertexArray(k.stillVao);
@@ -905,7 +911,7 @@ void Renderer::DrawStill(BatchState& state) {
         k.stillFirst = b.first;
       }
     }
-    DrawInstanced(b, k.stillVao, stillBuffers_[b.key].buffer, b.first, state);
+    DrawInstanced(b, copies, k.stillVao, stillBuffers_[b.key].buffer, b.first, state);
   }
 }
 

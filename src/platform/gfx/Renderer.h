@@ -263,8 +263,10 @@ class Renderer {
     int texture = -1;  // the program's texture uniforms were set for this one
     int bound = -1;    // the texture bound
   };
-  // The batch's instances, `first` on in `buffer`: instanced through `vao`, or in copies.
-  void DrawInstanced(const Batch& b, unsigned vao, unsigned buffer, std::size_t first, BatchState& state);
+  // The batch's instances, `first` on in `buffer`: in copies (UseCopies said so), or instanced
+  // through `vao`.
+  void DrawInstanced(const Batch& b, bool copies, unsigned vao, unsigned buffer, std::size_t first,
+                     BatchState& state);
   // `count` instances of `mesh` from `first` on in `buffer`, the program in use reading them: in
   // plain draws of its copies, or else in one instanced draw through `vao` (pointed there); the
   // draws made.
