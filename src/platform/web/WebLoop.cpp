@@ -85,12 +85,11 @@ struct Loop {
   double frameBegan = 0;  // ms, the last frame's start
   double firstFrame = 0;  // ms, when the first frame began
   double frameMs = 0;     // the last frame's own work
-  // The last frame's own work and the start-up work done since it, when there was any; else 0.
-  double slicedMs = 0;
-  struct Step {       // a step of detail the watch took
-    long long frame;  // the drawn frame that took it
-    double ms;        // after the first frame
-    int samples;      // what the renderer drew with from then on
+  double startUpMs = 0;   // start-up work done since the last frame
+  struct Step {           // a step of detail the watch took
+    long long frame;      // the drawn frame that took it
+    double ms;            // after the first frame
+    int samples;          // what the renderer drew with from then on
     float scale;
   };
   std::vector<Step> detailSteps;  // in the order taken
@@ -244,8 +243,7 @@ void IdleWork(Loop& loop, double freeMs) {
       if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
     }
   } while ((loop.baking || loop.starting) && emscripten_get_now() + kLeastIdleMs < until);
-  const double worked = emscripten_get_now() - begin;
-  loop.slicedMs = (loop.slicedMs > 0 ? loop.slicedMs : loop.frameMs) + worked;
+  loop.startUpMs += emscripten_get_now() - begin;
   if (loop.baking || loop.starting) RequestIdleWork();
 }
 
@@ -255,7 +253,9 @@ void Frame(void* user) {
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
   if (loop.drawn == 0) loop.firstFrame = begin;
-  if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, loop.slicedMs)) {
+  // A frame followed by start-up work is told with the two together (DetailWatch::Observe).
+  const double slicedMs = loop.startUpMs > 0 ? loop.frameMs + loop.startUpMs : 0;
+  if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, slicedMs)) {
     const window::Detail& d = loop.detail.detail();
     loop.renderer.SetSamples(d.samples);
     loop.renderer.SetScale(d.scale);
@@ -293,7 +293,7 @@ void Frame(void* user) {
     loop.triangles.push_back(static_cast<std::uint32_t>(loop.renderer.stats().triangles));
   }
   loop.frameMs = emscripten_get_now() - begin;
-  loop.slicedMs = 0;
+  loop.startUpMs = 0;
   if (++loop.drawn == 1) {
     facet_page_first_frame();
     if (loop.baking || loop.starting) RequestIdleWork();
