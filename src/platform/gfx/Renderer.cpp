@@ -281,12 +281,16 @@ bool Renderer::FollowTarget(int width, int height) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format, w, h);
   };
   storage(target_.color, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8);
-  storage(target_.depth, GL_DEPTH_COMPONENT24);
+  // Depth packed with stencil, as a browser's canvas and a window's framebuffer have it, though
+  // nothing here uses the stencil: a software GPU then draws into this target with what it already
+  // compiled for the framebuffer. With depth alone, the first frame at a smaller scale held the
+  // page for 70-130 ms at 4x slower.
+  storage(target_.depth, GL_DEPTH24_STENCIL8);
   glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glGenFramebuffers(1, &target_.framebuffer);
   BindFramebuffer(target_.framebuffer);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
   // Asked once per target (it waits for the GPU): a size change, a new sample count or scale.
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     GiveUpTarget("GL refused the world's target");
@@ -1039,7 +1043,8 @@ bool Renderer::ClearFrame(int width, int height) {
   const Color clear = frame_.sky.horizon;
   glClearColor(clear.r, clear.g, clear.b, 0);  // alpha 0: the shadow mask starts empty
   SetDepthMask(true);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The stencil too, unused: a packed depth cleared whole need not be loaded by a tiled GPU.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   if (!ready_ || width <= 0 || height <= 0) return false;
   SetColorMask(true, false);
   SetBlend(false);
@@ -1110,7 +1115,7 @@ void Renderer::ResolveFrame(int width, int height) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
   glBlitFramebuffer(0, 0, target_.width, target_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                     target_.samples > 0 ? GL_NEAREST : GL_LINEAR);
-  const GLenum spent[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
+  const GLenum spent[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_STENCIL_ATTACHMENT};
   glInvalidateFramebuffer(GL_READ_FRAMEBUFFER, 2, spent);
   gl_.framebuffer = -1;  // read and draw differ: known again once bound together
   BindFramebuffer(framebuffer_);
