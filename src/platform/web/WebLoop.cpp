@@ -82,14 +82,15 @@ struct Loop {
   // The world's detail (its samples, then its scale), given up a step at a time, for good, while
   // the frames run late.
   window::DetailWatch detail;
-  double frameBegan = 0;  // ms, the last frame's start
-  double firstFrame = 0;  // ms, when the first frame began
-  double frameMs = 0;     // the last frame's own work
-  double startUpMs = 0;   // start-up work done since the last frame
-  struct Step {           // a step of detail the watch took
-    long long frame;      // the drawn frame that took it
-    double ms;            // after the first frame
-    int samples;          // what the renderer drew with from then on
+  double frameBegan = 0;        // ms, the last frame's start
+  double firstFrame = 0;        // ms, when the first frame began
+  double frameMs = 0;           // the last frame's own work
+  double startUpMs = 0;         // start-up work done since the last frame
+  bool startUpOverran = false;  // and some of it ran past the time the browser had free
+  struct Step {                 // a step of detail the watch took
+    long long frame;            // the drawn frame that took it
+    double ms;                  // after the first frame
+    int samples;                // what the renderer drew with from then on
     float scale;
   };
   std::vector<Step> detailSteps;  // in the order taken
@@ -243,7 +244,9 @@ void IdleWork(Loop& loop, double freeMs) {
       if (!loop.starting) log::Info("web: start-up work done by frame {}", loop.drawn);
     }
   } while ((loop.baking || loop.starting) && emscripten_get_now() + kLeastIdleMs < until);
-  loop.startUpMs += emscripten_get_now() - begin;
+  const double end = emscripten_get_now();
+  loop.startUpMs += end - begin;
+  loop.startUpOverran = loop.startUpOverran || end > until;
   if (loop.baking || loop.starting) RequestIdleWork();
 }
 
@@ -253,8 +256,10 @@ void Frame(void* user) {
   FollowCanvasSize(loop);
   const double begin = emscripten_get_now();
   if (loop.drawn == 0) loop.firstFrame = begin;
-  // A frame followed by start-up work is told with the two together (DetailWatch::Observe).
-  const double slicedMs = loop.startUpMs > 0 ? loop.frameMs + loop.startUpMs : 0;
+  // A frame followed by start-up work that ran into the next frame's time is told with the two
+  // together (DetailWatch::Observe). Work that fitted in the browser's free time held nothing up:
+  // a late frame after it was the device's, and counts as any other.
+  const double slicedMs = loop.startUpOverran ? loop.frameMs + loop.startUpMs : 0;
   if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, slicedMs)) {
     const window::Detail& d = loop.detail.detail();
     loop.renderer.SetSamples(d.samples);
@@ -294,6 +299,7 @@ void Frame(void* user) {
   }
   loop.frameMs = emscripten_get_now() - begin;
   loop.startUpMs = 0;
+  loop.startUpOverran = false;
   if (++loop.drawn == 1) {
     facet_page_first_frame();
     if (loop.baking || loop.starting) RequestIdleWork();
