@@ -81,7 +81,9 @@ void World::LoadPendingScene() {
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
   auto* object = new GameObject(*this, ObjectRegistry::Acquire(), std::move(name));
   ++objectCount_;
-  byIndex_[object->id().index] = object;
+  const std::uint32_t index = object->id().index;
+  if (index >= byIndex_.size()) byIndex_.resize(index + 1, nullptr);
+  byIndex_[index] = object;
   roots_.push_back(object);
   unsettledRoots_.push_back(object);
   if (parent) object->SetParent(parent, false);
@@ -152,15 +154,14 @@ void World::DestroyTree(GameObject& object) {
     if (live != unsettledRoots_.rend()) unsettledRoots_.erase(std::next(live).base());
   }
   --objectCount_;
-  byIndex_.erase(id.index);
+  byIndex_[id.index] = nullptr;
   needsCompaction_ = true;
   delete &object;
 }
 
 GameObject* World::Resolve(ObjectId id) const {
   if (!ObjectRegistry::Alive(id)) return nullptr;
-  auto it = byIndex_.find(id.index);
-  return it == byIndex_.end() ? nullptr : it->second;
+  return id.index < byIndex_.size() ? byIndex_[id.index] : nullptr;
 }
 
 void World::ParentChanged(GameObject& object, GameObject* oldParent) {

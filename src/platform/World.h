@@ -16,7 +16,6 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Handle.h"
@@ -197,7 +196,8 @@ class World {
   std::vector<Camera*> cameras_;
   std::vector<Canvas*> canvases_;  // creation steps waiting for a build to finish
   std::vector<ObjectId> destroyQueue_;
-  std::unordered_map<std::uint32_t, GameObject*> byIndex_;
+  // The live objects by their ids' slot index (slots are few and reused): null where none lives.
+  std::vector<GameObject*> byIndex_;
   int building_ = 0;  // > 0 while a template or a scene is being built
   bool needsCompaction_ = false;
 
