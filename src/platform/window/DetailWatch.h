@@ -21,11 +21,12 @@
 //
 // What says nothing about the device is left out: the first kWarmUp intervals (a GPU compiles
 // and uploads on first use), and an interval over kPausedMs (a hidden or paused page, a stall).
-// While the page does its start-up work a slice at a time, that slice may cost a busy frame (one
-// whose own work, with the slice, went past kBusyFrameMs) one extra refresh on its own, so a late
-// frame then counts only past kLateMs + kStartUpAllowanceMs. A frame with room to spare was not
-// made late by its slice, but by the device: it counts as ever, so a GPU that cannot draw the
-// samples gives them up in the first second, not once the start-up is done.
+// While the page does its start-up work a slice at a time, a slice that runs into the next
+// frame's time may cost a busy frame (one whose own work, with the slice, went past kBusyFrameMs)
+// one extra refresh on its own, so a late frame then counts only past kLateMs +
+// kStartUpAllowanceMs. A frame with room to spare, or whose slice fitted in the time the browser
+// had free, was made late by the device: it counts as ever, so a GPU that cannot draw the samples
+// gives them up while the start-up goes on, not once it is done.
 #pragma once
 
 #include <array>
@@ -59,9 +60,9 @@ class DetailWatch {
   // Starts at step `first` (a GPU without samples to give starts at 1).
   explicit DetailWatch(int first = 0) : step_(first < 0 ? 0 : first > kLowest ? kLowest : first) {}
 
-  // Takes the real milliseconds since the previous drawn frame, and when that frame did a slice of
-  // the start-up work, how long its own work took in all (0: it did none). True exactly when the
-  // detail steps down: step() and detail() then say to what.
+  // Takes the real milliseconds since the previous drawn frame, and when a slice of the start-up
+  // work after that frame ran into this one's time, how long the frame's own work took with it
+  // (0: none did). True exactly when the detail steps down: step() and detail() then say to what.
   bool Observe(double intervalMs, double slicedFrameMs = 0) {
     if (step_ == kLowest) return false;
     if (restart_) {  // the run that decided the last step stayed readable until now
