@@ -1143,6 +1143,40 @@ void Renderer::FinishFrame() {
   }
 }
 
+// The frame's world again, into an 8 x 8 target of the framebuffer's formats without samples; the
+// framebuffer stays bound after it.
+void Renderer::DrawWarmUp(bool quads) {
+  warmSingleSample_ = false;
+  constexpr int kSide = 8;
+  unsigned color = 0, depth = 0, framebuffer = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8, kSide, kSide);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSide, kSide);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &framebuffer);
+  BindFramebuffer(framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  SetViewport(kSide, kSide);
+  SetColorMask(true, true);
+  SetDepthMask(true);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  SetColorMask(true, false);
+  SetBlend(false);
+  DrawSolid();
+  if (frame_.sky.gradient) DrawSky();
+  DrawShadows();
+  DrawBlended();
+  if (quads) DrawWorldText();
+  BindFramebuffer(framebuffer_);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &color);
+  glDeleteRenderbuffers(1, &depth);
+}
+
 void Renderer::Draw(const World& world, int width, int height, float blend) {
   stats_ = {};
   ++frames_;
@@ -1164,6 +1198,7 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
   ResolveFrame(width, height);
   if (quads) DrawScreen(width, height);
   FinishFrame();
+  if (warmSingleSample_) DrawWarmUp(quads);
   stats_.batches = static_cast<int>(frame_.batches.batches().size());
   stats_.submitMs = MsSince(submit);
 }

@@ -126,6 +126,11 @@ class Renderer {
   void SetScale(float scale);
   // The scale the world is drawn at now.
   float scale() const { return scale_; }
+  // The next frame's world is drawn once more, into a few pixels without samples of the renderer's
+  // own. A GPU that compiles its work for each kind of target (a software one) then has the
+  // framebuffer's kind ready before the detail gives the samples up, and the first frame without
+  // them does not wait for it.
+  void WarmSingleSample() { warmSingleSample_ = true; }
   static constexpr float kLeastScale = 0.25f;
 
   // Whether batches of many instances of a small mesh go in plain draws of the mesh repeated, with
@@ -218,6 +223,7 @@ class Renderer {
   void ResolveFrame(int width, int height);  // the world's target over the framebuffer, if it has one
   void DrawScreen(int width, int height);
   void FinishFrame();
+  void DrawWarmUp(bool quads);  // see WarmSingleSample
 
   // The samples and scale in force from what was asked for and what GL allows.
   void ChooseTarget();
@@ -298,6 +304,7 @@ class Renderer {
   std::string overlay_;
   QuadList overlayQuads_;
   bool ready_ = false;
+  bool warmSingleSample_ = false;
   int alphaBits_ = 0;         // of the framebuffer drawn into (the window's, the page's canvas)
   unsigned framebuffer_ = 0;  // the one bound at Init, where every frame ends up
   int maxSamples_ = 0;        // GL's limit for the target's colour format; 0: none to be had

@@ -250,6 +250,8 @@ void IdleWork(Loop& loop, double freeMs) {
   if (loop.baking || loop.starting) RequestIdleWork();
 }
 
+constexpr long long kWarmUpFrame = 3;  // the frame before the one drawn twice (see Frame)
+
 void Frame(void* user) {
   Loop& loop = *static_cast<Loop*>(user);
   World& world = *loop.world;
@@ -304,6 +306,10 @@ void Frame(void* user) {
     facet_page_first_frame();
     if (loop.baking || loop.starting) RequestIdleWork();
   }
+  // While the page still comes in, the world is drawn once the way it is without samples, in case
+  // the detail watch gives them up: on a software GPU the first such frame waited 80-210 ms at 4x
+  // slower, a second or two into the level.
+  if (loop.drawn == kWarmUpFrame && loop.renderer.samples() > 0) loop.renderer.WarmSingleSample();
 }
 
 bool MakeContext(Loop& loop) {
