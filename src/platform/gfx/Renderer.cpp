@@ -273,33 +273,13 @@ bool Renderer::FollowTarget(int width, int height) {
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale_)));
   if (target_.framebuffer && target_.width == w && target_.height == h) return true;
   FreeTarget();
-  // The framebuffer's own formats: the resolve copies colour as it is.
-  // Zero samples is GL's plain single-sample storage.
-  auto storage = [&](unsigned& renderbuffer, GLenum format) {
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, format, w, h);
-  };
-  storage(target_.color, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8);
-  // Depth packed with stencil, as a browser's canvas and a window's framebuffer have it, though
-  // nothing here uses the stencil: a software GPU then draws into this target with what it already
-  // compiled for the framebuffer. With depth alone, the first frame at a smaller scale held the
-  // page for 70-130 ms at 4x slower.
-  storage(target_.depth, GL_DEPTH24_STENCIL8);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glGenFramebuffers(1, &target_.framebuffer);
-  BindFramebuffer(target_.framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_.color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target_.depth);
+  target_ = MakeTarget(samples_, w, h);
   // Asked once per target (it waits for the GPU): a size change, a new sample count or scale.
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     GiveUpTarget("GL refused the world's target");
     return false;
   }
-  target_.samples = samples_;
   target_.scale = scale_;
-  target_.width = w;
-  target_.height = h;
   if (samples_ > 0) {
     log::Info("renderer: drawing the world with {} samples at {} x {}", samples_, w, h);
   } else {
@@ -309,15 +289,44 @@ bool Renderer::FollowTarget(int width, int height) {
   return true;
 }
 
-void Renderer::FreeTarget() {
-  if (target_.framebuffer) {
+Renderer::WorldTarget Renderer::MakeTarget(int samples, int width, int height) {
+  WorldTarget t;
+  t.samples = samples;
+  t.width = width;
+  t.height = height;
+  // The framebuffer's own formats: the resolve copies colour as it is.
+  auto storage = [&](unsigned& renderbuffer, GLenum format) {
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+  };
+  storage(t.color, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8);
+  // Depth packed with stencil, as a browser's canvas and a window's framebuffer have it, though
+  // nothing here uses the stencil: a software GPU then draws into this target with what it already
+  // compiled for the framebuffer. With depth alone, the first frame at a smaller scale held the
+  // page for 70-150 ms at 4x slower.
+  storage(t.depth, GL_DEPTH24_STENCIL8);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  glGenFramebuffers(1, &t.framebuffer);
+  BindFramebuffer(t.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  return t;
+}
+
+void Renderer::DeleteTarget(const WorldTarget& target) {
+  if (target.framebuffer) {
     // Never left bound: the next bind must not take a deleted name for the one GL holds.
-    if (gl_.framebuffer == static_cast<int>(target_.framebuffer)) BindFramebuffer(framebuffer_);
-    glDeleteFramebuffers(1, &target_.framebuffer);
+    if (gl_.framebuffer == static_cast<int>(target.framebuffer)) BindFramebuffer(framebuffer_);
+    glDeleteFramebuffers(1, &target.framebuffer);
   }
-  for (unsigned r : {target_.color, target_.depth}) {
+  for (unsigned r : {target.color, target.depth}) {
     if (r) glDeleteRenderbuffers(1, &r);
   }
+}
+
+void Renderer::FreeTarget() {
+  DeleteTarget(target_);
   target_ = {};
 }
 
@@ -1039,16 +1048,26 @@ bool Renderer::ClearFrame(int width, int height) {
   } else {
     SetViewport(width, height);
   }
+  ClearWorld();
+  return ready_ && width > 0 && height > 0;
+}
+
+void Renderer::ClearWorld() {
   SetColorMask(true, true);
   const Color clear = frame_.sky.horizon;
   glClearColor(clear.r, clear.g, clear.b, 0);  // alpha 0: the shadow mask starts empty
   SetDepthMask(true);
   // The stencil too, unused: a packed depth cleared whole need not be loaded by a tiled GPU.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  if (!ready_ || width <= 0 || height <= 0) return false;
   SetColorMask(true, false);
   SetBlend(false);
-  return true;
+}
+
+void Renderer::DrawWorld() {
+  DrawSolid();
+  if (frame_.sky.gradient) DrawSky();
+  DrawShadows();
+  DrawBlended();
 }
 
 // The frame's instances go to their places in one store, in one upload; then the solid batches,
@@ -1143,38 +1162,17 @@ void Renderer::FinishFrame() {
   }
 }
 
-// The frame's world again, into an 8 x 8 target of the framebuffer's formats without samples; the
-// framebuffer stays bound after it.
+// The frame's world again, into an 8 x 8 target without samples; the framebuffer stays bound
+// after it.
 void Renderer::DrawWarmUp(bool quads) {
   warmSingleSample_ = false;
   constexpr int kSide = 8;
-  unsigned color = 0, depth = 0, framebuffer = 0;
-  glGenRenderbuffers(1, &color);
-  glBindRenderbuffer(GL_RENDERBUFFER, color);
-  glRenderbufferStorage(GL_RENDERBUFFER, alphaBits_ > 0 ? GL_RGBA8 : GL_RGB8, kSide, kSide);
-  glGenRenderbuffers(1, &depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSide, kSide);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glGenFramebuffers(1, &framebuffer);
-  BindFramebuffer(framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+  const WorldTarget warm = MakeTarget(0, kSide, kSide);
   SetViewport(kSide, kSide);
-  SetColorMask(true, true);
-  SetDepthMask(true);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  SetColorMask(true, false);
-  SetBlend(false);
-  DrawSolid();
-  if (frame_.sky.gradient) DrawSky();
-  DrawShadows();
-  DrawBlended();
+  ClearWorld();
+  DrawWorld();
   if (quads) DrawWorldText();
-  BindFramebuffer(framebuffer_);
-  glDeleteFramebuffers(1, &framebuffer);
-  glDeleteRenderbuffers(1, &color);
-  glDeleteRenderbuffers(1, &depth);
+  DeleteTarget(warm);
 }
 
 void Renderer::Draw(const World& world, int width, int height, float blend) {
@@ -1189,10 +1187,7 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
 
   const auto submit = Clock::now();
   if (!ClearFrame(width, height)) return;
-  DrawSolid();
-  if (frame_.sky.gradient) DrawSky();
-  DrawShadows();
-  DrawBlended();
+  DrawWorld();
   const bool quads = UploadQuads();
   if (quads) DrawWorldText();
   ResolveFrame(width, height);

@@ -216,6 +216,8 @@ class Renderer {
   // The steps of a frame, in the order Draw takes them.
   void BuildOverlay(const FontAtlas* font, int height);
   bool ClearFrame(int width, int height);  // false: nothing more to draw (not ready, no pixels)
+  void ClearWorld();                       // of the framebuffer bound, at the viewport set
+  void DrawWorld();                        // solid, sky, shadows, blended: all but the labels
   void DrawSolid();
   void DrawBlended();
   bool UploadQuads();  // false: no quads this frame
@@ -227,6 +229,10 @@ class Renderer {
 
   // The samples and scale in force from what was asked for and what GL allows.
   void ChooseTarget();
+  // A framebuffer of `width` x `height` in the formats of the one bound at Init, `samples` a pixel
+  // (0: GL's plain storage), left bound; its names, size and samples filled in.
+  WorldTarget MakeTarget(int samples, int width, int height);
+  void DeleteTarget(const WorldTarget& target);
   // The world's target for a frame of this size, made or remade as needed; false: drawing
   // straight into the framebuffer (no samples and no smaller scale asked for, or GL refused).
   bool FollowTarget(int width, int height);
