@@ -1070,14 +1070,11 @@ void Renderer::DrawWorld() {
   DrawBlended();
 }
 
-// The frame's instances go to their places in one store, in one upload; then the solid batches,
-// the ground last, and the settled ones.
+// The solid batches, the ground last, then the settled ones (their instances are up already).
 void Renderer::DrawSolid() {
   SetDepthTest(true);
-  UploadInstances();
   BatchState state;  // one texture binding carries over from batch to batch
   for (int layer = 0; layer < 3; ++layer) DrawBatches(frame_.solid, layer, &state);
-  UploadStill();
   DrawStill(state);
 }
 
@@ -1187,6 +1184,10 @@ void Renderer::Draw(const World& world, int width, int height, float blend) {
 
   const auto submit = Clock::now();
   if (!ClearFrame(width, height)) return;
+  // The frame's instances go to their places in one store, in one upload, and the settled runs'
+  // new ones to theirs: once a frame, for every drawing of the world in it.
+  UploadInstances();
+  UploadStill();
   DrawWorld();
   const bool quads = UploadQuads();
   if (quads) DrawWorldText();

@@ -250,7 +250,7 @@ void IdleWork(Loop& loop, double freeMs) {
   if (loop.baking || loop.starting) RequestIdleWork();
 }
 
-constexpr long long kWarmUpFrame = 3;  // the frame before the one drawn twice (see Frame)
+constexpr std::uint64_t kWarmUpFrame = 3;  // the frame before the one drawn twice (see Frame)
 
 void Frame(void* user) {
   Loop& loop = *static_cast<Loop*>(user);
