@@ -64,6 +64,7 @@ void World::LoadPendingScene() {
   destroyQueue_.clear();
   StartSettledLogs();
   sceneName_ = pendingScene_;
+  ++scenesLoaded_;
   ++building_;
   it->second(*this);
   --building_;

@@ -70,6 +70,9 @@ class World {
   // Loads at once; for start-up and tests, never from inside a frame.
   void LoadSceneNow(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
+  // How many scenes have loaded: a frame loop that sees it change knows the steps since were a
+  // cut, not play, and owes them no time.
+  std::uint64_t scenesLoaded() const { return scenesLoaded_; }
 
   // Objects. New objects are active and have no parent unless given one.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -181,6 +184,7 @@ class World {
   std::string sceneName_;
   std::string pendingScene_;
   bool loadPending_ = false;
+  std::uint64_t scenesLoaded_ = 0;
 
   std::vector<GameObject*> roots_;
   std::vector<GameObject*> unsettledRoots_;

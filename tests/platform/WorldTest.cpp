@@ -2,6 +2,8 @@
 // destroying, handles, scene loads and timed sequences.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/Camera.h"
 #include "platform/World.h"
 #include "support/SceneFixture.h"
@@ -245,11 +247,17 @@ TEST_F(WorldTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
     EXPECT_TRUE(level) << "the load waits for the end of the frame";
     p.onUpdate = nullptr;
   };
+  const std::uint64_t loads = world.scenesLoaded();
   Step();
   EXPECT_EQ(builds, 2);
   EXPECT_FALSE(level);
   EXPECT_TRUE(kept);
   EXPECT_NE(world.FindByName("level"), nullptr);
+  EXPECT_EQ(world.sceneName(), "Main");
+  // A frame loop tells a load by the count; a scene that is not there loads nothing.
+  EXPECT_EQ(world.scenesLoaded(), loads + 1);
+  world.LoadSceneNow("Nowhere");
+  EXPECT_EQ(world.scenesLoaded(), loads + 1);
   EXPECT_EQ(world.sceneName(), "Main");
 }
 

@@ -279,15 +279,19 @@ void Frame(void* user) {
   loop.frameBegan = begin;
   double now = begin / 1000.0;
   const int stepsDue = loop.clock.Advance(now - loop.lastSeconds);
+  const std::uint64_t loads = world.scenesLoaded();
   for (int steps = stepsDue; steps > 0; --steps) {
     if (loop.options.beforeStep) loop.options.beforeStep(world);
     world.Step();
     if (world.input().PointerDown()) ++loop.pointer.presses;
     if (world.input().PointerUp()) ++loop.pointer.releases;
+    if (world.scenesLoaded() != loads) break;
   }
   // The steps' taps reach the phone in one ask.
   if (world.services().haptics) world.services().haptics->Flush();
-  loop.lastSeconds = now;
+  // A scene that came in spent its time being built, not played: the steps still due go, and
+  // the next frame makes none of that time up (a burst of steps that was a second late frame).
+  loop.lastSeconds = world.scenesLoaded() != loads ? emscripten_get_now() / 1000.0 : now;
   const double stepped = emscripten_get_now();
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
   loop.renderer.Draw(world, loop.width, loop.height,

@@ -6,6 +6,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -132,11 +133,14 @@ int Loop(GLFWwindow* window, World& world, gfx::Renderer& renderer, const Window
   while (!glfwWindowShouldClose(window)) {
     glfwPollEvents();
     double now = glfwGetTime();
+    const std::uint64_t loads = world.scenesLoaded();
     for (int steps = clock.Advance(now - last); steps > 0; --steps) {
       if (options.beforeStep) options.beforeStep(world);
       world.Step();
+      if (world.scenesLoaded() != loads) break;
     }
-    last = now;
+    // A scene that came in spent its time being built, not played: none of it is made up.
+    last = world.scenesLoaded() != loads ? glfwGetTime() : now;
     timer.Tick(now);
 
     int width = 0, height = 0;
