@@ -4,8 +4,12 @@
 #include <emscripten/html5.h>
 
 #include <GLES3/gl3.h>
+// The timer query's names and its 64-bit read.
+#define GL_GLEXT_PROTOTYPES
+#include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -62,6 +66,61 @@ struct PointerState {
   std::uint64_t touches = 0;  // touch events taken (start, move, end)
 };
 
+// The GPU's time for each frame drawn, where the browser can time it (a timer query), for the
+// detail watch. The times come in a frame or a few after their frames; a frame drawn while every
+// query still waits goes untimed.
+class GpuClock {
+ public:
+  bool Start(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    on_ = emscripten_webgl_enable_extension(context, "EXT_disjoint_timer_query_webgl2") == EM_TRUE;
+    if (on_) glGenQueries(kQueries, ids_.data());
+    return on_;
+  }
+
+  // Around the drawing of a frame at the watch's `step`.
+  void Begin(int step) {
+    if (!on_ || waiting_ == kQueries) return;
+    const int slot = (first_ + waiting_) % kQueries;
+    steps_[static_cast<std::size_t>(slot)] = step;
+    glBeginQuery(GL_TIME_ELAPSED_EXT, ids_[static_cast<std::size_t>(slot)]);
+    timing_ = true;
+  }
+  void End() {
+    if (!timing_) return;
+    glEndQuery(GL_TIME_ELAPSED_EXT);
+    timing_ = false;
+    ++waiting_;
+  }
+
+  // Calls take(milliseconds, step) for each time that came in, oldest first. Times taken while
+  // the GPU's clock jumped (a reset, a change of its speed) are dropped untold.
+  template <typename Take>
+  void Collect(Take take) {
+    int ready = 0;
+    for (; ready < waiting_; ++ready) {
+      GLuint available = 0;
+      glGetQueryObjectuiv(ids_[static_cast<std::size_t>((first_ + ready) % kQueries)],
+                          GL_QUERY_RESULT_AVAILABLE, &available);
+      if (!available) break;
+    }
+    if (ready == 0) return;
+    GLint disjoint = 0;
+    glGetIntegerv(GL_GPU_DISJOINT_EXT, &disjoint);
+    for (; ready > 0; --ready, --waiting_, first_ = (first_ + 1) % kQueries) {
+      GLuint64 ns = 0;
+      glGetQueryObjectui64vEXT(ids_[static_cast<std::size_t>(first_)], GL_QUERY_RESULT, &ns);
+      if (!disjoint) take(static_cast<double>(ns) / 1e6, steps_[static_cast<std::size_t>(first_)]);
+    }
+  }
+
+ private:
+  static constexpr int kQueries = 4;
+  std::array<GLuint, kQueries> ids_{};
+  std::array<int, kQueries> steps_{};
+  int first_ = 0, waiting_ = 0;  // the oldest query waiting, and how many wait
+  bool on_ = false, timing_ = false;
+};
+
 struct Loop {
   World* world = nullptr;
   LoopOptions options;
@@ -82,6 +141,7 @@ struct Loop {
   // The world's detail (its samples, then its scale), given up a step at a time, for good, while
   // the frames run late.
   window::DetailWatch detail;
+  GpuClock gpu;
   double frameBegan = 0;        // ms, the last frame's start
   double firstFrame = 0;        // ms, when the first frame began
   double frameMs = 0;           // the last frame's own work
@@ -250,6 +310,19 @@ void IdleWork(Loop& loop, double freeMs) {
   if (loop.baking || loop.starting) RequestIdleWork();
 }
 
+// The detail the watch stepped down to, from this frame on; `why` is what it saw.
+void TakeDetailStep(Loop& loop, double begin, const std::string& why) {
+  const window::Detail& d = loop.detail.detail();
+  loop.renderer.SetSamples(d.samples);
+  loop.renderer.SetScale(d.scale);
+  loop.detailSteps.push_back({static_cast<long long>(loop.drawn), begin - loop.firstFrame,
+                              loop.renderer.samples(), loop.renderer.scale()});
+  const std::string what = d.scale < 1
+                               ? fmt::format("the world at {:.2f} of each side", loop.renderer.scale())
+                               : std::string("antialiasing off");
+  log::Info("web: {} from frame {} ({:.0f} ms in): {}", what, loop.drawn, loop.detailSteps.back().ms, why);
+}
+
 constexpr std::uint64_t kWarmUpFrame = 3;  // the frame before the one drawn twice (see Frame)
 
 void Frame(void* user) {
@@ -262,19 +335,18 @@ void Frame(void* user) {
   // together (DetailWatch::Observe). Work that fitted in the browser's free time held nothing up:
   // a late frame after it was the device's, and counts as any other.
   const double slicedMs = loop.startUpOverran ? loop.frameMs + loop.startUpMs : 0;
+  const window::DetailWatch& watch = loop.detail;
+  loop.gpu.Collect([&](double ms, int step) {
+    if (loop.detailFixed || !loop.detail.ObserveGpu(ms, step)) return;
+    TakeDetailStep(loop, begin,
+                   fmt::format("the GPU busy past {:.0f} ms in {} of the last {} frames timed",
+                               window::DetailWatch::kGpuBusyMs, watch.gpuBusy(), watch.gpuCounted()));
+  });
   if (loop.drawn > 0 && !loop.detailFixed && loop.detail.Observe(begin - loop.frameBegan, slicedMs)) {
-    const window::Detail& d = loop.detail.detail();
-    loop.renderer.SetSamples(d.samples);
-    loop.renderer.SetScale(d.scale);
-    loop.detailSteps.push_back({static_cast<long long>(loop.drawn), begin - loop.firstFrame,
-                                loop.renderer.samples(), loop.renderer.scale()});
-    const std::string what = d.scale < 1
-                                 ? fmt::format("the world at {:.2f} of each side", loop.renderer.scale())
-                                 : std::string("antialiasing off");
-    const int counted = loop.detail.counted();
-    log::Info("web: {} from frame {} ({:.0f} ms in): {} of the last {} frames late, {} stutters in {}", what,
-              loop.drawn, loop.detailSteps.back().ms, loop.detail.late(),
-              std::min(counted, window::DetailWatch::kWindow), loop.detail.stutters(), counted);
+    const int counted = watch.counted();
+    TakeDetailStep(loop, begin,
+                   fmt::format("{} of the last {} frames late, {} stutters in {}", watch.late(),
+                               std::min(counted, window::DetailWatch::kWindow), watch.stutters(), counted));
   }
   loop.frameBegan = begin;
   double now = begin / 1000.0;
@@ -294,8 +366,11 @@ void Frame(void* user) {
   loop.lastSeconds = world.scenesLoaded() != loads ? emscripten_get_now() / 1000.0 : now;
   const double stepped = emscripten_get_now();
   // Between the last two steps, as far as real time has gone: smooth at 120 or 144 Hz.
+  const bool timed = !loop.detailFixed && watch.step() < window::DetailWatch::kLowest;
+  if (timed) loop.gpu.Begin(watch.step());
   loop.renderer.Draw(world, loop.width, loop.height,
                      static_cast<float>(loop.clock.pending() / loop.clock.step()));
+  if (timed) loop.gpu.End();
   if (loop.stepMs.size() < kFrameWorkKept) {
     loop.stepMs.push_back(static_cast<float>(stepped - begin));
     loop.buildMs.push_back(static_cast<float>(loop.renderer.stats().buildMs));
@@ -353,6 +428,7 @@ int Run(World& world, const LoopOptions& options) {
   loop->renderer.SetSamples(window::DetailWatch::kSteps[0].samples);
   // A GPU without samples of its own to give has only the world's size.
   if (loop->renderer.samples() == 0) loop->detail = window::DetailWatch(1);
+  loop->gpu.Start(loop->context);
   log::Info("web: {} on {}; programs, meshes and textures ready in {:.0f} ms",
             reinterpret_cast<const char*>(glGetString(GL_VERSION)),
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)), emscripten_get_now() - start);
@@ -425,13 +501,15 @@ std::string DebugState() {
                        {"triangles", stats.triangles},    {"instances", stats.instances},
                        {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
   // The world's detail: the samples and the scale drawn with now, the watch's step, the late
-  // frames and the separate stutters among the last ones watched since its last step, and each
-  // step it took.
+  // frames and the separate stutters among the last ones watched since its last step, the frames
+  // the GPU was busy past its budget among the last it timed, and each step it took.
   state["renderer"]["samples"] = loop.renderer.samples();
   state["renderer"]["scale"] = Rounded(loop.renderer.scale());
   state["renderer"]["detailStep"] = loop.detail.step();
   state["renderer"]["lateFrames"] = loop.detail.late();
   state["renderer"]["stutters"] = loop.detail.stutters();
+  state["renderer"]["gpuBusy"] = loop.detail.gpuBusy();
+  state["renderer"]["gpuTimed"] = loop.detail.gpuCounted();
   state["renderer"]["detailFixed"] = loop.detailFixed;
   state["renderer"]["copies"] = loop.renderer.copies();
   state["renderer"]["copied"] = stats.copied;

@@ -27,6 +27,13 @@
 // kStartUpAllowanceMs. A frame with room to spare, or whose slice fitted in the time the browser
 // had free, was made late by the device: it counts as ever, so a GPU that cannot draw the samples
 // gives them up while the start-up goes on, not once it is done.
+//
+// Where the browser can time the GPU's work, the watch reads that as well (ObserveGpu): a GPU
+// busy past kGpuBusyMs of a frame in kGpuBusyNeeded of the last kGpuWindow frames it timed cannot
+// keep the pace, whatever the intervals say yet. It tells the GPU's share apart from the page's
+// own work, so it decides in the first frames, while the start-up's slices still make the
+// intervals hard to read. Frames drawn before the last step, the first kWarmUp timed after it,
+// and a time past kPausedMs (a compile on first use) are left out.
 #pragma once
 
 #include <array>
@@ -52,6 +59,9 @@ class DetailWatch {
   static constexpr int kLongWindow = 240;
   static constexpr int kStuttersNeeded = 5;
   static constexpr int kWarmUp = 3;
+  static constexpr double kGpuBusyMs = 15;  // nine tenths of a refresh at 60 Hz
+  static constexpr int kGpuWindow = 15;
+  static constexpr int kGpuBusyNeeded = 12;
   // From the most detail to the least. A side at 0.8 is two thirds of the pixels, at 0.67 under
   // half; below about 0.6 the world turns to mush on a phone held at arm's length.
   static constexpr std::array<Detail, 4> kSteps{{{4, 1.0f}, {0, 1.0f}, {0, 0.8f}, {0, 0.67f}}};
@@ -65,9 +75,7 @@ class DetailWatch {
   // (0: none did). True exactly when the detail steps down: step() and detail() then say to what.
   bool Observe(double intervalMs, double slicedFrameMs = 0) {
     if (step_ == kLowest) return false;
-    if (restart_) {  // the run that decided the last step stayed readable until now
-      *this = DetailWatch(step_);
-    }
+    if (restart_) *this = DetailWatch(step_);
     if (warmUp_ < kWarmUp) {
       ++warmUp_;
       return false;
@@ -86,9 +94,28 @@ class DetailWatch {
     next_ = (next_ + 1) % kLongWindow;
     if (counted_ < kLongWindow) ++counted_;
     if (late_ < kLateNeeded && stutters_ < kStuttersNeeded) return false;
-    ++step_;
-    restart_ = true;
-    return true;
+    return StepDown();
+  }
+
+  // Takes the GPU's milliseconds for a frame drawn at step `drawnAt`, as they come in (a frame
+  // or a few after it was drawn). True exactly when the detail steps down, as Observe.
+  bool ObserveGpu(double gpuMs, int drawnAt) {
+    if (step_ == kLowest) return false;
+    if (restart_) *this = DetailWatch(step_);
+    if (drawnAt != step_) return false;
+    if (gpuWarmUp_ < kWarmUp) {
+      ++gpuWarmUp_;
+      return false;
+    }
+    if (!(gpuMs >= 0 && gpuMs <= kPausedMs)) return false;
+    const bool busy = gpuMs > kGpuBusyMs;
+    if (gpuCounted_ == kGpuWindow) gpuBusy_ -= gpuRecent_[static_cast<std::size_t>(gpuNext_)] ? 1 : 0;
+    gpuRecent_[static_cast<std::size_t>(gpuNext_)] = busy;
+    gpuBusy_ += busy ? 1 : 0;
+    gpuNext_ = (gpuNext_ + 1) % kGpuWindow;
+    if (gpuCounted_ < kGpuWindow) ++gpuCounted_;
+    if (gpuBusy_ < kGpuBusyNeeded) return false;
+    return StepDown();
   }
 
   // Index into kSteps of the detail in force.
@@ -100,8 +127,17 @@ class DetailWatch {
   int stutters() const { return stutters_; }
   // Intervals counted since the last step, at most kLongWindow.
   int counted() const { return counted_; }
+  // Frames among the last kGpuWindow timed since the last step whose GPU work was past
+  // kGpuBusyMs, and how many were timed, at most kGpuWindow.
+  int gpuBusy() const { return gpuBusy_; }
+  int gpuCounted() const { return gpuCounted_; }
 
  private:
+  bool StepDown() {
+    ++step_;
+    restart_ = true;  // the run that decided it stays readable until the next frame is told
+    return true;
+  }
   std::uint8_t Slot(int i) const {
     return recent_[static_cast<std::size_t>((i + kLongWindow) % kLongWindow)];
   }
@@ -113,6 +149,9 @@ class DetailWatch {
   int step_ = 0;
   int next_ = 0, counted_ = 0, late_ = 0, stutters_ = 0, warmUp_ = 0;
   bool lastLate_ = false, restart_ = false;
+  // The last kGpuWindow timed frames, oldest at gpuNext_: busy or not.
+  std::array<bool, kGpuWindow> gpuRecent_{};
+  int gpuNext_ = 0, gpuCounted_ = 0, gpuBusy_ = 0, gpuWarmUp_ = 0;
 };
 
 }  // namespace facet::window

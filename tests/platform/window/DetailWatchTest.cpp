@@ -1,7 +1,8 @@
-// When the page gives up the world's detail: steady late frames take the samples away quickly
-// and for good, and late frames that go on, in runs or one at a time, take the world's size down a
-// step at a time, each step after a fresh run of them; hitches, hidden pages, the first frames and
-// the start-up's own slices never do.
+// When the page gives up the world's detail: steady late frames, or a GPU whose own time for the
+// frames stays past its budget, take the samples away quickly and for good; late frames that go
+// on, in runs or one at a time, take the world's size down a step at a time, each step after a
+// fresh run of them; hitches, hidden pages, the first frames and the start-up's own slices never
+// do.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -90,6 +91,77 @@ TEST(DetailWatchTest, GivesDetailUpOnlyWhenLateFramesAreSteady) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(StepsAt(c.stretches, c.first), c.stepsAt);
   }
+}
+
+// The frames (1 for the first) at which the watch took a step down, told only the GPU's time of
+// each frame, `lag` frames after the frame was drawn, as a timer query tells it.
+std::vector<int> GpuStepsAt(const std::vector<Stretch>& stretches, int lag = 2) {
+  DetailWatch watch;
+  std::vector<int> at, drawnAt;
+  std::vector<double> times;
+  int n = 0;
+  for (const Stretch& r : stretches) {
+    for (int i = 0; i < r.count; ++i) {
+      ++n;
+      drawnAt.push_back(watch.step());
+      times.push_back(r.ms);
+      const int told = n - 1 - lag;
+      if (told >= 0 &&
+          watch.ObserveGpu(times[static_cast<std::size_t>(told)], drawnAt[static_cast<std::size_t>(told)]))
+        at.push_back(n);
+    }
+  }
+  return at;
+}
+
+TEST(DetailWatchTest, AGpuThatCannotKeepThePaceGivesDetailUpFromItsOwnTimes) {
+  struct Case {
+    std::string name;
+    std::vector<Stretch> stretches;
+    std::vector<int> stepsAt;
+  };
+  const Case cases[] = {
+      {"a GPU with room to spare", {{2000, 9}}, {}},
+      {"just inside the budget", {{2000, DetailWatch::kGpuBusyMs}}, {}},
+      // Told two frames late: three timed frames of warm-up, then twelve busy ones; after each
+      // step the frames drawn before it say nothing, and the next needs its own.
+      {"every frame over: a step each time the new detail is timed busy as well", {{200, 20}}, {17, 34, 51}},
+      {"busy until the samples go, then with room", {{17, 20}, {2000, 11}}, {17}},
+      {"busy one frame in two never adds up", Repeat(500, {{1, 20}, {1, 10}}), {}},
+      {"busy in runs of ten", Repeat(100, {{10, 20}, {10, 10}}), {}},
+      {"first-use compiles are left out", Repeat(100, {{1, 400}, {1, 10}}), {}},
+      {"a clock that goes wrong says nothing",
+       Repeat(100, {{1, -3}, {1, std::numeric_limits<double>::quiet_NaN()}}),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GpuStepsAt(c.stretches), c.stepsAt);
+  }
+}
+
+TEST(DetailWatchTest, EitherSignalTakesAStepAndBothStartOverAfterIt) {
+  DetailWatch watch;
+  constexpr double kMissed = 2000.0 / 60;
+  // Eleven busy frames timed, then a step decided by the intervals: the GPU's run starts over.
+  for (int i = 0; i < DetailWatch::kWarmUp + DetailWatch::kGpuBusyNeeded - 1; ++i) {
+    EXPECT_FALSE(watch.ObserveGpu(20, 0));
+  }
+  int frames = 0;
+  while (!watch.Observe(kMissed)) ASSERT_LT(++frames, 100);
+  EXPECT_EQ(watch.step(), 1);
+  EXPECT_FALSE(watch.ObserveGpu(20, 0));  // drawn with the samples: no longer the detail in force
+  for (int i = 0; i < DetailWatch::kWarmUp + DetailWatch::kGpuBusyNeeded - 1; ++i) {
+    EXPECT_FALSE(watch.ObserveGpu(20, 1));
+  }
+  EXPECT_TRUE(watch.ObserveGpu(20, 1));
+  EXPECT_EQ(watch.step(), 2);
+  // The GPU's step starts the intervals over too: the late ones before it are gone.
+  for (int i = 0; i < DetailWatch::kWarmUp + DetailWatch::kLateNeeded - 1; ++i)
+    EXPECT_FALSE(watch.Observe(45));
+  EXPECT_TRUE(watch.Observe(45));
+  EXPECT_EQ(watch.step(), DetailWatch::kLowest);
+  EXPECT_FALSE(watch.ObserveGpu(100, DetailWatch::kLowest));
 }
 
 TEST(DetailWatchTest, DetailGoneStaysGoneAndTheLeastIsTheLast) {
