@@ -48,13 +48,13 @@ void World::LoadSceneNow(const std::string& name) {
   LoadPendingScene();
 }
 
-void World::LoadPendingScene() {
-  if (!loadPending_) return;
+bool World::LoadPendingScene() {
+  if (!loadPending_) return false;
   loadPending_ = false;
   auto it = scenes_.find(pendingScene_);
   if (it == scenes_.end()) {
     log::Error("no scene named \"{}\"; the current scene stays", pendingScene_);
-    return;
+    return false;
   }
   std::vector<GameObject*> doomed;
   for (GameObject* r : roots_) {
@@ -75,6 +75,7 @@ void World::LoadPendingScene() {
       if (ObjectRegistry::Alive(id) && !c->created_ && c->object_->activeInHierarchy()) CreateComponent(*c);
     }
   }
+  return true;
 }
 
 // ---- Objects -----------------------------------------------------------------------------
@@ -461,7 +462,9 @@ void World::Step() {
   RunFrameSteps(laters_, true);
 
   FlushDestroys();
-  LoadPendingScene();
+  // The frame is drawn next: a scene that came in shows as its start steps leave it, never as it
+  // was built (a full drum, gates reading +0).
+  if (LoadPendingScene()) StartPending();
   Compact();
   services_->Pump(time_.fixedDelta);
 

@@ -174,7 +174,7 @@ class World {
   void FlushDestroys();
   void DestroyTree(GameObject& object);
   void ForEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const;
-  void LoadPendingScene();
+  bool LoadPendingScene();  // true when a scene came in
   void ParentChanged(GameObject& object, GameObject* oldParent);
   void Settle(GameObject& root);
   void Unsettle(GameObject& root);

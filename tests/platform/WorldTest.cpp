@@ -235,7 +235,7 @@ TEST_F(WorldTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
   int builds = 0;
   world.RegisterScene("Main", [&](World& w) {
     ++builds;
-    w.CreateObject("level");
+    w.CreateObject("level").AddComponent<Probe>(rec);
   });
   world.LoadSceneNow("Main");
   GameObject& keeper = world.CreateObject("keeper");
@@ -248,7 +248,16 @@ TEST_F(WorldTest, SceneLoadHappensAtTheEndOfTheFrameAndKeepsSurvivors) {
     p.onUpdate = nullptr;
   };
   const std::uint64_t loads = world.scenesLoaded();
+  rec.Clear();
   Step();
+  // The frame that loaded the scene is drawn next: its objects have started by then, and the
+  // next frame goes straight to their per-frame steps.
+  EXPECT_EQ(rec.lines, (Lines{"level.start field=0", "keeper.start field=0", "level.update", "keeper.update",
+                              "level.late", "keeper.late", "level.destroy", "level.create", "level.enable",
+                              "level.start field=0"}));
+  rec.Clear();
+  Step();
+  EXPECT_EQ(rec.lines, (Lines{"keeper.update", "level.update", "keeper.late", "level.late"}));
   EXPECT_EQ(builds, 2);
   EXPECT_FALSE(level);
   EXPECT_TRUE(kept);
