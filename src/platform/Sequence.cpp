@@ -30,7 +30,7 @@ void SequenceRunner::Resume(std::size_t index) {
   --depth_;
   if (h.done()) {
     for (Entry& e : entries_) {
-      if (e.id == id) e.stopped = true;
+      if (e.id == id) Mark(e);
     }
   }
 }
@@ -64,7 +64,16 @@ void SequenceRunner::Update(float dt) {
   Sweep();
 }
 
+void SequenceRunner::Mark(Entry& e) {
+  e.stopped = true;
+  anyStopped_ = true;
+}
+
+// Most calls find nothing stopped: an object torn down with the scene asks once for itself and
+// once for each of its components.
 void SequenceRunner::Sweep() {
+  if (!anyStopped_) return;
+  anyStopped_ = false;
   auto dead =
       std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; });
   for (auto it = dead; it != entries_.end(); ++it) it->handle.destroy();
@@ -78,21 +87,21 @@ bool SequenceRunner::Running(SequenceId id) const {
 
 void SequenceRunner::Stop(SequenceId id) {
   for (Entry& e : entries_) {
-    if (e.id == id.value) e.stopped = true;
+    if (e.id == id.value) Mark(e);
   }
   if (depth_ == 0) Sweep();
 }
 
 void SequenceRunner::StopOwnedBy(const Component* owner) {
   for (Entry& e : entries_) {
-    if (e.owner == owner) e.stopped = true;
+    if (e.owner == owner) Mark(e);
   }
   if (depth_ == 0) Sweep();
 }
 
 void SequenceRunner::StopObject(ObjectId object) {
   for (Entry& e : entries_) {
-    if (e.object == object) e.stopped = true;
+    if (e.object == object) Mark(e);
   }
   if (depth_ == 0) Sweep();
 }

@@ -179,11 +179,13 @@ class SequenceRunner {
     bool stopped = false;
   };
   void Resume(std::size_t index);
+  void Mark(Entry& e);  // stopped: its frame goes at the next sweep
   void Sweep();
 
   std::vector<Entry> entries_;
   std::uint32_t nextId_ = 1;
-  int depth_ = 0;  // > 0 while a sequence runs; frames are destroyed only outside
+  int depth_ = 0;            // > 0 while a sequence runs; frames are destroyed only outside
+  bool anyStopped_ = false;  // an entry waits for the sweep
 };
 
 }  // namespace facet
