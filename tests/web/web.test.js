@@ -141,6 +141,12 @@ describe("the web build on a phone", () => {
     const visible = shares.filter((s) => s.share > 0.005);
     assert.ok(visible.length >= 3, `only ${visible.length} colours show: ${JSON.stringify(visible)}`);
 
+    // Where the browser can time the GPU, the detail watch reads its time for the frames drawn.
+    const timer = await page.evaluate(
+        () => !!document.createElement("canvas").getContext("webgl2").getExtension("EXT_disjoint_timer_query_webgl2"));
+    assert.equal(state.renderer.gpuClock, timer);
+    if (timer) assert.ok(state.renderer.gpuTimes > 0, `no GPU time came in: ${JSON.stringify(state.renderer)}`);
+
     assert.deepEqual(console_.errors(), []);
   });
 

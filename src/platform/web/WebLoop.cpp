@@ -110,14 +110,19 @@ class GpuClock {
       GLuint64 ns = 0;
       glGetQueryObjectui64vEXT(ids_[static_cast<std::size_t>(first_)], GL_QUERY_RESULT, &ns);
       if (!disjoint) take(static_cast<double>(ns) / 1e6, steps_[static_cast<std::size_t>(first_)]);
+      ++told_;
     }
   }
+
+  bool on() const { return on_; }
+  std::uint64_t told() const { return told_; }  // times that came in, since the start
 
  private:
   static constexpr int kQueries = 4;
   std::array<GLuint, kQueries> ids_{};
   std::array<int, kQueries> steps_{};
   int first_ = 0, waiting_ = 0;  // the oldest query waiting, and how many wait
+  std::uint64_t told_ = 0;
   bool on_ = false, timing_ = false;
 };
 
@@ -501,13 +506,16 @@ std::string DebugState() {
                        {"triangles", stats.triangles},    {"instances", stats.instances},
                        {"batches", stats.batches},        {"meshes", DrawnMeshes(loop.renderer)}};
   // The world's detail: the samples and the scale drawn with now, the watch's step, the late
-  // frames and the separate stutters among the last ones watched since its last step, the frames
-  // the GPU was busy past its budget among the last it timed, and each step it took.
+  // frames and the separate stutters among the last ones watched since its last step, whether the
+  // GPU's time can be read and how many times came in, the frames the GPU was busy past its budget
+  // among the last it timed, and each step it took.
   state["renderer"]["samples"] = loop.renderer.samples();
   state["renderer"]["scale"] = Rounded(loop.renderer.scale());
   state["renderer"]["detailStep"] = loop.detail.step();
   state["renderer"]["lateFrames"] = loop.detail.late();
   state["renderer"]["stutters"] = loop.detail.stutters();
+  state["renderer"]["gpuClock"] = loop.gpu.on();
+  state["renderer"]["gpuTimes"] = loop.gpu.told();
   state["renderer"]["gpuBusy"] = loop.detail.gpuBusy();
   state["renderer"]["gpuTimed"] = loop.detail.gpuCounted();
   state["renderer"]["detailFixed"] = loop.detailFixed;
