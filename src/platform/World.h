@@ -4,7 +4,8 @@
 //   1. input;  2. physics: bodies move, then trigger entries and exits are delivered;
 //   3. start steps of components not yet started;  4. per-frame steps in creation order;
 //   5. timed sequences resume;  6. tweens advance;  7. late steps;
-//   8. deferred destroys, then a scene load if one was asked for.
+//   8. deferred destroys, then a scene load if one was asked for, and the new scene's start
+//      steps (it is drawn next, and never as it was built).
 // Rendering reads the state after the frame; it is not part of it. Nothing here reads a clock.
 // A window that refreshes faster than the steps draws between the last two of them (see
 // GameObject::DrawnLocal), so the steps stay the same at any refresh rate.
