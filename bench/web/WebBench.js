@@ -125,15 +125,19 @@ async function playFrames(url, {throttle, level = 0}) {
     });
     const intervals = [];
     const settled = [];  // after the first second
+    const late = [];  // of those, each over LONG_FRAME_MS: [s after the first frame, ms]
     for (let i = 1; i < starts.length; i++) {
       intervals.push(starts[i] - starts[i - 1]);
       if (starts[i] - starts[0] > 1000) settled.push(starts[i] - starts[i - 1]);
+      if (starts[i] - starts[0] > 1000 && starts[i] - starts[i - 1] > LONG_FRAME_MS) {
+        late.push([(starts[i] - starts[0]) / 1000, starts[i] - starts[i - 1]]);
+      }
     }
     const draw = game.build.map((b, i) => b + game.submit[i]);
     // One fixed step's work, from the frames that ran exactly one.
     const oneStep = game.step.filter((ms, i) => game.steps[i] === 1);
     const steps = game.steps.reduce((sum, n) => sum + n, 0) / Math.max(1, game.steps.length);
-    return {intervals, settled, work, step: game.step, draw, oneStep, steps, triangles: game.triangles || [],
+    return {intervals, settled, late, work, step: game.step, draw, oneStep, steps, triangles: game.triangles || [],
             seconds: (starts[starts.length - 1] - starts[0]) / 1000};
   } finally {
     await close();
@@ -246,6 +250,12 @@ async function main() {
                      `${ms(percentile(play.intervals, 0.95))} ms`, "", ""], widths));
     console.log(row([`  intervals over ${LONG_FRAME_MS} ms after the first second`, `${long} of ${play.settled.length}`,
                      goals ? "0" : "", goals ? (long === 0 ? "yes" : "NO") : ""], widths));
+    // Where they fall (the detail's first steps, a finale, the level's end) says what made them.
+    if (play.late.length) {
+      const shown = play.late.slice(0, 12).map(([at, t]) => `${at.toFixed(1)}:${t.toFixed(0)}`).join(" ");
+      console.log(row(["    at s after the first frame: ms", shown + (play.late.length > 12 ? " ..." : ""), "", ""],
+                      widths));
+    }
     console.log(row(["  game's own work p50 / p95", `${ms(percentile(play.work, 0.5))} / ${ms(workP95)} ms`,
                      goals ? `<= ${FRAME_WORK_GOAL_MS} ms` : "", goals ? (workP95 <= FRAME_WORK_GOAL_MS ? "yes" : "NO") : ""],
                     widths));
