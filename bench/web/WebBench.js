@@ -127,11 +127,11 @@ async function playFrames(url, {throttle, level = 0}) {
     const settled = [];  // after the first second
     const late = [];  // of those, each over LONG_FRAME_MS: [s after the first frame, ms]
     for (let i = 1; i < starts.length; i++) {
-      intervals.push(starts[i] - starts[i - 1]);
-      if (starts[i] - starts[0] > 1000) settled.push(starts[i] - starts[i - 1]);
-      if (starts[i] - starts[0] > 1000 && starts[i] - starts[i - 1] > LONG_FRAME_MS) {
-        late.push([(starts[i] - starts[0]) / 1000, starts[i] - starts[i - 1]]);
-      }
+      const interval = starts[i] - starts[i - 1], at = starts[i] - starts[0];
+      intervals.push(interval);
+      if (at <= 1000) continue;
+      settled.push(interval);
+      if (interval > LONG_FRAME_MS) late.push([at / 1000, interval]);
     }
     const draw = game.build.map((b, i) => b + game.submit[i]);
     // One fixed step's work, from the frames that ran exactly one.
@@ -242,7 +242,7 @@ async function main() {
   for (const play of plays) {
     const slow = play.slow > 1 ? `CPU ${play.slow}x` : "CPU 1x";
     const goals = play.slow > 1;  // the goals hold on the slowed CPU
-    const long = play.settled.filter((t) => t > LONG_FRAME_MS).length;
+    const long = play.late.length;
     const workP95 = percentile(play.work, 0.95);
     console.log(row([`frames of ${play.what}, ${slow}, 390x844 at DPR 1 (${play.seconds.toFixed(0)} s)`, "", "", ""],
                     widths));
